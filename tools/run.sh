@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Sets up and starts the workstation on the embedded SQLite default: builds, registers the data
+# source "raman" for the current user (creating its database file and table when absent) and
+# runs the program from the project folder, where its data/ folder lives.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+"$top/tools/setup.sh"
+"$top/tools/register_dsn.sh"
+
+# Pages float over the main window at screen positions; that needs X11 (XWayland on Wayland).
+if [ -n "${WAYLAND_DISPLAY:-}" ]; then export QT_QPA_PLATFORM=xcb; fi
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "No display: start the workstation from a desktop session (or under xvfb-run)." >&2
+  exit 1
+fi
+cd "$top"
+exec "$top/build/app/celvane" "$@"

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Sets up and builds the workstation, starts what the tests need (a private MariaDB server and an
+# Xvfb display), runs every test with CTest, and stops the servers again.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+"$top/tools/setup.sh"
+
+work=$(mktemp -d /tmp/celvane-test.XXXXXX)
+cleanup() {
+  "$top/tools/mariadb.sh" stop "$work/mariadb" || true
+  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A MariaDB server of our own, on a port that no system server uses.
+export CELVANE_TEST_MARIADB_PORT=${CELVANE_TEST_MARIADB_PORT:-33061}
+"$top/tools/mariadb.sh" start "$work/mariadb" "$CELVANE_TEST_MARIADB_PORT"
+
+# An X display for the tests that need real windows (window automation, screenshots).
+display_number=$((90 + RANDOM % 100))
+Xvfb ":$display_number" -screen 0 1920x1200x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+export CELVANE_TEST_DISPLAY=":$display_number"
+
+cd "$top/build"
+ctest --output-on-failure --timeout 600 -j "$(nproc)" "$@"
