@@ -13,6 +13,7 @@ case "$cmd" in
 start)
   port=${3:?port}
   mkdir -p "$dir/data"
+  chmod 755 "$dir"
   user_opt=()
   if [ "$(id -u)" -eq 0 ]; then
     chown -R mysql:mysql "$dir"

@@ -6,6 +6,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/tools/setup.sh"
 
 work=$(mktemp -d /tmp/celvane-test.XXXXXX)
+chmod 755 "$work"  # the MariaDB server runs as its own user when started as root
 cleanup() {
   "$top/tools/mariadb.sh" stop "$work/mariadb" || true
   [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true

@@ -1,0 +1,618 @@
+#include "platform/dialog.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QFontDatabase>
+#include <QGroupBox>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTimer>
+#include <algorithm>
+#include <climits>
+#include <cctype>
+
+#include "platform/dialog_window.h"
+#include "platform/list_control.h"
+#include "platform/picture_control.h"
+#include "platform/shade_button.h"
+#include "platform/tab_control.h"
+
+namespace platform {
+namespace {
+
+// Faces of the Windows dialog fonts and the installed faces that stand in for them. The CJK face
+// also carries the Chinese texts of the About box.
+QFont dialogFont(const std::string& face, int points) {
+  QStringList candidates;
+  if (face == "宋体" || face == "SimSun") {
+    candidates = {"SimSun", "WenQuanYi Zen Hei", "Noto Sans CJK SC", "Droid Sans Fallback"};
+  } else {
+    candidates = {QString::fromStdString(face), "DejaVu Sans", "Liberation Sans"};
+  }
+  const QStringList installed = QFontDatabase::families();
+  QFont font = QApplication::font();
+  for (const QString& c : candidates) {
+    if (installed.contains(c)) {
+      font.setFamily(c);
+      break;
+    }
+  }
+  font.setPointSize(points);
+  return font;
+}
+
+// Marks the widgets that are controls of a dialog (and so carry its key filter).
+constexpr const char* kControlProperty = "celvaneControl";
+
+int messageKey(const QKeyEvent* e) {
+  switch (e->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return kKeyReturn;
+    case Qt::Key_Escape: return kKeyEscape;
+    default: break;
+  }
+  if (e->key() >= Qt::Key_0 && e->key() <= Qt::Key_9) return e->key();
+  if (e->key() >= Qt::Key_A && e->key() <= Qt::Key_Z) return e->key();
+  return e->key();
+}
+
+int parseDialogInt(const std::string& text, bool* ok) {
+  std::size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  bool negative = false;
+  if (i < text.size() && text[i] == '-') {
+    negative = true;
+    ++i;
+  }
+  long long value = 0;
+  std::size_t digits = 0;
+  for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i, ++digits) {
+    value = value * 10 + (text[i] - '0');
+    if (value > static_cast<long long>(INT_MAX) + 1) {  // out of range: not a number a box holds
+      if (ok) *ok = false;
+      return 0;
+    }
+  }
+  if (negative) value = -value;
+  if (digits == 0 || value > INT_MAX || value < INT_MIN) {
+    if (ok) *ok = false;
+    return 0;
+  }
+  if (ok) *ok = true;
+  return static_cast<int>(value);
+}
+
+}  // namespace
+
+DialogWindow::DialogWindow(Dialog* dialog, QWidget* parent, Qt::WindowFlags flags)
+    : QDialog(parent, flags), dialog_(dialog) {
+  installEventFilter(this);
+}
+
+void DialogWindow::reject() { dialog_->dispatch(kIdCancel, Event::Clicked); }
+
+void DialogWindow::accept() { dialog_->dispatch(kIdOk, Event::Clicked); }
+
+bool DialogWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    // A key travels from the focused widget up through its parents, past this filter on each
+    // control and on the window; the dialog sees it once, at the control that has the focus.
+    QWidget* first = QApplication::focusWidget();
+    while (first && first != this && !first->property(kControlProperty).toBool()) first = first->parentWidget();
+    if (watched != (first ? static_cast<QObject*>(first) : this)) return QDialog::eventFilter(watched, event);
+    bool dropped = false;
+    dialog_->deliverKey({Message::Type::KeyDown, messageKey(static_cast<QKeyEvent*>(event))}, &dropped);
+    if (dropped) return true;
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void DialogWindow::keyPressEvent(QKeyEvent* event) {
+  // The dialog keys were offered to the dialog before the control saw them; here they only
+  // arrive when a control ignored them, and then they do nothing.
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Escape) {
+    event->ignore();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+void DialogWindow::moveEvent(QMoveEvent* event) {
+  QDialog::moveEvent(event);
+  QPoint client = dialog_->client_ ? dialog_->client_->mapToGlobal(QPoint(0, 0)) : pos();
+  dialog_->OnMove(client.x(), client.y());
+}
+
+void DialogWindow::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  dialog_->OnSize(isMinimized() ? 1 : 0, width(), height());
+}
+
+void DialogWindow::closeEvent(QCloseEvent* event) {
+  // The close box is the dialog's Cancel; whether the window goes is up to its handler.
+  event->ignore();
+  dialog_->dispatch(kIdCancel, Event::Clicked);
+}
+
+void DialogWindow::paintEvent(QPaintEvent* event) {
+  if (isMinimized()) {
+    dialog_->OnPaintMinimized();
+    return;
+  }
+  QDialog::paintEvent(event);
+}
+
+void DialogWindow::contextMenuEvent(QContextMenuEvent* event) {
+  if (dialog_->systemMenu_.empty()) return;
+  QMenu menu(this);
+  for (const auto& [command, text] : dialog_->systemMenu_) {
+    QAction* action = menu.addAction(QString::fromStdString(text));
+    unsigned id = static_cast<unsigned>(command);
+    connect(action, &QAction::triggered, this, [this, id] { dialog_->OnSysCommand(id, 0); });
+  }
+  menu.exec(event->globalPos());
+}
+
+Dialog::Dialog(const DialogTemplate& tpl, Dialog* owner) : tpl_(tpl), owner_(owner) {}
+
+Dialog::~Dialog() {
+  for (auto& [id, timer] : timers_) timer->stop();
+  delete window_;
+}
+
+QDialog* Dialog::window() const { return window_; }
+
+int Dialog::DoModal() {
+  modal_ = true;
+  build();
+  OnInitDialog();
+  if (tpl_.style & kCentered) {
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+      QRect area = screen->availableGeometry();
+      window_->move(area.center() - QPoint(window_->width() / 2, window_->height() / 2));
+    }
+  }
+  modalResult_ = window_->exec();
+  return modalResult_;
+}
+
+bool Dialog::Create() {
+  modal_ = false;
+  build();
+  OnInitDialog();
+  return true;
+}
+
+void Dialog::EndDialog(int result) {
+  modalResult_ = result;
+  if (!window_) return;
+  if (modal_) {
+    window_->endModal(result);
+  } else {
+    window_->hide();
+  }
+}
+
+void Dialog::OnOK() { EndDialog(kIdOk); }
+
+void Dialog::OnCancel() { EndDialog(kIdCancel); }
+
+bool Dialog::PreTranslateMessage(const Message& message) { return dialogKey(message); }
+
+bool Dialog::dialogKey(const Message& m) {
+  if (m.type != Message::Type::KeyDown) return false;
+  if (m.key == kKeyEscape) {
+    dispatch(kIdCancel, Event::Clicked);
+    return true;
+  }
+  if (m.key != kKeyReturn) return false;
+  // Enter presses the focused push button, or else the default button.
+  if (auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
+      focused && window_ && window_->isAncestorOf(focused)) {
+    focused->click();
+    return true;
+  }
+  int defaultId = kIdOk;
+  for (const ControlTemplate& c : tpl_.controls) {
+    if (c.style & kDefault) defaultId = c.id;
+  }
+  dispatch(defaultId, Event::Clicked);
+  return true;
+}
+
+void Dialog::deliverKey(const Message& m, bool* dropped) { *dropped = PreTranslateMessage(m); }
+
+void Dialog::build() {
+  if (window_) return;
+  Qt::WindowFlags flags;
+  if (tpl_.style & kBorderless) {
+    flags = (owner_ ? Qt::Tool : Qt::Window) | Qt::FramelessWindowHint;
+  } else {
+    flags = Qt::Dialog | Qt::CustomizeWindowHint;
+    if (tpl_.style & kCaption) flags |= Qt::WindowTitleHint;
+    if (tpl_.style & kSysMenu) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (tpl_.style & kMinimizeBox) flags |= Qt::WindowMinimizeButtonHint;
+  }
+  if (tpl_.style & kTopMost) flags |= Qt::WindowStaysOnTopHint;
+  window_ = new DialogWindow(this, owner_ ? owner_->window() : nullptr, flags);
+  window_->setModal(false);
+  window_->setWindowTitle(QString::fromStdString(tpl_.caption));
+  window_->setAccessibleName(QString::fromStdString(tpl_.caption));
+  window_->setObjectName(QString("dialog_%1").arg(tpl_.id));
+  QFont font = dialogFont(tpl_.fontFace, tpl_.fontPoints);
+  window_->setFont(font);
+
+  // Dialog base units as Windows derives them from the dialog font: the average width of the
+  // Latin letters and the character height.
+  QFontMetrics metrics(font);
+  baseUnitX_ = std::max(1, (metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 26 + 1) / 2);
+  baseUnitY_ = std::max(1, metrics.height());
+
+  client_ = new QWidget(window_);
+  client_->setObjectName("client");
+  client_->setGeometry(0, 0, dluToPixelsX(tpl_.width), dluToPixelsY(tpl_.height));
+  window_->setFixedSize(client_->size());
+
+  for (const ControlTemplate& c : tpl_.controls) createControl(c);
+  // Group boxes are frames behind the controls they surround.
+  for (QGroupBox* box : client_->findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly)) box->lower();
+}
+
+void Dialog::createControl(const ControlTemplate& c) {
+  const QString text = QString::fromStdString(c.text);
+  QWidget* w = nullptr;
+  const int id = c.id;
+  switch (c.kind) {
+    case ControlKind::PushButton:
+    case ControlKind::ShadeButton: {
+      QPushButton* b;
+      if (c.kind == ControlKind::ShadeButton) {
+        auto* shaded = new ShadeButton(client_);
+        shaded->setMultiLine(c.style & kMultiLine);
+        b = shaded;
+      } else {
+        b = new QPushButton(client_);
+      }
+      b->setText(text);
+      b->setAutoDefault(false);
+      QObject::connect(b, &QPushButton::clicked, window_, [this, id] { dispatch(id, Event::Clicked); });
+      w = b;
+      break;
+    }
+    case ControlKind::GroupBox: {
+      auto* g = new QGroupBox(text, client_);
+      g->setAttribute(Qt::WA_TransparentForMouseEvents);
+      g->setFocusPolicy(Qt::NoFocus);
+      w = g;
+      break;
+    }
+    case ControlKind::Label: {
+      auto* l = new QLabel(text, client_);
+      l->setTextFormat(Qt::PlainText);
+      l->setWordWrap(true);
+      l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+      w = l;
+      break;
+    }
+    case ControlKind::Edit: {
+      if (c.style & kMultiLine) {
+        auto* e = new QPlainTextEdit(client_);
+        e->setVerticalScrollBarPolicy(c.style & kVScroll ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+        e->setLineWrapMode(QPlainTextEdit::NoWrap);
+        e->setReadOnly(c.style & kReadOnly);
+        w = e;
+      } else {
+        auto* e = new QLineEdit(client_);
+        if (c.style & kPassword) e->setEchoMode(QLineEdit::Password);
+        e->setReadOnly(c.style & kReadOnly);
+        w = e;
+      }
+      break;
+    }
+    case ControlKind::List: {
+      auto* l = new ListControl(client_);
+      QObject::connect(l, &ListControl::clicked, window_,
+                       [this, id](int row, int column) { dispatch(id, Event::Click, {row, column, 0}); });
+      QObject::connect(l, &ListControl::keyPressed, window_,
+                       [this, id](int key) { dispatch(id, Event::KeyDown, {-1, -1, key}); });
+      w = l;
+      break;
+    }
+    case ControlKind::Tab: {
+      auto* t = new TabControl(client_);
+      QObject::connect(t, &TabControl::selectionChanged, window_, [this, id] { dispatch(id, Event::SelChange); });
+      w = t;
+      break;
+    }
+    case ControlKind::Radio:
+    case ControlKind::CheckBox: {
+      QAbstractButton* b = c.kind == ControlKind::Radio ? static_cast<QAbstractButton*>(new QRadioButton(text, client_))
+                                                         : new QCheckBox(text, client_);
+      QObject::connect(b, &QAbstractButton::clicked, window_, [this, id] { dispatch(id, Event::Clicked); });
+      w = b;
+      break;
+    }
+    case ControlKind::ComboBox: {
+      auto* box = new QComboBox(client_);
+      box->setEditable(true);
+      if (c.style & kSorted) box->setInsertPolicy(QComboBox::InsertAlphabetically);
+      w = box;
+      break;
+    }
+    case ControlKind::Picture:
+      w = new PictureControl(client_);
+      break;
+    case ControlKind::Custom:
+      w = new QWidget(client_);
+      break;
+  }
+  w->setGeometry(dluToPixelsX(c.x), dluToPixelsY(c.y), dluToPixelsX(c.width), dluToPixelsY(c.height));
+  if (id >= 0) w->setObjectName(QString::number(id));
+  QString name = QString::fromStdString(c.accessibleName);
+  if (name.isEmpty() && c.kind != ControlKind::Label && c.kind != ControlKind::GroupBox && c.text.empty()) {
+    // A control without a caption is named by the label before it, as screen readers do.
+    for (auto it = tpl_.controls.begin(); &*it != &c; ++it)
+      if (it->kind == ControlKind::Label && !it->text.empty()) name = QString::fromStdString(it->text);
+  }
+  if (!name.isEmpty()) w->setAccessibleName(name);
+  w->installEventFilter(window_);
+  w->setProperty(kControlProperty, true);
+  if (c.style & kHidden) w->hide();
+  if (id >= 0 && !items_.count(id)) items_[id] = w;
+}
+
+void Dialog::bind(int id, Event event, Handler handler) { handlers_[{id, event}] = std::move(handler); }
+
+bool Dialog::dispatch(int id, Event event, const Notification& n) {
+  Notification saved = notification_;
+  notification_ = n;
+  bool handled = true;
+  if (auto it = handlers_.find({id, event}); it != handlers_.end()) {
+    it->second();
+  } else if (event == Event::Clicked && id == kIdOk) {
+    OnOK();
+  } else if (event == Event::Clicked && id == kIdCancel) {
+    OnCancel();
+  } else {
+    handled = false;
+  }
+  notification_ = saved;
+  if (observer_) observer_(id, event, handled);
+  return handled;
+}
+
+QWidget* Dialog::item(int id) const {
+  auto it = items_.find(id);
+  return it == items_.end() ? nullptr : it->second;
+}
+
+void Dialog::setItemText(int id, const std::string& text) {
+  QWidget* w = item(id);
+  QString t = QString::fromStdString(text);
+  if (auto* e = qobject_cast<QLineEdit*>(w)) {
+    e->setText(t);
+    e->setCursorPosition(0);
+  } else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) {
+    p->setPlainText(t.replace("\r\n", "\n"));
+  } else if (auto* l = qobject_cast<QLabel*>(w)) {
+    l->setText(t);
+    l->setAccessibleName(t);
+  } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+    b->setText(t);
+    b->update();
+  } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
+    g->setTitle(t);
+  } else if (auto* c = qobject_cast<QComboBox*>(w)) {
+    c->setEditText(t);
+  }
+}
+
+std::string Dialog::itemText(int id) const {
+  QWidget* w = item(id);
+  if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text().toStdString();
+  // Multi-line edit boxes hand out their lines with CR LF, as Windows edit controls do.
+  if (auto* p = qobject_cast<QPlainTextEdit*>(w)) return p->toPlainText().replace("\n", "\r\n").toStdString();
+  if (auto* l = qobject_cast<QLabel*>(w)) return l->text().toStdString();
+  if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->text().toStdString();
+  if (auto* g = qobject_cast<QGroupBox*>(w)) return g->title().toStdString();
+  if (auto* c = qobject_cast<QComboBox*>(w)) return c->currentText().toStdString();
+  return {};
+}
+
+int Dialog::itemInt(int id, bool* ok) const { return parseDialogInt(itemText(id), ok); }
+
+void Dialog::setItemInt(int id, int value) { setItemText(id, std::to_string(value)); }
+
+void Dialog::showItem(int id, bool show) {
+  if (QWidget* w = item(id)) w->setVisible(show);
+}
+
+bool Dialog::isItemVisible(int id) const {
+  QWidget* w = item(id);
+  return w && !w->isHidden();
+}
+
+bool Dialog::isChecked(int id) const {
+  auto* b = qobject_cast<QAbstractButton*>(item(id));
+  return b && b->isChecked();
+}
+
+void Dialog::setChecked(int id, bool checked) {
+  if (auto* b = qobject_cast<QAbstractButton*>(item(id))) b->setChecked(checked);
+}
+
+ListControl* Dialog::list(int id) const { return qobject_cast<ListControl*>(item(id)); }
+TabControl* Dialog::tab(int id) const { return qobject_cast<TabControl*>(item(id)); }
+PictureControl* Dialog::picture(int id) const { return qobject_cast<PictureControl*>(item(id)); }
+ShadeButton* Dialog::shadeButton(int id) const { return qobject_cast<ShadeButton*>(item(id)); }
+
+void Dialog::attachControl(int id, QWidget* widget) {
+  QWidget* placeholder = item(id);
+  if (!placeholder || !widget || placeholder == widget) return;
+  widget->setParent(client_);
+  widget->setGeometry(placeholder->geometry());
+  widget->setObjectName(QString::number(id));
+  widget->setVisible(!placeholder->isHidden());
+  widget->stackUnder(placeholder);
+  widget->installEventFilter(window_);
+  widget->setProperty(kControlProperty, true);
+  items_[id] = widget;
+  delete placeholder;
+}
+
+Rect Dialog::itemRect(int id) const {
+  QWidget* w = item(id);
+  if (!w) return {};
+  QRect g = w->geometry();
+  return {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+}
+
+void Dialog::show() {
+  if (!window_) return;
+  window_->show();
+  window_->raise();
+}
+
+void Dialog::hide() {
+  if (window_) window_->hide();
+}
+
+bool Dialog::isVisible() const { return window_ && window_->isVisible(); }
+
+bool Dialog::isMinimized() const { return window_ && window_->isMinimized(); }
+
+Rect Dialog::windowRect() const {
+  if (!window_) return {};
+  QRect f = window_->frameGeometry();
+  return {f.left(), f.top(), f.left() + f.width(), f.top() + f.height()};
+}
+
+Rect Dialog::clientRect() const {
+  if (!window_ || !client_) return {};
+  QPoint topLeft = client_->mapToGlobal(QPoint(0, 0));
+  return {topLeft.x(), topLeft.y(), topLeft.x() + client_->width(), topLeft.y() + client_->height()};
+}
+
+void Dialog::moveTo(int x, int y) {
+  if (window_) window_->move(x, y);
+}
+
+void Dialog::placeAt(int x, int y) {
+  if (!window_) return;
+  window_->move(x, y);
+  window_->show();
+  window_->raise();
+}
+
+void Dialog::setFocus() {
+  if (!window_) return;
+  window_->activateWindow();
+  window_->setFocus(Qt::OtherFocusReason);
+}
+
+std::string Dialog::caption() const { return window_ ? window_->windowTitle().toStdString() : tpl_.caption; }
+
+void Dialog::setIcon(const char* const* xpm) {
+  if (window_ && xpm) window_->setWindowIcon(QIcon(QPixmap(xpm)));
+  if (auto* p = window_ ? window_->findChild<PictureControl*>() : nullptr; p && xpm && tpl_.id != 0) {
+    // A dialog whose only unnamed picture is its icon (the About box) shows it there.
+    if (p->objectName().isEmpty()) p->setImage(QPixmap(xpm).toImage());
+  }
+}
+
+void Dialog::paintIconCentred(const char* const* xpm) {
+  if (!window_ || !xpm) return;
+  QPixmap icon(xpm);
+  QPainter painter(window_);
+  painter.fillRect(window_->rect(), window_->palette().window());
+  painter.drawPixmap((window_->width() - icon.width() + 1) / 2, (window_->height() - icon.height() + 1) / 2, icon);
+}
+
+void Dialog::repaintNow() {
+  if (window_) window_->repaint();
+}
+
+void Dialog::setMenu(const MenuTemplate& menu) {
+  if (!window_) return;
+  delete menuBar_;
+  menuBar_ = new QMenuBar(window_);
+  menuBar_->setNativeMenuBar(false);
+  for (const auto& popup : menu.popups) {
+    QMenu* m = menuBar_->addMenu(QString::fromStdString(popup.text));
+    for (const auto& entry : popup.items) {
+      QAction* a = m->addAction(QString::fromStdString(entry.text));
+      a->setData(entry.command);
+      int command = entry.command;
+      QObject::connect(a, &QAction::triggered, window_, [this, command] { dispatch(command, Event::Command); });
+    }
+  }
+  int barHeight = menuBar_->sizeHint().height();
+  menuBar_->setGeometry(0, 0, client_->width(), barHeight);
+  client_->move(0, barHeight);
+  window_->setFixedSize(client_->width(), client_->height() + barHeight);
+  menuBar_->show();
+}
+
+bool Dialog::triggerMenuCommand(int command) {
+  if (!menuBar_) return false;
+  for (QAction* a : menuBar_->findChildren<QAction*>()) {
+    if (a->data().isValid() && a->data().toInt() == command && !a->menu()) {
+      a->trigger();
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string Dialog::menuItemText(int command) const {
+  if (!menuBar_) return {};
+  for (QAction* a : menuBar_->findChildren<QAction*>()) {
+    if (a->data().isValid() && a->data().toInt() == command && !a->menu()) return a->text().toStdString();
+  }
+  return {};
+}
+
+void Dialog::appendSystemMenuItem(const std::string& text, unsigned command) {
+  systemMenu_[static_cast<int>(command)] = text;
+}
+
+bool Dialog::hasSystemMenu() const { return tpl_.style & kSysMenu; }
+
+void Dialog::setTimer(int timerId, int milliseconds) {
+  if (!window_) return;
+  QTimer*& timer = timers_[timerId];
+  if (!timer) {
+    timer = new QTimer(window_);
+    QObject::connect(timer, &QTimer::timeout, window_, [this, timerId] { OnTimer(timerId); });
+  }
+  timer->start(milliseconds);
+}
+
+void Dialog::killTimer(int timerId) {
+  if (auto it = timers_.find(timerId); it != timers_.end()) it->second->stop();
+}
+
+int Dialog::timerInterval(int timerId) const {
+  auto it = timers_.find(timerId);
+  return it != timers_.end() && it->second->isActive() ? it->second->interval() : 0;
+}
+
+int Dialog::dluToPixelsX(int dlu) const { return (dlu * baseUnitX_ + 2) / 4; }
+
+int Dialog::dluToPixelsY(int dlu) const { return (dlu * baseUnitY_ + 4) / 8; }
+
+}  // namespace platform

@@ -1,0 +1,90 @@
+#pragma once
+// Dialog templates as data: a dialog's frame and its numbered controls, laid out in dialog units
+// the way a resource script describes them. Dialog builds its window from one of these.
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Identifiers of the OK and Cancel buttons, as dialog templates use them.
+constexpr int kIdOk = 1;
+constexpr int kIdCancel = 2;
+
+enum class ControlKind {
+  PushButton,    // a plain push button
+  ShadeButton,   // a push button that takes the shade settings (ShadeButton)
+  GroupBox,      // a captioned frame drawn behind the controls it surrounds
+  Label,         // static text
+  Edit,          // an edit box
+  List,          // a list control in report view (ListControl)
+  Tab,           // a tab strip (TabControl)
+  Radio,         // an automatic radio button
+  CheckBox,      // an automatic check box
+  ComboBox,      // a drop-down combo box
+  Picture,       // a static control that shows an image file (PictureControl)
+  Custom,        // a control whose widget the owning dialog attaches (attachControl)
+};
+
+// Control style bits; combine with |.
+enum ControlStyle : unsigned {
+  kHidden = 1u << 0,       // created without the visible style
+  kMultiLine = 1u << 1,    // edit: several lines; button: text wraps
+  kVScroll = 1u << 2,      // edit: vertical scroll bar
+  kPassword = 1u << 3,     // edit: masks its text
+  kDefault = 1u << 4,      // button: the default button (Enter)
+  kFullRow = 1u << 5,      // list: full-row selection
+  kEditLabels = 1u << 6,   // list: editable labels (labels are not edited: no handler accepts)
+  kFixedWidth = 1u << 7,   // tab: fixed-width tabs
+  kSorted = 1u << 8,       // combo box: sorted items
+  kReadOnly = 1u << 9,     // edit: read-only
+  kTabStop = 1u << 10,
+};
+
+// Dialog frame bits.
+enum DialogStyle : unsigned {
+  kCaption = 1u << 0,      // has a title bar
+  kSysMenu = 1u << 1,      // has a system menu (and close box)
+  kMinimizeBox = 1u << 2,
+  kModalFrame = 1u << 3,
+  kTopMost = 1u << 4,      // kept above all other windows
+  kCentered = 1u << 5,     // centred on the screen when created
+  kBorderless = 1u << 6,   // a popup page without frame or caption
+};
+
+struct ControlTemplate {
+  int id = -1;  // -1 for controls that are never addressed (labels, group boxes)
+  ControlKind kind = ControlKind::Label;
+  std::string text;  // UTF-8
+  int x = 0, y = 0, width = 0, height = 0;  // dialog units
+  unsigned style = 0;
+  // What assistive technology calls a control without a caption of its own (an edit box, a
+  // list); empty: the text of the label before it in template order.
+  std::string accessibleName;
+};
+
+struct DialogTemplate {
+  int id = 0;
+  std::string caption;  // UTF-8
+  int width = 0, height = 0;  // dialog units
+  std::string fontFace;       // the face the template names; the nearest installed one is used
+  int fontPoints = 9;
+  unsigned style = 0;
+  std::vector<ControlTemplate> controls;
+};
+
+// A menu bar: top-level menus with their items (text and command id).
+struct MenuItemTemplate {
+  std::string text;
+  int command = 0;
+};
+struct MenuTemplate {
+  struct Popup {
+    std::string text;
+    std::vector<MenuItemTemplate> items;
+  };
+  int id = 0;
+  std::vector<Popup> popups;
+};
+
+}  // namespace platform

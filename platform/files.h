@@ -1,0 +1,32 @@
+#pragma once
+// Files and folders, addressed by the program's Windows paths (see paths.h).
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+bool fileExists(const std::string& path);
+bool folderExists(const std::string& path);
+// Creates one folder (its parent must exist); true when it exists afterwards.
+bool createFolder(const std::string& path);
+
+struct FolderEntry {
+  std::string name;  // the entry's own name, without its folder
+  bool isFolder = false;
+};
+
+// The entries matching a search pattern such as "C:\data\*.*" (a folder, a separator and a name
+// pattern with * and ?; "*.*" matches every name, as on Windows), in the order the file system
+// lists them, "." and ".." included as a directory search reports them. Nothing when the folder
+// cannot be searched.
+std::optional<std::vector<FolderEntry>> findFiles(const std::string& pattern);
+
+// Reads at most `maxBytes` bytes of a file; nothing when it cannot be opened. `truncated` is set
+// when the file holds more than that.
+std::optional<std::string> readFileBytes(const std::string& path, std::size_t maxBytes,
+                                         bool* truncated = nullptr);
+
+}  // namespace platform

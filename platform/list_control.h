@@ -1,0 +1,78 @@
+#pragma once
+// The list control in report view, as a Qt model/view table: columns with captions and widths,
+// rows of cell texts, full-row selection. The model holds the texts, so thousands of rows with
+// long cells (spectrum texts) stay fast to add, scroll and read.
+
+#include <QAbstractTableModel>
+#include <QTableView>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class ListModel : public QAbstractTableModel {
+  Q_OBJECT
+ public:
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+  void insertColumnAt(int column, const std::string& caption);
+  int insertRowAt(int row, const std::string& firstCell);
+  bool setCell(int row, int column, const std::string& text);
+  const std::string& cell(int row, int column) const;
+  bool removeRowAt(int row);
+  void clear();
+  const std::string& caption(int column) const;
+
+ private:
+  std::vector<std::string> captions_;
+  std::vector<std::vector<std::string>> rows_;  // each row has one text per column
+};
+
+class ListControl : public QTableView {
+  Q_OBJECT
+ public:
+  explicit ListControl(QWidget* parent = nullptr);
+
+  // Adds a left-aligned column `caption` of `widthPixels` at `column`; returns its index.
+  int insertColumn(int column, const std::string& caption, int widthPixels);
+  int columnCount() const;
+  std::string columnCaption(int column) const;
+  int columnWidthPixels(int column) const;
+
+  // Inserts a row at `row` (clamped to the end) whose first cell is `text`; returns its index.
+  int insertItem(int row, const std::string& text);
+  // Sets cell (row, column); false when either is out of range.
+  bool setItemText(int row, int column, const std::string& text);
+  // Cell text; empty when out of range.
+  std::string itemText(int row, int column) const;
+  int itemCount() const;
+  bool deleteItem(int row);
+  void deleteAllItems();
+
+  void setFullRowSelect(bool on);
+  bool fullRowSelect() const { return fullRow_; }
+  // The first selected row, or -1.
+  int firstSelectedRow() const;
+  void selectRow(int row);
+
+  // The row and column at a point of the viewport (-1 when not on a row).
+  std::pair<int, int> hitTest(int x, int y) const;
+
+ signals:
+  // A mouse click anywhere in the list (row -1 below the last row).
+  void clicked(int row, int column);
+  void keyPressed(int key);
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  ListModel model_;
+  bool fullRow_ = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,15 @@
+#pragma once
+// The workstation's own text conversions, shared by the dialogs and by every reader of spectrum
+// text.
+
+#include <string>
+
+// Text to number: an optional leading '-', then digits and points; the scan stops at the first
+// other character. The digits after the last point (up to where the scan stopped) are the
+// fraction, so "1.2.3" gives 12.3 and "1e3" gives 1. Never reports an error; "" gives 0.
+double CStingtonumber(std::string s);
+
+// A copy of `s` with every backslash doubled, as path boxes show paths.
+std::string escapeBackslashes(const std::string& s);
+// The reverse: every pair of backslashes taken as one (a single backslash stays).
+std::string unescapeBackslashes(const std::string& s);

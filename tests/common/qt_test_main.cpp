@@ -1,0 +1,29 @@
+// Runs the tests of a test executable inside one QApplication. Windows are created on Qt's
+// offscreen platform unless QT_QPA_PLATFORM says otherwise (the Xvfb tests set xcb).
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
+
+#include "platform/paths.h"
+
+int main(int argc, char** argv) {
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QApplication application(argc, argv);
+  QApplication::setApplicationName("Celvane");
+
+  // Every test executable gets a data root (drive C:) of its own.
+  std::filesystem::path root = std::filesystem::temp_directory_path() /
+                               ("celvane-drive-c-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(root);
+  platform::setDataRoot(root.string());
+
+  ::testing::InitGoogleTest(&argc, argv);
+  int result = RUN_ALL_TESTS();
+  std::error_code ec;
+  std::filesystem::remove_all(root, ec);
+  return result;
+}

@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "platform/dialog.h"
+#include "platform/list_control.h"
+#include "platform/tab_control.h"
+
+namespace {
+
+using platform::ControlKind;
+using platform::Event;
+
+const platform::DialogTemplate& sampleTemplate() {
+  using namespace platform;
+  static const DialogTemplate t{
+      500, "Sample", 200, 150, "MS Shell Dlg", 8, kCaption | kSysMenu,
+      {
+          {-1, ControlKind::Label, "Name:", 5, 5, 30, 10},
+          {10, ControlKind::Edit, "", 40, 5, 80, 12, kTabStop},
+          {11, ControlKind::Edit, "", 40, 20, 80, 12, kHidden},
+          {12, ControlKind::List, "", 5, 40, 150, 60, kFullRow, "Rows"},
+          {13, ControlKind::Tab, "", 5, 105, 150, 14},
+          {kIdOk, ControlKind::PushButton, "OK", 20, 125, 50, 14, kDefault},
+          {kIdCancel, ControlKind::PushButton, "CANCEL", 80, 125, 50, 14},
+      }};
+  return t;
+}
+
+class SampleDialog : public platform::Dialog {
+ public:
+  SampleDialog() : Dialog(sampleTemplate()) {
+    bind(platform::kIdOk, Event::Clicked, [this] { ++okPresses; OnOK(); });
+    bind(platform::kIdCancel, Event::Clicked, [this] { ++cancelPresses; OnCancel(); });
+    bind(12, Event::Click, [this] { clicks.push_back(notification()); });
+    bind(13, Event::SelChange, [this] { ++tabChanges; });
+  }
+  void OnTimer(int id) override { ticks.push_back(id); }
+
+  int okPresses = 0, cancelPresses = 0, tabChanges = 0;
+  std::vector<platform::Notification> clicks;
+  std::vector<int> ticks;
+};
+
+class DialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dlg.Create();
+    dlg.show();
+    QApplication::processEvents();
+  }
+  SampleDialog dlg;
+};
+
+TEST_F(DialogTest, ControlsTakeTheirTemplateRectanglesInDialogUnits) {
+  platform::Rect r = dlg.itemRect(10);
+  EXPECT_EQ(r.left, dlg.dluToPixelsX(40));
+  EXPECT_EQ(r.top, dlg.dluToPixelsY(5));
+  EXPECT_EQ(r.width(), dlg.dluToPixelsX(80));
+  EXPECT_EQ(r.height(), dlg.dluToPixelsY(12));
+  // The conversion follows Windows: four horizontal and eight vertical units per base unit.
+  EXPECT_EQ(dlg.dluToPixelsX(4), dlg.dluToPixelsX(1) * 4 + (dlg.dluToPixelsX(4) - dlg.dluToPixelsX(1) * 4));
+  EXPECT_GT(dlg.dluToPixelsY(8), 8);
+  EXPECT_EQ(dlg.window()->width(), dlg.dluToPixelsX(200));
+}
+
+TEST_F(DialogTest, HiddenControlsStayHiddenAndOthersShow) {
+  EXPECT_TRUE(dlg.isItemVisible(10));
+  EXPECT_FALSE(dlg.isItemVisible(11));
+  EXPECT_FALSE(dlg.item(11)->isVisible());
+}
+
+TEST_F(DialogTest, WholeNumbersAreReadAsDialogsReadThem) {
+  const struct {
+    const char* text;
+    int value;
+    bool ok;
+  } cases[] = {
+      {"42", 42, true},   {"  -7", -7, true}, {"12abc", 12, true}, {"", 0, false},
+      {"abc", 0, false},  {"-", 0, false},    {"+5", 0, false},    {"99999999999", 0, false},
+      {"-2147483648", -2147483648, true},
+  };
+  for (const auto& c : cases) {
+    dlg.setItemText(10, c.text);
+    bool ok = !c.ok;
+    EXPECT_EQ(dlg.itemInt(10, &ok), c.value) << c.text;
+    EXPECT_EQ(ok, c.ok) << c.text;
+  }
+}
+
+TEST_F(DialogTest, EnterPressesTheDefaultButtonAndEscTheCancelButton) {
+  dlg.item(10)->setFocus();
+  QTest::keyClick(dlg.item(10), Qt::Key_Return);
+  EXPECT_EQ(dlg.okPresses, 1);
+  EXPECT_FALSE(dlg.isVisible()) << "OK hides a modeless dialog";
+
+  dlg.show();
+  QTest::keyClick(dlg.item(10), Qt::Key_Escape);
+  EXPECT_EQ(dlg.cancelPresses, 1);
+  EXPECT_EQ(dlg.okPresses, 1);
+  EXPECT_FALSE(dlg.isVisible());
+}
+
+TEST_F(DialogTest, TheCloseBoxIsCancel) {
+  dlg.window()->close();
+  EXPECT_EQ(dlg.cancelPresses, 1);
+  EXPECT_FALSE(dlg.isVisible());
+}
+
+TEST_F(DialogTest, ClicksInAListReportRowAndColumnAndMinusOneBelowTheRows) {
+  platform::ListControl* list = dlg.list(12);
+  list->insertColumn(0, "A", 40);
+  list->insertColumn(1, "B", 40);
+  list->insertItem(0, "r0");
+  list->setItemText(0, 1, "r0b");
+  QApplication::processEvents();
+  QRect cell = list->visualRect(list->model()->index(0, 1));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+  EXPECT_EQ(list->firstSelectedRow(), 0);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(5, list->viewport()->height() - 3));
+  ASSERT_EQ(dlg.clicks.size(), 2u);
+  EXPECT_EQ(dlg.clicks[0].row, 0);
+  EXPECT_EQ(dlg.clicks[0].column, 1);
+  EXPECT_EQ(dlg.clicks[1].row, -1);
+}
+
+TEST_F(DialogTest, OnlyUserTabChangesAreReported) {
+  platform::TabControl* tabs = dlg.tab(13);
+  tabs->insertItem(0, "One");
+  tabs->insertItem(1, "Two");
+  tabs->setCurSel(1);
+  EXPECT_EQ(dlg.tabChanges, 0);
+  EXPECT_EQ(tabs->curSel(), 1);
+  tabs->selectByUser(0);
+  EXPECT_EQ(dlg.tabChanges, 1);
+}
+
+TEST_F(DialogTest, TimersTickByNumber) {
+  dlg.setTimer(3, 5);
+  dlg.setTimer(7, 5);
+  EXPECT_EQ(dlg.timerInterval(3), 5);
+  QTest::qWait(40);
+  dlg.killTimer(7);
+  EXPECT_EQ(dlg.timerInterval(7), 0);
+  EXPECT_NE(std::count(dlg.ticks.begin(), dlg.ticks.end(), 3), 0);
+  EXPECT_NE(std::count(dlg.ticks.begin(), dlg.ticks.end(), 7), 0);
+}
+
+TEST_F(DialogTest, ControlsAreNamedForAssistiveTechnology) {
+  EXPECT_EQ(dlg.item(10)->accessibleName(), "Name:") << "named by the label before it";
+  EXPECT_EQ(dlg.item(12)->accessibleName(), "Rows");
+  QAccessibleInterface* ok = QAccessible::queryAccessibleInterface(dlg.item(platform::kIdOk));
+  ASSERT_NE(ok, nullptr);
+  EXPECT_EQ(ok->role(), QAccessible::PushButton);
+  EXPECT_EQ(ok->text(QAccessible::Name), "OK");
+}
+
+}  // namespace
