@@ -23,8 +23,12 @@ inline constexpr int kInstrumentWaitLimitMs = 30000;
 inline constexpr int kInstrumentMaxPolls = 1000000;
 
 enum class PollPause {
-  kAfterEachPoll,  // poll, pause, then test the answer: the pause follows the last poll too
-  kBetweenPolls,   // poll, test, and pause only before the next poll
+  // Poll, pause, then test the answer: the pause follows the last poll too. This is the
+  // acquisition-id wait (ask for the id, wait 200 ms, repeat while it is not positive).
+  kAfterEachPoll,
+  // Poll, test, and pause only before the next poll. This gives the motor-status wait's pattern
+  // (read; while moving: read again, pause): the same reads and the same pauses.
+  kBetweenPolls,
 };
 
 struct InstrumentWaitOptions {

@@ -2,6 +2,7 @@
 
 #include <QChart>
 #include <QChartView>
+#include <QEvent>
 #include <QFont>
 #include <QLegend>
 #include <QLegendMarker>
@@ -103,12 +104,11 @@ CNtgraphctrl1::CNtgraphctrl1(QWidget* parent) : QWidget(parent) {
     series->attachAxis(axisX_);
     series->attachAxis(axisY_);
   }
-  // The markers belong to element 0's line; the legend names the element once.
-  for (QLegendMarker* marker : chart_->legend()->markers(markers_)) marker->setVisible(false);
 
   view_ = new QChartView(chart_, this);
   view_->setRenderHint(QPainter::Antialiasing, true);
   view_->setFocusPolicy(Qt::NoFocus);
+  view_->viewport()->installEventFilter(this);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(view_);
@@ -222,11 +222,12 @@ AxisRange CNtgraphctrl1::rangeY() const { return {axisY_->min(), axisY_->max()};
 
 int CNtgraphctrl1::drawnPointCount() const { return line_->count(); }
 
-void CNtgraphctrl1::paintEvent(QPaintEvent* event) {
-  // A render() or grab() paints this widget before its chart view, possibly before the
-  // zero-delay timer had its turn: hand the points over first so the picture is current.
-  flush();
-  QWidget::paintEvent(event);
+bool CNtgraphctrl1::eventFilter(QObject* watched, QEvent* event) {
+  // A render() or grab() paints the chart at once, possibly before the zero-delay timer had its
+  // turn: hand the points over first so the picture is current. The chart's viewport is the
+  // place to catch it; this widget itself is skipped, being covered by the view.
+  if (watched == view_->viewport() && event->type() == QEvent::Paint) flush();
+  return QWidget::eventFilter(watched, event);
 }
 
 void CNtgraphctrl1::applyLinePen() {
@@ -242,6 +243,7 @@ void CNtgraphctrl1::applyMarkers() {
   const QColor color = acquisition::toQColor(pointColor_);
   const bool wasVisible = markers_->isVisible();
   markers_->setVisible(symbol != PointSymbol::kNone);
+  updateLegend();
   if (symbol == PointSymbol::kNone) {
     // Hidden markers would still be laid out for every point; keep none.
     if (markers_->count() > 0) markers_->clear();
@@ -262,6 +264,9 @@ void CNtgraphctrl1::applyMarkers() {
 
 void CNtgraphctrl1::updateLegend() {
   chart_->legend()->setVisible(identify_ && !elementName_.isEmpty());
+  // The markers belong to element 0's line, which the legend names once; the chart shows a
+  // series' entry again whenever the series is shown, so this is repeated after every change.
+  for (QLegendMarker* marker : chart_->legend()->markers(markers_)) marker->setVisible(false);
 }
 
 void CNtgraphctrl1::updateAccessibleDescription() {

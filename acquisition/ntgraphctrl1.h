@@ -147,7 +147,7 @@ class CNtgraphctrl1 : public QWidget {
   QChart* chart() const { return chart_; }
 
  protected:
-  void paintEvent(QPaintEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void applyLinePen();

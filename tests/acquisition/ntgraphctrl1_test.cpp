@@ -178,9 +178,14 @@ TEST(PlotSequence, ClearGraphDiscardsTheEarlierSpectrum) {
   EXPECT_EQ(g.drawnPointCount(), 0);
 }
 
-TEST(PlotSequence, GrabShowsTheCurveWithoutAnEventLoopPass) {
+// Shown or not, a grab right after the sequence must picture the spectrum (a shown widget is
+// painted through its chart view only).
+class PlotGrab : public ::testing::TestWithParam<bool> {};
+
+TEST_P(PlotGrab, ShowsTheCurveWithoutAnEventLoopPass) {
   CNtgraphctrl1 g;
   g.resize(900, 420);
+  if (GetParam()) g.show();
   applyStartUpSettings(g);
   const QColor yellow(255, 255, 0);
   const QColor plotArea(125, 158, 192);
@@ -193,6 +198,9 @@ TEST(PlotSequence, GrabShowsTheCurveWithoutAnEventLoopPass) {
   // A one-pixel curve across the plot area: at least one yellow pixel per column it spans.
   EXPECT_GT(pixelsNear(drawn, yellow, 30), 500);
 }
+
+INSTANTIATE_TEST_SUITE_P(Visibility, PlotGrab, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Shown" : "Hidden"; });
 
 struct RangeCase {
   double xmin, xmax, ymin, ymax;
@@ -295,6 +303,11 @@ TEST(PlotSymbol, MarkersShownLaterFollowEveryPoint) {
   g.SetElementPointSymbol(2);
   QCoreApplication::processEvents();
   EXPECT_EQ(markersOf(g)->points(), g.points());
+  g.SetElementName("x");
+  g.SetElementIdentify(true);
+  int shownEntries = 0;
+  for (QLegendMarker* m : g.chart()->legend()->markers()) shownEntries += m->isVisible() ? 1 : 0;
+  EXPECT_EQ(shownEntries, 1) << "the markers add no legend entry of their own";
 }
 
 TEST(PlotWidth, KeptWithinLimits) {
