@@ -125,7 +125,10 @@ CNtgraphctrl1::CNtgraphctrl1(QWidget* parent) : QWidget(parent) {
   updateLegend();
 }
 
-CNtgraphctrl1::~CNtgraphctrl1() = default;
+CNtgraphctrl1::~CNtgraphctrl1() {
+  // The view outlives this part of the object while QWidget deletes its children.
+  view_->viewport()->removeEventFilter(this);
+}
 
 void CNtgraphctrl1::SetRange(double xmin, double xmax, double ymin, double ymax) {
   if (!std::isfinite(xmin) || !std::isfinite(xmax) || !std::isfinite(ymin) ||
@@ -152,7 +155,7 @@ void CNtgraphctrl1::PlotXY(double X, double Y, std::int16_t ElementID) {
 void CNtgraphctrl1::SetCaption(const QString& caption) {
   caption_ = caption;
   chart_->setTitle(caption);
-  setAccessibleName(caption.isEmpty() ? tr("Spectrum plot") : caption + tr(" plot"));
+  setAccessibleName(caption.isEmpty() ? tr("Spectrum plot") : tr("%1 plot").arg(caption));
 }
 
 void CNtgraphctrl1::SetElementLineColor(acquisition::Colorref color) {

@@ -101,14 +101,18 @@ TEST_F(InstrumentWait, EveryWaitEndsAtOnceOnTheUnconnectedInstrument) {
   }
 }
 
-TEST_F(InstrumentWait, MotorWaitOnARecordingInstrument) {
+// The stage waits for an axis as: read; while moving, read again and pause 200 ms.
+TEST_F(InstrumentWait, MotorWaitMatchesTheStageLoop) {
   auto recorder = std::make_shared<acquisition::RecordingInstrument>();
   recorder->script("GetMotorStatus", {3, 3, 3, 0});
   CNgsactivexctrl3 control(recorder);
+  InstrumentWaitOptions options;
+  options.pause = PollPause::kBetweenPolls;
   auto r = waitForInstrument([&] { return control.GetMotorStatus("Y", 0); },
-                             [](std::int32_t s) { return s == 0; });
+                             [](std::int32_t s) { return s == 0; }, options);
   EXPECT_FALSE(r.ranOut);
   EXPECT_EQ(recorder->count("GetMotorStatus"), 4);
+  EXPECT_EQ(clock_->sleptMilliseconds(), 3 * kInstrumentPollIntervalMs);
   EXPECT_EQ(recorder->calls.back().text(), "GetMotorStatus(Y, 0)");
 }
 
