@@ -1,0 +1,226 @@
+// The main window's construction, initialisation and window-level handlers: tabs, pages,
+// keyboard filtering, closing, the About box and the minimised icon.
+
+#include "app/celvane_dlg.h"
+
+#include "platform/list_control.h"
+#include "platform/picture_control.h"
+#include "platform/shade_button.h"
+#include "platform/tab_control.h"
+#include "resources/resource.h"
+#include "resources/templates.h"
+#include "settings/conversions.h"
+
+namespace {
+
+// Where the pages sit, from the main window's outer top-left corner, in pixels.
+constexpr int kCellPageDx = 6, kCellPageDy = 80;
+constexpr int kVideoPageDx = 319, kVideoPageDy = 188;
+
+// The shade setting every shaded button gets.
+constexpr int kShadeStyle = 7, kShadeGranularity = 8, kShadeHighlight = 20, kShadeColoring = 5;
+
+}  // namespace
+
+CCelvaneDlg::CCelvaneDlg(platform::Dialog* pParent)
+    : Dialog(res::mainDialog(), pParent),
+      m_hIcon(res::applicationIconXpm()),
+      m_pageSpectrum(this),
+      m_dlgCoor(this),
+      m_dlgCollNumber(this),
+      m_pageInformation(this),
+      m_dlgTparameter(this),
+      m_dlgScell(this),
+      m_pagePicture(this) {
+  BindCommandTable();
+}
+
+CCelvaneDlg::~CCelvaneDlg() = default;
+
+void CCelvaneDlg::DoDataExchange() {
+  m_Tab1 = tab(res::kIdcTab1);
+  m_ListRecords = list(res::kIdcListRecords);
+  m_btnVideo = shadeButton(res::kIdcVideo);
+  m_btnFigure = shadeButton(res::kIdcFigure);
+  m_btnRtd = shadeButton(res::kIdcRtd);
+  m_btnPosition = shadeButton(res::kIdcPosition);
+  m_btnSpectrum = shadeButton(res::kIdcSpectrum);
+  m_btnDelete = shadeButton(res::kIdcDelete);
+  m_btnUpdate = shadeButton(res::kIdcUpdate);
+  m_btnXSet = shadeButton(res::kIdcXSet);
+  m_btnYSet = shadeButton(res::kIdcYSet);
+  m_btnZSet = shadeButton(res::kIdcZSet);
+  m_btnSearch = shadeButton(res::kIdcSearch);
+  m_btnIdentify = shadeButton(res::kIdcIdentify);
+  m_ListResult = list(res::kIdcListResult);
+  m_btnArtiUpdate = shadeButton(res::kIdcArtiUpdate);
+  attachControl(res::kIdcGraph, &m_ctrlGraph);
+  m_Tab2 = tab(res::kIdcTab2);
+  m_Picture = picture(res::kIdcPicture);
+}
+
+bool CCelvaneDlg::OnInitDialog() {
+  Dialog::OnInitDialog();
+  DoDataExchange();
+
+  // Linux windows have no system menu of their own: the About item goes into the window's
+  // context menu, the nearest thing to it.
+  if (hasSystemMenu()) {
+    std::string about = res::loadString(res::kIdsAboutBox);
+    if (!about.empty()) appendSystemMenuItem(about, res::kIdmAboutBox);
+  }
+  setIcon(m_hIcon);
+
+  for (int timer = 1; timer <= 5; ++timer) setTimer(timer, kTimerPeriodMs);
+
+  m_nRunState = RUN_IDLE;
+  m_nSpectrumCount = 0;
+  m_nAcqField = 0;
+  m_nFileCount = 0;
+  m_dCellCount = 0.0;
+
+  setMenu(res::mainMenu());
+
+  setItemInt(res::kIdcRtdTime, 2);
+  setItemInt(res::kIdcSingle, 1);
+  setItemInt(res::kIdcNum, 1);
+  setItemInt(res::kIdcX, 0);
+  setItemInt(res::kIdcY, 0);
+  setItemInt(res::kIdcZ, 0);
+
+  m_Tab1->insertItem(0, "Spectrum");
+  m_Tab1->insertItem(1, "Video");
+  m_Tab1->setCurSel(0);
+  m_Tab2->insertItem(0, "Database");
+  m_Tab2->insertItem(1, "Cell");
+  m_Tab2->setCurSel(0);
+
+  CreateModelessDialogs();
+  SetUpControls();
+  return true;
+}
+
+void CCelvaneDlg::SetUpControls() {
+  SDet();
+
+  for (platform::ShadeButton* b : {m_btnVideo, m_btnFigure, m_btnRtd, m_btnPosition, m_btnIdentify, m_btnSpectrum,
+                                   m_btnDelete, m_btnUpdate, m_btnXSet, m_btnYSet, m_btnZSet, m_btnSearch,
+                                   m_btnArtiUpdate})
+    b->setShade(kShadeStyle, kShadeGranularity, kShadeHighlight, kShadeColoring, platform::rgb(120, 240, 60));
+
+  m_ctrlGraph.SetCaption("Raman Spectrum");
+  m_ctrlGraph.SetElementLineColor(platform::rgb(255, 0, 0));
+  m_ctrlGraph.SetPlotAreaColor(platform::rgb(125, 158, 192));
+  m_ctrlGraph.SetElementIdentify(true);
+  m_ctrlGraph.SetElementPointColor(platform::rgb(0, 0, 255));
+  m_ctrlGraph.SetElementPointSymbol(4);
+  m_ctrlGraph.SetElementName("");
+  m_ctrlGraph.SetElementWidth(2);
+  m_ctrlGraph.SetElementSolidPoint(false);
+}
+
+void CCelvaneDlg::OnOK() {}
+
+void CCelvaneDlg::OnCancel() { Dialog::OnCancel(); }
+
+bool CCelvaneDlg::PreTranslateMessage(const platform::Message& message) {
+  // Enter and Esc reach the focused control as ordinary keys: they never close the window or
+  // press a button.
+  if (message.type == platform::Message::Type::KeyDown &&
+      (message.key == platform::kKeyEscape || message.key == platform::kKeyReturn))
+    return false;
+  return Dialog::PreTranslateMessage(message);
+}
+
+void CCelvaneDlg::OnSysCommand(unsigned nID, long lParam) {
+  if ((nID & 0xFFF0) == res::kIdmAboutBox) {
+    CAboutDlg about(this);
+    about.DoModal();
+    return;
+  }
+  Dialog::OnSysCommand(nID, lParam);
+}
+
+void CCelvaneDlg::OnPaintMinimized() { paintIconCentred(m_hIcon); }
+
+void CCelvaneDlg::OnSize(int, int, int) {}
+
+void CCelvaneDlg::OnMove(int x, int y) {
+  Dialog::OnMove(x, y);
+  if (!m_Tab1 || !m_Tab2) return;
+  if (m_Tab2->curSel() == 1) {
+    PlaceCellPage();
+    setFocus();
+  }
+  if (m_Tab1->curSel() == 1) {
+    PlaceVideoPage();
+    setFocus();
+  }
+}
+
+void CCelvaneDlg::PlacePage(platform::Dialog& page, int dx, int dy) {
+  platform::Rect outer = windowRect();
+  page.placeAt(outer.left + dx, outer.top + dy);
+}
+
+void CCelvaneDlg::PlaceCellPage() { PlacePage(m_pageInformation, kCellPageDx, kCellPageDy); }
+
+void CCelvaneDlg::PlaceVideoPage() { PlacePage(m_pagePicture, kVideoPageDx, kVideoPageDy); }
+
+void CCelvaneDlg::PlaceSpectrumPage() { PlacePage(m_pageSpectrum, kVideoPageDx, kVideoPageDy); }
+
+void CCelvaneDlg::OnTcnSelchangeTab1() {
+  if (m_Tab1->curSel() == 0) {
+    m_pagePicture.hide();
+  } else if (m_Tab1->curSel() == 1) {
+    PlaceVideoPage();
+    setFocus();
+  }
+}
+
+void CCelvaneDlg::OnTcnSelchangeTab2() {
+  if (m_Tab2->curSel() == 0) {
+    m_pageInformation.hide();
+  } else if (m_Tab2->curSel() == 1) {
+    PlaceCellPage();
+    setFocus();
+  }
+}
+
+void CCelvaneDlg::SetStatus(const std::string& text) { setItemText(res::kIdcStatus, text); }
+
+std::string CCelvaneDlg::Status() const { return itemText(res::kIdcStatus); }
+
+double CCelvaneDlg::CStingtonumber(std::string s) { return ::CStingtonumber(std::move(s)); }
+
+void CCelvaneDlg::CreateModelessDialogs() {
+  m_dlgCoor.Create();
+  m_dlgScell.Create();
+  m_dlgCollNumber.Create();
+  m_dlgTparameter.Create();
+  m_pagePicture.Create();
+  m_pageInformation.Create();
+}
+
+void CCelvaneDlg::SDet() {
+  // One column per column of the table `data`, in table order.
+  static const struct {
+    const char* caption;
+    int width;
+  } kRecordColumns[] = {
+      {"ID", 30},          {"Project ID", 30},     {"Name", 50},         {"Temperature_sample", 50},
+      {"Coordinate", 80},  {"Image", 80},          {"Rpath", 80},        {"Date", 70},
+      {"Humidity", 50},    {"Raman", 50},          {"Operator", 50},     {"Medium", 50},
+      {"Shaking", 50},     {"Incubation time", 50}, {"OD", 50},          {"Note", 50},
+      {"Slide", 50},       {"Power", 50},          {"Temperature", 50},  {"Note_instrument", 50},
+      {"Laser", 50},       {"Filter", 50},         {"Grating", 50},      {"Objective", 50},
+      {"Acquisition time", 50}, {"Wavelength", 50},
+  };
+  int column = 0;
+  for (const auto& c : kRecordColumns) m_ListRecords->insertColumn(column++, c.caption, c.width);
+  m_ListRecords->setFullRowSelect(true);
+
+  m_ListResult->insertColumn(0, "ID", 30);
+  m_ListResult->insertColumn(1, "Name", 120);
+  m_ListResult->insertColumn(2, "Value", 50);
+}

@@ -1,0 +1,175 @@
+#pragma once
+// The main window "Tavro": the owner of the whole workstation's state, its command table and its
+// window handlers. Built on template 102 with menu 130.
+
+#include <string>
+#include <vector>
+
+#include "acquisition/ngsactivexctrl3.h"
+#include "acquisition/ntgraphctrl1.h"
+#include "app/pages.h"
+#include "platform/dialog.h"
+#include "settings/parameter_dialogs.h"
+
+namespace platform {
+class ListControl;
+class TabControl;
+class PictureControl;
+class ShadeButton;
+}  // namespace platform
+
+// Run states of the acquisition timer steps.
+enum RunState {
+  RUN_IDLE = 0,      // nothing runs
+  RUN_TOUR = 1,      // stage tour over the stored positions (timer 1)
+  RUN_SPECTRA = 2,   // spectrum acquisition over the stored positions (timer 2)
+  RUN_REALTIME = 3,  // repeated real-time acquisition (timer 3)
+  RUN_FINISHED = 4,  // a tour or acquisition run has passed its last position
+  RUN_POSITION = 5,  // positioning, one field per step (timer 5)
+};
+
+class CCelvaneDlg : public platform::Dialog {
+ public:
+  static constexpr int kFields = 50;               // rows of the position tables
+  static constexpr int kPositions = 200;           // positions per row
+  static constexpr int kTimerPeriodMs = 50;        // all five timers
+  static constexpr int kSpectrumPoints = 1581;     // points of an acquired spectrum
+  static constexpr int kComparedPoints = 1404;     // points of a stored spectrum that are compared
+
+  explicit CCelvaneDlg(platform::Dialog* pParent = nullptr);
+  ~CCelvaneDlg() override;
+
+  // Window handlers.
+  bool OnInitDialog() override;
+  void OnOK() override;
+  void OnCancel() override;
+  bool PreTranslateMessage(const platform::Message& message) override;
+  void OnSysCommand(unsigned nID, long lParam) override;
+  void OnPaintMinimized() override;
+  void OnMove(int x, int y) override;
+  void OnSize(int nType, int cx, int cy) override;
+  void OnTimer(int nIDEvent) override;
+  const char* const* OnQueryDragIcon() const { return m_hIcon; }
+  void DoDataExchange();
+
+  // Tab selection and page placement.
+  void OnTcnSelchangeTab1();
+  void OnTcnSelchangeTab2();
+  // Moves `page` so that its top-left corner lies at the main window's outer top-left corner
+  // plus (dx, dy) pixels, without resizing it, and shows it.
+  void PlacePage(platform::Dialog& page, int dx, int dy);
+  void PlaceCellPage();
+  void PlaceVideoPage();
+  void PlaceSpectrumPage();
+
+  // Commands of the control area and the menu.
+  void OnBnClickedTest2();
+  void OnBnClickedButton2();
+  void OnBnClickedGspectrum();
+  void OnBnClickedMovemotor();
+  void OnBnClickedRtdspectrum();
+  void OnBnClickedLocation();
+  void OnBnClickedLocation2();
+  void OnBnClickedSpectrum();
+  void OnBnClickedStop();
+  void OnBnClickedCut();
+  void OnCellPosition();
+  void OnCellMove();
+  void OnCellCut();
+  void OnCellSpectrum();
+  void OnCellStop();
+  void OnFileOpen32771();
+  void OnFileSave();
+  void OnFilePrintpreview();
+  void OnFilePrint();
+  void OnFilePrintsetup();
+  void OnFilePage();
+  void OnDbSet();
+  void OnDbInsert();
+  void OnParaSet();
+  void OnParaCoordinate();
+  void OnParaCellsize();
+  void OnParaCollectionnumber();
+  void OnParaTestparameter();
+  void OnAnalysisFiltration();
+  void OnLvnKeydownList1();
+  void OnNMClickList1();
+  void OnBnClickedUpdate();
+  void OnBnClickedDelete();
+  void OnBnClickedXSet();
+  void OnBnClickedYSet();
+  void OnBnClickedZSet();
+  void OnBnClickedSearch();
+  void OnBnClickedUpdate2();
+  void OnBnClickedArtiUpdate();
+
+  // The status line (control 1006): replaced, never cleared.
+  void SetStatus(const std::string& text);
+  std::string Status() const;
+
+  // The text-to-number conversion the other dialogs reach through their main-window pointer.
+  double CStingtonumber(std::string s);
+
+  // The command table, for whoever needs to walk it (tests, reports).
+  static const CommandEntry<CCelvaneDlg>* CommandTableBegin();
+  static const CommandEntry<CCelvaneDlg>* CommandTableEnd();
+
+  // The columns of the record list and of the identification result list.
+  void SDet();
+
+  // Members, in the order the workstation's data model gives them.
+  const char* const* m_hIcon;
+  unsigned long m_hMoveWnd = 0;
+  int m_nRunState = RUN_IDLE;
+  int m_nSpectrumCount = 0;
+  int m_nPosField = 0;
+  int m_nFileCount = 0;
+  double m_dCellCount = 0;
+  std::string m_strSelectedID;
+  std::string m_strImagePath;
+  int m_nAcqField = 0;
+  int m_nClickX = 0, m_nClickY = 0;
+  CNgsactivexctrl3 m_Instrument;
+  CGraph m_pageSpectrum;
+  int m_nAcqIndex = 0;
+  double m_dPosX[kFields][kPositions] = {};
+  double m_dPosY[kFields][kPositions] = {};
+  double m_dFieldCells[kFields] = {};
+  double m_dRefSpectrum[kComparedPoints] = {};
+  double m_dTestSpectrum[1600] = {};
+  std::vector<double> m_vecSpectrum;
+  std::string m_strPosLine;
+  std::string m_strPosList;
+  platform::TabControl* m_Tab1 = nullptr;
+  CCoor_correct m_dlgCoor;
+  CColl_Number m_dlgCollNumber;
+  Show_information m_pageInformation;
+  Tparameter m_dlgTparameter;
+  Scell m_dlgScell;
+  SPicture m_pagePicture;
+  double m_dSpecX[kSpectrumPoints] = {};
+  double m_dSpecY[kSpectrumPoints] = {};
+  platform::ListControl* m_ListRecords = nullptr;
+  platform::ShadeButton* m_btnVideo = nullptr;
+  platform::ShadeButton* m_btnFigure = nullptr;
+  platform::ShadeButton* m_btnRtd = nullptr;
+  platform::ShadeButton* m_btnPosition = nullptr;
+  platform::ShadeButton* m_btnIdentify = nullptr;
+  platform::ShadeButton* m_btnSpectrum = nullptr;
+  platform::ShadeButton* m_btnDelete = nullptr;
+  platform::ShadeButton* m_btnUpdate = nullptr;
+  platform::ShadeButton* m_btnXSet = nullptr;
+  platform::ShadeButton* m_btnYSet = nullptr;
+  platform::ShadeButton* m_btnZSet = nullptr;
+  platform::ShadeButton* m_btnSearch = nullptr;
+  platform::ShadeButton* m_btnArtiUpdate = nullptr;
+  platform::ListControl* m_ListResult = nullptr;
+  CNtgraphctrl1 m_ctrlGraph;
+  platform::TabControl* m_Tab2 = nullptr;
+  platform::PictureControl* m_Picture = nullptr;
+
+ private:
+  void BindCommandTable();
+  void CreateModelessDialogs();
+  void SetUpControls();
+};

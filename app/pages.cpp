@@ -1,0 +1,45 @@
+#include "app/pages.h"
+
+#include "app/celvane_dlg.h"
+
+#include "platform/list_control.h"
+#include "platform/picture_control.h"
+#include "resources/resource.h"
+#include "resources/templates.h"
+
+CCelvaneDlg* test5 = nullptr;
+
+CAboutDlg::CAboutDlg(platform::Dialog* owner) : Dialog(res::aboutDialog(), owner) {}
+
+bool CAboutDlg::OnInitDialog() {
+  Dialog::OnInitDialog();
+  setIcon(res::applicationIconXpm());
+  return true;
+}
+
+SPicture::SPicture(platform::Dialog* owner) : Dialog(res::picturePage(), owner) {}
+
+bool SPicture::OnInitDialog() {
+  m_Picture = picture(res::kIdcPagePicture);
+  return Dialog::OnInitDialog();
+}
+
+CGraph::CGraph(platform::Dialog* owner) : Dialog(res::graphPage(), owner) {}
+
+bool CGraph::OnInitDialog() { return Dialog::OnInitDialog(); }
+
+Show_information::Show_information(platform::Dialog* owner) : Dialog(res::informationPage(), owner) {
+  bind(res::kIdcListInformation, platform::Event::Click, [this] { OnNMClickListInformation(); });
+}
+
+bool Show_information::OnInitDialog() {
+  Dialog::OnInitDialog();
+  test5 = static_cast<CCelvaneDlg*>(owner());
+  m_List = list(res::kIdcListInformation);
+  m_List->setFullRowSelect(true);
+  m_List->insertColumn(0, "ID", 30);
+  m_List->insertColumn(1, "Coordinate", 100);
+  m_List->insertColumn(2, "Image", 120);
+  m_List->insertColumn(3, "Raman", 120);
+  return true;
+}

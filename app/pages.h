@@ -1,0 +1,51 @@
+#pragma once
+// The pages that float over the main window (the Video page, the spectrum page and the Cell
+// page) and the About box.
+
+#include "acquisition/ngsactivexctrl3.h"
+#include "platform/dialog.h"
+
+namespace platform {
+class ListControl;
+class PictureControl;
+}  // namespace platform
+
+class CCelvaneDlg;
+
+// The About box: the icon, the version line and a button that closes it.
+class CAboutDlg : public platform::Dialog {
+ public:
+  explicit CAboutDlg(platform::Dialog* owner = nullptr);
+  bool OnInitDialog() override;
+};
+
+// The Video page: one picture of the specimen.
+class SPicture : public platform::Dialog {
+ public:
+  explicit SPicture(platform::Dialog* owner = nullptr);
+  bool OnInitDialog() override;
+  platform::PictureControl* m_Picture = nullptr;  // control 1089
+};
+
+// The spectrum page, host of the spectrometer's instrument control.
+class CGraph : public platform::Dialog {
+ public:
+  explicit CGraph(platform::Dialog* owner = nullptr);
+  bool OnInitDialog() override;
+  CNgsactivexctrl3 m_Spectrometer;  // control 1025
+};
+
+// The Cell page: the cells measured by the current acquisition run.
+class Show_information : public platform::Dialog {
+ public:
+  explicit Show_information(platform::Dialog* owner = nullptr);
+  bool OnInitDialog() override;
+  void OnNMClickListInformation();
+
+  platform::ListControl* m_List = nullptr;  // control 1099
+  double m_dFileX[1581] = {};
+  double m_dFileY[1581] = {};
+};
+
+// The main window as the Cell page knows it; set when the page initialises.
+extern CCelvaneDlg* test5;
