@@ -33,7 +33,9 @@ TEST_F(DataFolder, SignalFilesRoundTripThroughTheSpectrumText) {
       ASSERT_EQ(s.get_dot(i).x, axis.get_dot(i).x) << name << " point " << i;
       ASSERT_GE(s.get_dot(i).y, 100.0f) << name;
       ASSERT_LE(s.get_dot(i).y, 60000.0f) << name;
-      if (i) ASSERT_GT(s.get_dot(i).x, s.get_dot(i - 1).x) << name;
+      if (i) {
+        ASSERT_GT(s.get_dot(i).x, s.get_dot(i - 1).x) << name;
+      }
     }
   }
   EXPECT_NEAR(axis.get_dot(0).x, 1e7 / 532.06 - 1e7 / 535.0, 0.01);
