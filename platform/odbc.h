@@ -1,0 +1,127 @@
+#pragma once
+// Database access through ODBC (unixODBC): a connection opened from a connection string,
+// statements with bound parameters, and forward-only results read row by row with every column
+// as text. Texts are UTF-8 in both directions; the data source must store them as such (a MariaDB
+// data source sets CHARSET=utf8mb4 and uses a utf8mb4 database).
+//
+// Nothing here throws; every failure is a Status carrying the data source's own text. All objects
+// belong to one thread. Handles are move-only and free what they own when destroyed.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "platform/odbc_status.h"
+
+namespace platform {
+
+// One bound parameter: SQL NULL, a 64-bit integer, a double or a UTF-8 text.
+class Value {
+ public:
+  enum class Kind { kNull, kInteger, kReal, kText };
+
+  Value() = default;
+  Value(std::nullptr_t) {}
+  Value(int v) : v_(static_cast<std::int64_t>(v)) {}
+  Value(long v) : v_(static_cast<std::int64_t>(v)) {}
+  Value(long long v) : v_(static_cast<std::int64_t>(v)) {}
+  Value(double v) : v_(v) {}
+  Value(std::string v) : v_(std::move(v)) {}
+  Value(const char* v) : v_(std::string(v)) {}
+
+  Kind kind() const { return static_cast<Kind>(v_.index()); }
+  // Each accessor requires the matching kind().
+  std::int64_t integer() const { return std::get<std::int64_t>(v_); }
+  double real() const { return std::get<double>(v_); }
+  const std::string& text() const { return std::get<std::string>(v_); }
+
+ private:
+  std::variant<std::monostate, std::int64_t, double, std::string> v_;
+};
+
+namespace odbc_detail {
+struct Session;
+struct Cursor;
+}  // namespace odbc_detail
+
+// A forward-only, read-only result. Rows are fetched from the driver one at a time and only the
+// current row is held, so memory does not grow with the number of rows (given a data source that
+// streams: SQLite with StepAPI=1, MariaDB with its "don't cache forward-only results" option).
+// A Result made by default, or one whose connection was closed, has no rows.
+class Result {
+ public:
+  Result();
+  ~Result();
+  Result(Result&&) noexcept;
+  Result& operator=(Result&&) noexcept;
+  Result(const Result&) = delete;
+  Result& operator=(const Result&) = delete;
+
+  // Moves to the next row; false after the last row or on an error (status() tells which). The
+  // statement is released as soon as the rows end or fail.
+  bool next();
+  // Number of columns of the result (0 for a default Result).
+  int columnCount() const;
+  // The name of column `column` (0-based) as the data source reports it; "" when out of range.
+  std::string columnName(int column) const;
+  // Whether column `column` (0-based) of the current row is SQL NULL.
+  bool isNull(int column);
+  // Column `column` (0-based) of the current row as text of any length ("" for NULL). Columns may
+  // be read in any order and more than once. Misuse (no current row, a column out of range) gives
+  // "" and sets status().
+  std::string text(int column);
+  // The first error met while reading (fetching a row or a column, or misuse); ok otherwise.
+  const Status& status() const { return status_; }
+  // Releases the statement now; next() then returns false.
+  void close();
+
+ private:
+  friend class Connection;
+  Status fetchUpTo(int column);
+
+  std::unique_ptr<odbc_detail::Cursor> cursor_;
+  Status status_;
+};
+
+class Connection {
+ public:
+  Connection();
+  ~Connection();
+  Connection(Connection&&) noexcept;
+  Connection& operator=(Connection&&) noexcept;
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  // Connects with a connection string such as "ODBC;server=127.0.0.1;DSN=raman;UID=root;PWD=...".
+  // A leading "ODBC;" is dropped; the rest goes to the driver manager as it is, without prompting
+  // (there is no window to prompt in): the driver takes what is missing from the data source's
+  // entry. The connection is shared (not exclusive), read-write, in auto-commit mode. An open
+  // connection is closed first. On failure the Status carries the driver's text and isOpen() is
+  // false. The connection string (it holds the password) is not kept.
+  Status open(const std::string& connectString);
+  bool isOpen() const;
+  // Disconnects. Results still alive lose their statement: their next() returns false with an
+  // error status. A no-op when closed.
+  void close();
+
+  // Runs one statement with `params` bound, in order, to its '?' markers. `rowsAffected`, when
+  // given, receives the driver's row count (-1 when it has none).
+  Status execute(const std::string& sql, const std::vector<Value>& params = {},
+                 std::int64_t* rowsAffected = nullptr);
+  // Runs one query with `params` bound and hands its rows to `out` (replacing what it held). On
+  // failure `out` is left without rows. While `out` is not at its end, run no other statement on
+  // this connection: a streaming MariaDB connection has one result in flight at a time.
+  Status query(const std::string& sql, const std::vector<Value>& params, Result* out);
+
+  // `name` as a delimited identifier of this data source ("Acquisition time" becomes
+  // "\"Acquisition time\"" on SQLite and "`Acquisition time`" on MariaDB), the quote character
+  // doubled inside. Unchanged when closed or when the data source has no quote character.
+  std::string quoteIdentifier(const std::string& name) const;
+
+ private:
+  std::shared_ptr<odbc_detail::Session> session_;
+};
+
+}  // namespace platform

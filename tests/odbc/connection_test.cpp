@@ -1,0 +1,159 @@
+// Opening and closing connections with the workstation's connection string, on SQLite and on
+// the MariaDB test server.
+
+#include <sys/socket.h>
+#include <netinet/in.h>
+#include <unistd.h>
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "platform/odbc.h"
+#include "tests/support/test_database.h"
+
+namespace {
+
+using platform::Connection;
+using platform::Result;
+using platform::Status;
+using testsupport::Backend;
+using testsupport::DataRow;
+using testsupport::IniEntries;
+using testsupport::TestDatabase;
+
+// A loopback port nothing listens on: bound once by us, then released.
+int unusedPort() {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t length = sizeof address;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  close(fd);
+  return ntohs(address.sin_port);
+}
+
+std::string firstText(Connection& c, const std::string& sql) {
+  Result r;
+  Status s = c.query(sql, {}, &r);
+  if (!s.ok() || !r.next()) return "<" + s.toString() + r.status().toString() + ">";
+  return r.text(0);
+}
+
+class ConnectionTest : public testsupport::DatabaseTest {};
+
+TEST_P(ConnectionTest, OpensWithTheFrameworkStyleString) {
+  ASSERT_TRUE(db_->insertRow(DataRow{}).ok());
+  Connection c;
+  EXPECT_FALSE(c.isOpen());
+  const std::string withPrefix = db_->connectString();
+  ASSERT_EQ(withPrefix.rfind("ODBC;server=127.0.0.1;DSN=" + db_->dataSourceName() + ";UID=root;PWD=", 0),
+            0u);
+  for (const std::string& s : {withPrefix, withPrefix.substr(5)}) {
+    Status status = c.open(s);
+    ASSERT_TRUE(status.ok()) << s << ": " << status.toString();
+    EXPECT_TRUE(c.isOpen());
+    EXPECT_EQ(firstText(c, "select count(*) from data"), "1");
+  }
+}
+
+struct OpenFailure {
+  const char* name;
+  // Prepares the fixture (an extra data source, say) and returns the connection string.
+  std::function<std::string(TestDatabase&)> connectString;
+  // Part of the driver's text that names the cause; nullptr when the back end has no such case.
+  const char* sqliteText;
+  const char* mariaDbText;
+  const char* mariaDbState;
+  int mariaDbNative;
+};
+
+const OpenFailure kOpenFailures[] = {
+    {"UnknownDataSource",
+     [](TestDatabase& db) { return TestDatabase::connectString("nosuch", db.password()); },
+     "Data source name not found", "Data source name not found", "IM002", 0},
+    {"WrongPassword",
+     [](TestDatabase& db) { return TestDatabase::connectString(db.dataSourceName(), db.password() + "x"); },
+     nullptr, "Access denied", "28000", 1045},  // ER_ACCESS_DENIED_ERROR
+    {"ServerStopped",
+     [](TestDatabase& db) {
+       IniEntries entries = db.ramanEntries();
+       for (auto& [key, value] : entries) {
+         if (key == "Port") value = std::to_string(unusedPort());
+         // SQLite has no server; its counterpart is a database file that cannot be made.
+         if (key == "Database" && db.backend() == Backend::kSqlite) value = "/nonexistent/raman.db";
+       }
+       const std::string name = "stopped_" + testsupport::backendName(db.backend());
+       db.addDataSource(name, entries);
+       return TestDatabase::connectString(name, db.password());
+     },
+     "connect failed", "Can't connect", "HY000", 2002},  // CR_CONNECTION_ERROR
+};
+
+TEST_P(ConnectionTest, FailedOpenCarriesTheDriversTextAndStaysClosed) {
+  for (const OpenFailure& f : kOpenFailures) {
+    SCOPED_TRACE(f.name);
+    const char* expected = GetParam() == Backend::kSqlite ? f.sqliteText : f.mariaDbText;
+    if (!expected) continue;
+    Connection c;
+    // A failed open of an open connection leaves it closed too.
+    ASSERT_TRUE(c.open(db_->connectString()).ok());
+    Status s = c.open(f.connectString(*db_));
+    EXPECT_FALSE(s.ok());
+    EXPECT_FALSE(c.isOpen());
+    EXPECT_NE(s.message().find(expected), std::string::npos) << s.toString();
+    EXPECT_EQ(s.sqlState().size(), 5u) << s.toString();
+    if (GetParam() == Backend::kMariaDb) {
+      EXPECT_EQ(s.sqlState(), f.mariaDbState);
+      EXPECT_EQ(s.nativeError(), f.mariaDbNative) << s.toString();
+    }
+    EXPECT_FALSE(c.execute("select 1").ok());
+  }
+}
+
+TEST_P(ConnectionTest, ClosedConnectionRefusesWorkAndReopens) {
+  Connection c;
+  ASSERT_TRUE(c.open(db_->connectString()).ok());
+  ASSERT_TRUE(c.execute(testsupport::insertDataSql(), DataRow{}.values()).ok());
+  c.close();
+  EXPECT_FALSE(c.isOpen());
+  c.close();  // a second close is harmless
+
+  Status s = c.execute(testsupport::insertDataSql(), DataRow{}.values());
+  EXPECT_FALSE(s.ok());
+  EXPECT_FALSE(s.message().empty());
+  Result r;
+  EXPECT_FALSE(c.query("select * from data", {}, &r).ok());
+  EXPECT_FALSE(r.next());
+
+  ASSERT_TRUE(c.open(db_->connectString()).ok());
+  EXPECT_EQ(firstText(c, "select count(*) from data"), "1");
+}
+
+TEST_P(ConnectionTest, ClosingUnderAnOpenResultEndsItWithAnError) {
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(db_->insertRow(DataRow{}).ok());
+  Connection c;
+  ASSERT_TRUE(c.open(db_->connectString()).ok());
+  Result r;
+  ASSERT_TRUE(c.query("select ID from data", {}, &r).ok());
+  ASSERT_TRUE(r.next());
+  c.close();
+  EXPECT_EQ(r.text(0), "");
+  EXPECT_FALSE(r.status().ok());
+  EXPECT_FALSE(r.next());
+}
+
+TEST_P(ConnectionTest, MovedConnectionKeepsItsSession) {
+  Connection a;
+  ASSERT_TRUE(a.open(db_->connectString()).ok());
+  Connection b = std::move(a);
+  EXPECT_TRUE(b.isOpen());
+  EXPECT_EQ(firstText(b, "select count(*) from data"), "0");
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ConnectionTest, testsupport::allBackends(),
+                         testsupport::backendParamName);
+
+}  // namespace
