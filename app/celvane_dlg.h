@@ -9,6 +9,7 @@
 #include "acquisition/ntgraphctrl1.h"
 #include "app/pages.h"
 #include "platform/dialog.h"
+#include "platform/odbc.h"
 #include "settings/parameter_dialogs.h"
 
 namespace platform {
@@ -141,6 +142,7 @@ class CCelvaneDlg : public platform::Dialog {
   std::string m_strPosLine;
   std::string m_strPosList;
   platform::TabControl* m_Tab1 = nullptr;
+  platform::Connection m_Database;
   CCoor_correct m_dlgCoor;
   CColl_Number m_dlgCollNumber;
   Show_information m_pageInformation;

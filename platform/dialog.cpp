@@ -109,11 +109,15 @@ void DialogWindow::accept() { dialog_->dispatch(kIdOk, Event::Clicked); }
 
 bool DialogWindow::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
-    // A key travels from the focused widget up through its parents, past this filter on each
-    // control and on the window; the dialog sees it once, at the control that has the focus.
-    QWidget* first = QApplication::focusWidget();
-    while (first && first != this && !first->property(kControlProperty).toBool()) first = first->parentWidget();
-    if (watched != (first ? static_cast<QObject*>(first) : this)) return QDialog::eventFilter(watched, event);
+    // A key the control ignores travels on to the window, past this filter again; the dialog sees
+    // it once, at the first of its widgets that receives it. (The window is the last stop.)
+    if (watched == this) {
+      bool seen = event == keySeenAtControl_;
+      keySeenAtControl_ = nullptr;
+      if (seen) return QDialog::eventFilter(watched, event);
+    } else {
+      keySeenAtControl_ = event;
+    }
     bool dropped = false;
     dialog_->deliverKey({Message::Type::KeyDown, messageKey(static_cast<QKeyEvent*>(event))}, &dropped);
     if (dropped) return true;

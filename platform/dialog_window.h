@@ -28,6 +28,7 @@ class DialogWindow : public QDialog {
 
  private:
   Dialog* dialog_;
+  const QEvent* keySeenAtControl_ = nullptr;
 };
 
 }  // namespace platform

@@ -2,7 +2,9 @@
 
 #include <cmath>
 
-double CStingtonumber(std::string s) {
+double CStingtonumber(std::string s) { return stringToNumber(s); }
+
+double stringToNumber(std::string_view s) {
   double value = 0;
   bool pointSeen = false;
   std::size_t lastPoint = 0;

@@ -3,11 +3,14 @@
 // text.
 
 #include <string>
+#include <string_view>
 
 // Text to number: an optional leading '-', then digits and points; the scan stops at the first
 // other character. The digits after the last point (up to where the scan stopped) are the
 // fraction, so "1.2.3" gives 12.3 and "1e3" gives 1. Never reports an error; "" gives 0.
 double CStingtonumber(std::string s);
+// The same conversion on a view of the text, for readers of long spectrum texts.
+double stringToNumber(std::string_view s);
 
 // A copy of `s` with every backslash doubled, as path boxes show paths.
 std::string escapeBackslashes(const std::string& s);

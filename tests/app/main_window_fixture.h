@@ -1,0 +1,62 @@
+#pragma once
+// The real main window on the offscreen platform, with scripted prompts, a fake clock that makes
+// every wait instant, a recording instrument behind both instrument controls and fresh settings.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <memory>
+
+#include "acquisition/recording_instrument.h"
+#include "app/celvane_dlg.h"
+#include "platform/clock.h"
+#include "platform/list_control.h"
+#include "platform/prompts.h"
+#include "platform/tab_control.h"
+#include "settings/settings.h"
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    resetSettings();
+    prompts = std::make_shared<platform::ScriptedPrompts>();
+    previousPrompts = platform::setPrompts(prompts);
+    clock = std::make_shared<platform::FakeClock>();
+    previousClock = platform::setClock(clock);
+    instrument = std::make_shared<acquisition::RecordingInstrument>();
+    spectrometer = std::make_shared<acquisition::RecordingInstrument>();
+    dlg = std::make_unique<CCelvaneDlg>();
+    dlg->m_Instrument.setBackend(instrument);
+    dlg->m_pageSpectrum.m_Spectrometer.setBackend(spectrometer);
+    dlg->Create();
+    dlg->show();
+    dlg->moveTo(40, 30);
+    QApplication::processEvents();
+  }
+
+  void TearDown() override {
+    dlg.reset();
+    platform::setPrompts(previousPrompts);
+    platform::setClock(previousClock);
+    resetSettings();
+  }
+
+  // Presses a button of the main window as a user would.
+  void click(int id) {
+    auto* button = qobject_cast<QAbstractButton*>(dlg->item(id));
+    ASSERT_NE(button, nullptr) << "no button " << id;
+    button->click();
+  }
+  void command(int id) { ASSERT_TRUE(dlg->triggerMenuCommand(id)) << "no menu command " << id; }
+  void selectTab(int tabId, int index) { dlg->tab(tabId)->selectByUser(index); }
+
+  std::shared_ptr<platform::ScriptedPrompts> prompts;
+  std::shared_ptr<platform::Prompts> previousPrompts;
+  std::shared_ptr<platform::FakeClock> clock;
+  std::shared_ptr<platform::Clock> previousClock;
+  std::shared_ptr<acquisition::RecordingInstrument> instrument;
+  std::shared_ptr<acquisition::RecordingInstrument> spectrometer;
+  std::unique_ptr<CCelvaneDlg> dlg;
+};

@@ -1,0 +1,255 @@
+// The main window as a user meets it right after start-up: its state, its keys, its tabs and
+// pages, and the routing of every command.
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QTest>
+#include <set>
+
+#include "main_window_fixture.h"
+#include "platform/picture_control.h"
+#include "platform/shade_button.h"
+#include "resources/resource.h"
+
+namespace {
+
+TEST_F(MainWindowTest, StartsIdleWithItsStartValuesAndNothingElseShown) {
+  EXPECT_EQ(dlg->caption(), "Tavro");
+  EXPECT_EQ(dlg->m_nRunState, RUN_IDLE);
+  EXPECT_EQ(dlg->itemText(res::kIdcX), "0");
+  EXPECT_EQ(dlg->itemText(res::kIdcY), "0");
+  EXPECT_EQ(dlg->itemText(res::kIdcZ), "0");
+  EXPECT_EQ(dlg->itemText(res::kIdcRtdTime), "2");
+  EXPECT_EQ(dlg->itemText(res::kIdcSingle), "1");
+  EXPECT_EQ(dlg->itemText(res::kIdcNum), "1");
+  EXPECT_EQ(dlg->m_Tab1->itemText(dlg->m_Tab1->curSel()), "Spectrum");
+  EXPECT_EQ(dlg->m_Tab2->itemText(dlg->m_Tab2->curSel()), "Database");
+  EXPECT_EQ(dlg->m_Tab1->itemCount(), 2);
+  EXPECT_EQ(dlg->m_Tab2->itemText(1), "Cell");
+  for (platform::Dialog* d : std::initializer_list<platform::Dialog*>{
+           &dlg->m_pagePicture, &dlg->m_pageInformation, &dlg->m_pageSpectrum, &dlg->m_dlgCoor,
+           &dlg->m_dlgScell, &dlg->m_dlgCollNumber, &dlg->m_dlgTparameter})
+    EXPECT_FALSE(d->isVisible()) << d->dialogTemplate().id;
+  for (int timer = 1; timer <= 5; ++timer) EXPECT_EQ(dlg->timerInterval(timer), 50) << timer;
+  EXPECT_FALSE(dlg->isItemVisible(res::kIdcRtd));
+  EXPECT_FALSE(dlg->isItemVisible(res::kIdcRtdTime));
+}
+
+TEST_F(MainWindowTest, WindowIsFixedSizeAndKeptOnTop) {
+  QDialog* w = dlg->window();
+  EXPECT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint);
+  EXPECT_TRUE(w->windowFlags() & Qt::WindowMinimizeButtonHint);
+  EXPECT_FALSE(w->windowFlags() & Qt::WindowMaximizeButtonHint);
+  EXPECT_EQ(w->minimumSize(), w->maximumSize());
+  EXPECT_EQ(dlg->itemRect(res::kIdcGraph).left, dlg->dluToPixelsX(211));
+  EXPECT_EQ(dlg->itemRect(res::kIdcGraph).width(), dlg->dluToPixelsX(739));
+}
+
+TEST_F(MainWindowTest, ControlsCarryTheirStartUpSettings) {
+  int shaded = 0;
+  for (int id : {1009, 1010, 1011, 1012, 1013, 1014, 1016, 1017, 1018, 1019, 1020, 1021, 1074}) {
+    platform::ShadeButton* b = dlg->shadeButton(id);
+    ASSERT_NE(b, nullptr) << id;
+    EXPECT_EQ(b->shade().style, 7);
+    EXPECT_EQ(b->shade().granularity, 8);
+    EXPECT_EQ(b->shade().highlight, 20);
+    EXPECT_EQ(b->shade().coloring, 5);
+    EXPECT_EQ(b->shade().blend, platform::rgb(120, 240, 60));
+    ++shaded;
+  }
+  EXPECT_EQ(shaded, 13);
+
+  EXPECT_EQ(dlg->m_ctrlGraph.caption(), "Raman Spectrum");
+  EXPECT_EQ(dlg->m_ctrlGraph.lineColor(), platform::rgb(255, 0, 0));
+  EXPECT_EQ(dlg->m_ctrlGraph.plotAreaColor(), platform::rgb(125, 158, 192));
+  EXPECT_EQ(dlg->m_ctrlGraph.pointColor(), platform::rgb(0, 0, 255));
+  EXPECT_EQ(dlg->m_ctrlGraph.pointSymbolCode(), 4);
+  EXPECT_EQ(dlg->m_ctrlGraph.width(), 2);
+  EXPECT_TRUE(dlg->m_ctrlGraph.identify());
+  EXPECT_FALSE(dlg->m_ctrlGraph.solidPoint());
+  EXPECT_EQ(dlg->m_ctrlGraph.pointCount(), 0);
+
+  ASSERT_EQ(dlg->m_ListRecords->columnCount(), 26);
+  EXPECT_EQ(dlg->m_ListRecords->columnCaption(9), "Raman");
+  EXPECT_EQ(dlg->m_ListRecords->columnWidthPixels(0), 30);
+  EXPECT_EQ(dlg->m_ListRecords->columnWidthPixels(7), 70);
+  EXPECT_EQ(dlg->m_ListRecords->columnCaption(24), "Acquisition time");
+  ASSERT_EQ(dlg->m_ListResult->columnCount(), 3);
+  EXPECT_EQ(dlg->m_ListResult->columnCaption(2), "Value");
+  EXPECT_EQ(dlg->m_ListResult->columnWidthPixels(1), 120);
+  ASSERT_EQ(dlg->m_pageInformation.m_List->columnCount(), 4);
+  EXPECT_EQ(dlg->m_pageInformation.m_List->columnWidthPixels(1), 100);
+}
+
+TEST_F(MainWindowTest, EnterAndEscNeitherCloseTheWindowNorPressAButton) {
+  QWidget* position = dlg->item(res::kIdcPosition);
+  QWidget* xBox = dlg->item(res::kIdcX);
+  for (QWidget* focus : {position, xBox, static_cast<QWidget*>(dlg->window())}) {
+    focus->setFocus();
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) QTest::keyClick(focus, key);
+  }
+  EXPECT_TRUE(dlg->isVisible());
+  EXPECT_EQ(dlg->m_nRunState, RUN_IDLE) << "Enter on the focused Position button pressed it";
+  EXPECT_EQ(C_Number, 0);
+}
+
+TEST_F(MainWindowTest, TheCloseBoxEndsTheWindow) {
+  dlg->window()->close();
+  EXPECT_FALSE(dlg->isVisible());
+}
+
+TEST_F(MainWindowTest, TabsShowAndHideTheirPagesAtTheirOffsets) {
+  platform::Rect outer = dlg->windowRect();
+  selectTab(res::kIdcTab1, 1);
+  EXPECT_TRUE(dlg->m_pagePicture.isVisible());
+  EXPECT_EQ(dlg->m_pagePicture.windowRect().left, outer.left + 319);
+  EXPECT_EQ(dlg->m_pagePicture.windowRect().top, outer.top + 188);
+  selectTab(res::kIdcTab1, 0);
+  EXPECT_FALSE(dlg->m_pagePicture.isVisible());
+  EXPECT_FALSE(dlg->m_pageSpectrum.isVisible()) << "the spectrum page is not touched";
+
+  selectTab(res::kIdcTab2, 1);
+  EXPECT_TRUE(dlg->m_pageInformation.isVisible());
+  EXPECT_EQ(dlg->m_pageInformation.windowRect().left, outer.left + 6);
+  EXPECT_EQ(dlg->m_pageInformation.windowRect().top, outer.top + 80);
+  selectTab(res::kIdcTab2, 0);
+  EXPECT_FALSE(dlg->m_pageInformation.isVisible());
+}
+
+TEST_F(MainWindowTest, PagesFollowTheWindowWhenItMoves) {
+  selectTab(res::kIdcTab1, 1);
+  selectTab(res::kIdcTab2, 1);
+  dlg->moveTo(210, 140);
+  QApplication::processEvents();
+  platform::Rect outer = dlg->windowRect();
+  EXPECT_EQ(outer.left, 210);
+  EXPECT_EQ(dlg->m_pageInformation.windowRect().left, outer.left + 6);
+  EXPECT_EQ(dlg->m_pageInformation.windowRect().top, outer.top + 80);
+  EXPECT_EQ(dlg->m_pagePicture.windowRect().left, outer.left + 319);
+  EXPECT_EQ(dlg->m_pagePicture.windowRect().top, outer.top + 188);
+
+  // With "Spectrum" and "Database" selected a move leaves the hidden pages hidden.
+  selectTab(res::kIdcTab1, 0);
+  selectTab(res::kIdcTab2, 0);
+  dlg->moveTo(60, 60);
+  QApplication::processEvents();
+  EXPECT_FALSE(dlg->m_pagePicture.isVisible());
+  EXPECT_FALSE(dlg->m_pageInformation.isVisible());
+}
+
+TEST_F(MainWindowTest, EveryEntryOfTheCommandTableReachesItsHandlerThroughItsControl) {
+  std::set<std::pair<int, int>> reached;
+  dlg->setDispatchObserver([&](int id, platform::Event e, bool handled) {
+    if (handled) reached.insert({id, static_cast<int>(e)});
+  });
+  // Leave the commands that block or open modal windows to their own tests: run every entry
+  // from its real control with the prompts scripted (cancel every file dialog).
+  for (auto* e = CCelvaneDlg::CommandTableBegin(); e != CCelvaneDlg::CommandTableEnd(); ++e) {
+    switch (e->event) {
+      case platform::Event::Clicked: click(e->id); break;
+      case platform::Event::Command: command(e->id); break;
+      case platform::Event::SelChange: selectTab(e->id, 1 - dlg->tab(e->id)->curSel()); break;
+      case platform::Event::Click: {
+        platform::ListControl* list = dlg->list(e->id);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+        break;
+      }
+      case platform::Event::KeyDown: QTest::keyClick(dlg->list(e->id), Qt::Key_Down); break;
+    }
+    dlg->m_nRunState = RUN_IDLE;  // keep the timers from running a step meanwhile
+    EXPECT_TRUE(reached.count({e->id, static_cast<int>(e->event)})) << e->name;
+  }
+}
+
+TEST_F(MainWindowTest, CommandsWithoutAnEntryDoNothing) {
+  std::vector<int> handled;
+  dlg->setDispatchObserver([&](int id, platform::Event, bool h) {
+    if (h) handled.push_back(id);
+  });
+  for (int id : {res::kIdFileClose, res::kIdFileRule1, res::kIdFileRule2}) command(id);
+  EXPECT_TRUE(handled.empty());
+  EXPECT_EQ(dlg->menuItemText(res::kIdFileRule1), "------------------");
+}
+
+TEST_F(MainWindowTest, RunCommandsSetTheRunStateWithoutLookingAtIt) {
+  command(res::kIdCellPosition);
+  EXPECT_EQ(dlg->m_nRunState, RUN_POSITION);
+  EXPECT_EQ(C_Number, 1) << "a collection number of 0 becomes 1";
+  EXPECT_EQ(dlg->m_nPosField, 0);
+
+  dlg->m_nAcqField = 3;
+  dlg->m_nAcqIndex = 4;
+  command(res::kIdCellMove);
+  EXPECT_EQ(dlg->m_nRunState, RUN_TOUR);
+  EXPECT_EQ(dlg->m_nAcqField, 0);
+  EXPECT_EQ(dlg->m_nAcqIndex, 0);
+
+  dlg->m_pageInformation.m_List->insertItem(0, "0");
+  dlg->m_nSpectrumCount = 5;
+  click(res::kIdcSpectrum);
+  EXPECT_EQ(dlg->m_nRunState, RUN_SPECTRA);
+  EXPECT_EQ(dlg->m_nSpectrumCount, 0);
+  EXPECT_EQ(dlg->m_pageInformation.m_List->itemCount(), 0);
+  EXPECT_EQ(dlg->m_Tab1->curSel(), 1);
+  EXPECT_FALSE(dlg->m_pagePicture.isVisible()) << "the Video tab is selected without its page";
+
+  dlg->m_dPosX[0][0] = 12.5;
+  dlg->m_nAcqIndex = 2;
+  command(res::kIdCellStop);
+  EXPECT_EQ(dlg->m_nRunState, RUN_IDLE);
+  EXPECT_EQ(dlg->m_dPosX[0][0], 12.5);
+  EXPECT_EQ(dlg->m_nAcqIndex, 2);
+
+  C_Number = 4;
+  click(res::kIdcPosition);
+  EXPECT_EQ(C_Number, 4);
+}
+
+TEST_F(MainWindowTest, PrintRequestsAndConfigurationReachTheInstrument) {
+  command(res::kIdFilePrintPreview);
+  command(res::kIdFilePage);
+  command(res::kIdFilePrintSetup);
+  command(res::kIdFilePrint);
+  auto prints = instrument->callsTo("Print");
+  ASSERT_EQ(prints.size(), 4u);
+  for (int mode = 0; mode < 4; ++mode) EXPECT_EQ(prints[mode].text().toStdString(), "Print(" + std::to_string(mode) + ")");
+
+  instrument->calls.clear();
+  instrument->script("GetAcqID", {0, -1, 0, 0, 0, 0, 0});
+  command(res::kIdParaSystem);
+  EXPECT_EQ(instrument->calls.front().text(), "loadConfig(, 2)");
+  EXPECT_EQ(instrument->count("GetAcqID"), 6) << "at most six calls";
+  EXPECT_EQ(instrument->calls.back().text(), "PutDataInfo(0, Acq, Filter, 0.3)");
+
+  instrument->calls.clear();
+  instrument->answers.clear();
+  instrument->script("GetAcqID", {0, 9});
+  command(res::kIdParaSystem);
+  EXPECT_EQ(instrument->count("GetAcqID"), 2);
+  EXPECT_EQ(instrument->calls.back().text(), "PutDataInfo(9, Acq, Filter, 0.3)");
+  EXPECT_EQ(spectrometer->calls.size(), 0u) << "these requests go to the stage instrument only";
+}
+
+TEST_F(MainWindowTest, TheAboutItemOpensTheAboutBoxAndClosingItReturns) {
+  std::string caption, button;
+  bool sawVersion = false;
+  QTimer::singleShot(0, [&] {
+    QWidget* about = QApplication::activeModalWidget();
+    ASSERT_NE(about, nullptr);
+    caption = about->windowTitle().toStdString();
+    for (QLabel* l : about->findChildren<QLabel*>()) sawVersion |= l->text() == "Celvane 1.0 版";
+    auto* ok = about->findChild<QPushButton*>();
+    button = ok->text().toStdString();
+    ok->click();
+  });
+  dlg->OnSysCommand(res::kIdmAboutBox, 0);
+  EXPECT_EQ(caption, "关于 Celvane");
+  EXPECT_TRUE(sawVersion);
+  EXPECT_EQ(button, "确定");
+  EXPECT_TRUE(dlg->isVisible());
+  EXPECT_EQ(dlg->m_nRunState, RUN_IDLE);
+}
+
+}  // namespace
