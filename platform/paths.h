@@ -24,7 +24,8 @@ std::string toHostPath(const std::string& windowsPath);
 // Relative host paths are taken from the working directory.
 std::string toWindowsPath(const std::string& hostPath);
 
-// Makes the standard-library image and specimen code open files through toHostPath.
+// Makes the standard-library image and specimen code open files through toHostPath (and wait
+// for Enter on a terminal before they end the process on a missing input file).
 void installPathMapping();
 
 }  // namespace platform
