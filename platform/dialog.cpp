@@ -34,14 +34,16 @@
 namespace platform {
 namespace {
 
-// Faces of the Windows dialog fonts and the installed faces that stand in for them. The CJK face
-// also carries the Chinese texts of the About box.
+// Faces of the Windows dialog fonts and the installed faces that stand in for them, chosen for
+// the same dialog base units: WenQuanYi Zen Hei Sharp at 9 points measures 6 x 12 pixels like
+// SimSun (and carries the Chinese texts of the About box); DejaVu Sans Condensed at 8 points
+// measures 6 x 13 like MS Shell Dlg.
 QFont dialogFont(const std::string& face, int points) {
   QStringList candidates;
   if (face == "宋体" || face == "SimSun") {
-    candidates = {"SimSun", "WenQuanYi Zen Hei", "Noto Sans CJK SC", "Droid Sans Fallback"};
+    candidates = {"SimSun", "WenQuanYi Zen Hei Sharp", "WenQuanYi Zen Hei", "Noto Sans CJK SC"};
   } else {
-    candidates = {QString::fromStdString(face), "DejaVu Sans", "Liberation Sans"};
+    candidates = {QString::fromStdString(face), "DejaVu Sans Condensed", "DejaVu Sans", "Liberation Sans"};
   }
   const QStringList installed = QFontDatabase::families();
   QFont font = QApplication::font();
