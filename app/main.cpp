@@ -1,15 +1,23 @@
-// The workstation's executable: sets up the toolkit and the path mapping, then runs the
-// application object.
+// The workstation's executable: sets up the toolkit and the path mapping, checks the files the
+// workstation needs, then runs the application object.
 
 #include <QApplication>
+#include <iostream>
 
 #include "app/celvane_app.h"
+#include "app/startup_checks.h"
 #include "platform/paths.h"
+#include "platform/prompts.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setApplicationName("Celvane");
   platform::installPathMapping();
+  if (std::string problem = CheckWorkstationFiles(); !problem.empty()) {
+    std::cerr << problem << std::endl;
+    platform::prompts().messageBox(nullptr, {problem, "Celvane", platform::MessageIcon::Error});
+    return 1;
+  }
   theApp.InitInstance();
   return 0;
 }

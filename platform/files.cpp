@@ -4,6 +4,10 @@
 #include <fnmatch.h>
 #include <sys/stat.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <fstream>
 
 #include "platform/paths.h"
@@ -31,6 +35,21 @@ bool folderExists(const std::string& path) { return statIs(path, S_IFDIR); }
 bool createFolder(const std::string& path) {
   ::mkdir(toHostPath(path).c_str(), 0777);
   return folderExists(path);
+}
+
+bool createFolderTree(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::create_directories(toHostPath(path), ec);
+  return folderExists(path);
+}
+
+bool isWritableFolder(const std::string& path) {
+  std::string probe = toHostPath(path) + "/.celvane-write-probe-" + std::to_string(::getpid());
+  int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+  if (fd < 0) return false;
+  ::close(fd);
+  ::unlink(probe.c_str());
+  return true;
 }
 
 std::optional<std::vector<FolderEntry>> findFiles(const std::string& pattern) {

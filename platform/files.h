@@ -13,6 +13,11 @@ bool folderExists(const std::string& path);
 // Creates one folder (its parent must exist); true when it exists afterwards.
 bool createFolder(const std::string& path);
 
+// Creates a folder and every missing parent; true when it exists afterwards.
+bool createFolderTree(const std::string& path);
+// Whether files can be created in the folder (tried with a probe file that is removed again).
+bool isWritableFolder(const std::string& path);
+
 struct FolderEntry {
   std::string name;  // the entry's own name, without its folder
   bool isFolder = false;

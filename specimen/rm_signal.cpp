@@ -31,7 +31,7 @@ _rm_signal::_rm_signal(const std::string& infilename) {
   if (!in) {
     std::cerr << "Open input file error : " << infilename << std::endl;
     celvane::waitForAcknowledgement();
-    std::exit(0);
+    std::exit(1);  // a failure: never the success status
   }
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   *this = fromText(text);
@@ -81,7 +81,7 @@ void _rm_signal::out(const std::string& outfilename) const {
   std::ofstream file(celvane::hostPath(outfilename), std::ios::binary | std::ios::trunc);
   if (!file) {
     std::cerr << "Open outfile error : " << outfilename << std::endl;
-    std::exit(0);
+    std::exit(1);  // a failure: never the success status
   }
   const std::string text = toText();
   file.write(text.data(), static_cast<std::streamsize>(text.size()));

@@ -25,14 +25,14 @@ class _rm_signal {
   _rm_signal() = default;
   // Reads the first 1581 non-empty lines of infilename; missing points stay (0, 0). A file that
   // cannot be opened writes "Open input file error : " + name to stderr, waits for the operator's
-  // acknowledgement when stdin is a terminal, and ends the process with status 0.
+  // acknowledgement when stdin is a terminal, and ends the process with status 1.
   explicit _rm_signal(const std::string& infilename);
 
   // Point i, 0 <= i < 1581; any other i gives (0, 0).
   _dot get_dot(int i) const;
   // Writes the 1581 points as lines "x TAB y CR LF", each value as printf %g (6 significant
   // digits). A file that cannot be created writes "Open outfile error : " + name to stderr and
-  // ends the process with status 0.
+  // ends the process with status 1.
   void out(const std::string& outfilename) const;
 
   // Parses signal text held in memory, as the file constructor does.

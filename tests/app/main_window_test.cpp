@@ -253,3 +253,38 @@ TEST_F(MainWindowTest, TheAboutItemOpensTheAboutBoxAndClosingItReturns) {
 }
 
 }  // namespace
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "app/startup_checks.h"
+#include "platform/paths.h"
+
+namespace {
+
+TEST(StartupChecksTest, NamesAMissingDataFileAndAnUnwritableDataRoot) {
+  // Run from the project folder, the data folder is complete.
+  EXPECT_EQ(CheckWorkstationFiles(), "");
+
+  namespace fs = std::filesystem;
+  fs::path saved = fs::current_path();
+  fs::path scratch = fs::temp_directory_path() / ("celvane-startup-" + std::to_string(::getpid()));
+  fs::create_directories(scratch / "data" / "rm_signal");
+  fs::current_path(scratch);
+  EXPECT_NE(CheckWorkstationFiles().find("data\\base.txt"), std::string::npos);
+  for (const char* f : {"base.txt", "bk1.bmp", "cell.bmp"}) std::ofstream(scratch / "data" / f) << "x";
+  for (int n = 1; n <= 59; ++n) std::ofstream(scratch / "data" / "rm_signal" / (std::to_string(n) + ".txt")) << "1\t2";
+  EXPECT_NE(CheckWorkstationFiles().find("data\\rm_signal\\60.txt"), std::string::npos);
+  std::ofstream(scratch / "data" / "rm_signal" / "60.txt") << "1\t2";
+
+  std::string root = platform::dataRoot();
+  platform::setDataRoot("/proc/celvane-cannot-write-here");
+  std::string problem = CheckWorkstationFiles();
+  platform::setDataRoot(root);
+  fs::current_path(saved);
+  fs::remove_all(scratch);
+  EXPECT_NE(problem.find("cannot be written"), std::string::npos) << problem;
+}
+
+}  // namespace

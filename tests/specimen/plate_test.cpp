@@ -227,14 +227,14 @@ TEST_F(Field, MarksLandOnTheFieldImageAndAreSaved) {
   EXPECT_EQ(saved.bmp_buffer, field.bmp.bmp_buffer);
 }
 
-TEST_F(Plate, MissingBackgroundSignalEndsTheProgramWithStatusZero) {
+TEST_F(Plate, MissingBackgroundSignalEndsTheProgramWithAFailureStatus) {
   std::filesystem::remove("data/base.txt");
-  EXPECT_EXIT(_plate(), testing::ExitedWithCode(0), "Open input file error : data\\\\base.txt");
+  EXPECT_EXIT(_plate(), testing::ExitedWithCode(1), "Open input file error : data\\\\base.txt");
 }
 
-TEST_F(Plate, MissingCellSignalEndsTheProcessWithStatusZero) {
+TEST_F(Plate, MissingCellSignalEndsTheProcessWithAFailureStatus) {
   std::filesystem::remove("data/rm_signal/3.txt");
-  EXPECT_EXIT(_plate(100, 100, 5), testing::ExitedWithCode(0), "Open input file error : data\\\\rm_signal\\\\3.txt");
+  EXPECT_EXIT(_plate(100, 100, 5), testing::ExitedWithCode(1), "Open input file error : data\\\\rm_signal\\\\3.txt");
 }
 
 TEST_F(Plate, MissingSlidePictureEndsTheProcessWithStatusOne) {

@@ -149,16 +149,16 @@ TEST(PlateCell, DefaultRecordAndSixValueConstructor) {
   EXPECT_EQ(cell.Get_RM().get_dot(3).y, 6);
 }
 
-TEST(SignalDeathTest, MissingInputFileEndsTheProcessWithStatusZero) {
+TEST(SignalDeathTest, MissingInputFileEndsTheProcessWithAFailureStatus) {
   ScratchDir dir;
-  EXPECT_EXIT(_rm_signal("data\\rm_signal\\61.txt"), testing::ExitedWithCode(0),
+  EXPECT_EXIT(_rm_signal("data\\rm_signal\\61.txt"), testing::ExitedWithCode(1),
               "Open input file error : data\\\\rm_signal\\\\61.txt");
 }
 
-TEST(SignalDeathTest, OutputThatCannotBeCreatedEndsTheProcessWithStatusZero) {
+TEST(SignalDeathTest, OutputThatCannotBeCreatedEndsTheProcessWithAFailureStatus) {
   ScratchDir dir;
   const _rm_signal s;
-  EXPECT_EXIT(s.out("C://Spectrum//1-2-3.txt"), testing::ExitedWithCode(0),
+  EXPECT_EXIT(s.out("C://Spectrum//1-2-3.txt"), testing::ExitedWithCode(1),
               "Open outfile error : C://Spectrum//1-2-3.txt");
 }
 
