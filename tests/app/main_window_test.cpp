@@ -288,3 +288,36 @@ TEST(StartupChecksTest, NamesAMissingDataFileAndAnUnwritableDataRoot) {
 }
 
 }  // namespace
+
+#include <QAccessible>
+#include <QMenuBar>
+
+#include "resources/templates.h"
+
+namespace {
+
+TEST_F(MainWindowTest, EveryControlAndMenuItemIsNamedForAssistiveTechnology) {
+  for (const platform::ControlTemplate& c : res::mainDialog().controls) {
+    if (c.id < 0) continue;
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(dlg->item(c.id));
+    ASSERT_NE(a, nullptr) << c.id;
+    EXPECT_FALSE(a->text(QAccessible::Name).isEmpty()) << "control " << c.id << " has no name";
+    EXPECT_NE(a->role(), QAccessible::NoRole) << c.id;
+  }
+  auto role = [&](int id) { return QAccessible::queryAccessibleInterface(dlg->item(id))->role(); };
+  EXPECT_EQ(role(res::kIdcPosition), QAccessible::Button);
+  EXPECT_EQ(role(res::kIdcEuclidean), QAccessible::RadioButton);
+  EXPECT_EQ(role(res::kIdcX), QAccessible::EditableText);
+  EXPECT_EQ(role(res::kIdcTab1), QAccessible::PageTabList);
+  EXPECT_EQ(role(res::kIdcListRecords), QAccessible::Table);
+
+  auto* bar = dlg->window()->findChild<QMenuBar*>();
+  ASSERT_NE(bar, nullptr);
+  QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(bar);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->role(), QAccessible::MenuBar);
+  ASSERT_EQ(menu->childCount(), 5);
+  EXPECT_EQ(menu->child(2)->text(QAccessible::Name), "DB");
+}
+
+}  // namespace
