@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace testsupport {
@@ -62,6 +63,19 @@ const std::string& processOdbcIni() {
 std::string nextDataSourceName() {
   static int fixtures = 0;
   return ++fixtures == 1 ? "raman" : "raman_" + std::to_string(fixtures);
+}
+
+// The sections of every live fixture, so that fixtures alive at once all find their data source.
+std::map<std::string, std::string>& liveSections() {
+  static std::map<std::string, std::string> sections;
+  return sections;
+}
+
+void writeLiveSections() {
+  std::string ini;
+  for (const auto& [name, text] : liveSections()) ini += text;
+  writeFile(processOdbcIni(), ini);
+  setenv("ODBCINI", processOdbcIni().c_str(), 1);
 }
 
 std::vector<std::string> lines(const std::string& text) {
@@ -142,11 +156,13 @@ std::unique_ptr<TestDatabase> TestDatabase::create(Backend backend, const Option
                      " is not reachable: " + output;
       return nullptr;
     }
-    // CHARSET=utf8mb4: the program's texts are UTF-8 and pass through the ANSI entry points
-    // unchanged. OPTION=1048576 is Connector/ODBC's "don't cache results of forward-only
-    // cursors" flag, asking the driver to stream rows instead of reading a whole result before
-    // handing over the first row. Measured with the Debian 12 driver (3.1.15), it has no effect:
-    // that version reads every result whole whatever OPTION says (2000 rows of 25 KB: 55 MB).
+    // The database is utf8mb4 and CHARSET=utf8mb4 says so to the driver explicitly: the
+    // program's texts are UTF-8 and pass through the ANSI entry points unchanged.
+    // OPTION=1048576 is Connector/ODBC's "don't cache results of forward-only cursors" flag,
+    // asking the driver to stream rows instead of reading a whole result before handing over
+    // the first one. The Debian 12 driver (3.1.15) ignores it, as it ignores every other OPTION
+    // bit, NO_CACHE and FORWARDONLY: it reads every result whole (the Raman column of 10,000
+    // spectra raises the reader's memory by about 260 MB; see bench/platform_bench.cpp).
     db->raman_ = {{"Driver", "MariaDB Unicode"},
                   {"Server", "127.0.0.1"},
                   {"Port", std::to_string(port)},
@@ -180,7 +196,9 @@ TestDatabase::~TestDatabase() {
                    shellQuoted("DROP DATABASE IF EXISTS `" + mariaDbName_ + "`"),
                &output);
   }
-  writeFile(processOdbcIni(), "");
+  liveSections().erase(dataSourceName_);
+  for (const auto& [name, entries] : extra_) liveSections().erase(dataSourceName_ + "/" + name);
+  writeLiveSections();
   if (!folder_.empty()) {
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
@@ -188,17 +206,16 @@ TestDatabase::~TestDatabase() {
 }
 
 void TestDatabase::writeOdbcIni() {
-  std::string ini;
-  auto section = [&ini](const std::string& name, const IniEntries& entries) {
-    ini += "[" + name + "]\n";
-    for (const auto& [key, value] : entries) ini += key + " = " + value + "\n";
-    ini += "\n";
+  auto section = [](const std::string& name, const IniEntries& entries) {
+    std::string text = "[" + name + "]\n";
+    for (const auto& [key, value] : entries) text += key + " = " + value + "\n";
+    return text + "\n";
   };
-  section(dataSourceName_, raman_);
-  for (const auto& [name, entries] : extra_) section(name, entries);
-  const std::string& path = processOdbcIni();
-  writeFile(path, ini);
-  setenv("ODBCINI", path.c_str(), 1);
+  liveSections()[dataSourceName_] = section(dataSourceName_, raman_);
+  for (const auto& [name, entries] : extra_) {
+    liveSections()[dataSourceName_ + "/" + name] = section(name, entries);
+  }
+  writeLiveSections();
 }
 
 void TestDatabase::addDataSource(const std::string& name, const IniEntries& entries) {
