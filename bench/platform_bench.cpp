@@ -40,9 +40,13 @@ double peakResidentMegabytes() {
 
 // One database of `rows` acquisition-sized spectra (1581 lines) per back end and size, kept for
 // the whole run.
-TestDatabase* database(Backend backend, int rows, std::string* problem) {
+std::map<std::pair<Backend, int>, std::unique_ptr<TestDatabase>>& databases() {
   static std::map<std::pair<Backend, int>, std::unique_ptr<TestDatabase>> made;
-  auto& slot = made[{backend, rows}];
+  return made;
+}
+
+TestDatabase* database(Backend backend, int rows, std::string* problem) {
+  auto& slot = databases()[{backend, rows}];
   if (slot) return slot.get();
   std::string unavailable;
   slot = TestDatabase::create(backend, {}, &unavailable, problem);
@@ -133,4 +137,11 @@ BENCHMARK(BM_ReadRamanMariaDb)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisec
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  databases().clear();  // drops the MariaDB databases and removes the SQLite files
+  return 0;
+}

@@ -44,17 +44,18 @@ bool writeFile(const std::string& path, const std::string& text) {
 // unixODBC reads ODBCINI once per process and keeps the path, so every fixture of a process
 // writes the same file, in a folder made on first use and removed when the process ends.
 const std::string& processOdbcIni() {
-  static const std::string path = [] {
+  // Never destroyed: fixtures held in statics are destroyed after every exit handler has run.
+  static const std::string* path = [] {
     char folder[] = "/tmp/celvane-odbc.XXXXXX";
-    if (!mkdtemp(folder)) return std::string("/tmp/celvane-odbc.ini");
-    static std::string made = folder;
+    if (!mkdtemp(folder)) return new std::string("/tmp/celvane-odbc.ini");
+    static const std::string* made = new std::string(folder);
     std::atexit([] {
       std::error_code ignored;
-      std::filesystem::remove_all(made, ignored);
+      std::filesystem::remove_all(*made, ignored);
     });
-    return made + "/odbc.ini";
+    return new std::string(*made + "/odbc.ini");
   }();
-  return path;
+  return *path;
 }
 
 // unixODBC keeps what it once read of a data source's entry for the life of the process and does
@@ -67,8 +68,8 @@ std::string nextDataSourceName() {
 
 // The sections of every live fixture, so that fixtures alive at once all find their data source.
 std::map<std::string, std::string>& liveSections() {
-  static std::map<std::string, std::string> sections;
-  return sections;
+  static auto* sections = new std::map<std::string, std::string>;  // never destroyed, as above
+  return *sections;
 }
 
 void writeLiveSections() {
