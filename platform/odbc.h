@@ -47,9 +47,11 @@ struct Cursor;
 }  // namespace odbc_detail
 
 // A forward-only, read-only result. Rows are fetched from the driver one at a time and only the
-// current row is held, so memory does not grow with the number of rows (given a data source that
-// streams: SQLite with StepAPI=1, MariaDB with its "don't cache forward-only results" option).
-// A Result made by default, or one whose connection was closed, has no rows.
+// current row is held here, so memory does not grow with the number of rows as far as this layer
+// goes. Whether the driver streams is the data source's affair: SQLite with StepAPI=1 does; the
+// MariaDB driver 3.1 reads a whole result into its own memory when the query runs, whatever its
+// "don't cache forward-only results" option says. A Result made by default, or one whose
+// connection was closed, has no rows.
 class Result {
  public:
   Result();

@@ -6,7 +6,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-charts-dev
+  qt6-base-dev qt6-charts-dev libqt6opengl6-dev
   unixodbc unixodbc-dev libsqliteodbc odbc-mariadb mariadb-server mariadb-client
   sqlite3 libx11-dev libxtst-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev

@@ -6,7 +6,9 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/tools/setup.sh"
 
 work=$(mktemp -d /tmp/celvane-test.XXXXXX)
-chmod 755 "$work"  # the MariaDB server runs as its own user when started as root
+# mktemp makes the folder private; a server that runs as the mysql user must still reach its own
+# folder inside it.
+chmod 711 "$work"
 cleanup() {
   "$top/tools/mariadb.sh" stop "$work/mariadb" || true
   [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace testsupport {
@@ -43,17 +44,18 @@ bool writeFile(const std::string& path, const std::string& text) {
 // unixODBC reads ODBCINI once per process and keeps the path, so every fixture of a process
 // writes the same file, in a folder made on first use and removed when the process ends.
 const std::string& processOdbcIni() {
-  static const std::string path = [] {
+  // Never destroyed: fixtures held in statics are destroyed after every exit handler has run.
+  static const std::string* path = [] {
     char folder[] = "/tmp/celvane-odbc.XXXXXX";
-    if (!mkdtemp(folder)) return std::string("/tmp/celvane-odbc.ini");
-    static std::string made = folder;
+    if (!mkdtemp(folder)) return new std::string("/tmp/celvane-odbc.ini");
+    static const std::string* made = new std::string(folder);
     std::atexit([] {
       std::error_code ignored;
-      std::filesystem::remove_all(made, ignored);
+      std::filesystem::remove_all(*made, ignored);
     });
-    return made + "/odbc.ini";
+    return new std::string(*made + "/odbc.ini");
   }();
-  return path;
+  return *path;
 }
 
 // unixODBC keeps what it once read of a data source's entry for the life of the process and does
@@ -62,6 +64,19 @@ const std::string& processOdbcIni() {
 std::string nextDataSourceName() {
   static int fixtures = 0;
   return ++fixtures == 1 ? "raman" : "raman_" + std::to_string(fixtures);
+}
+
+// The sections of every live fixture, so that fixtures alive at once all find their data source.
+std::map<std::string, std::string>& liveSections() {
+  static auto* sections = new std::map<std::string, std::string>;  // never destroyed, as above
+  return *sections;
+}
+
+void writeLiveSections() {
+  std::string ini;
+  for (const auto& [name, text] : liveSections()) ini += text;
+  writeFile(processOdbcIni(), ini);
+  setenv("ODBCINI", processOdbcIni().c_str(), 1);
 }
 
 std::vector<std::string> lines(const std::string& text) {
@@ -142,11 +157,13 @@ std::unique_ptr<TestDatabase> TestDatabase::create(Backend backend, const Option
                      " is not reachable: " + output;
       return nullptr;
     }
-    // CHARSET=utf8mb4: the program's texts are UTF-8 and pass through the ANSI entry points
-    // unchanged. OPTION=1048576 is Connector/ODBC's "don't cache results of forward-only
-    // cursors" flag, asking the driver to stream rows instead of reading a whole result before
-    // handing over the first row. Measured with the Debian 12 driver (3.1.15), it has no effect:
-    // that version reads every result whole whatever OPTION says (2000 rows of 25 KB: 55 MB).
+    // The database is utf8mb4 and CHARSET=utf8mb4 says so to the driver explicitly: the
+    // program's texts are UTF-8 and pass through the ANSI entry points unchanged.
+    // OPTION=1048576 is Connector/ODBC's "don't cache results of forward-only cursors" flag,
+    // asking the driver to stream rows instead of reading a whole result before handing over
+    // the first one. The Debian 12 driver (3.1.15) ignores it, as it ignores every other OPTION
+    // bit, NO_CACHE and FORWARDONLY: it reads every result whole (the Raman column of 10,000
+    // spectra raises the reader's memory by about 260 MB; see bench/platform_bench.cpp).
     db->raman_ = {{"Driver", "MariaDB Unicode"},
                   {"Server", "127.0.0.1"},
                   {"Port", std::to_string(port)},
@@ -180,7 +197,9 @@ TestDatabase::~TestDatabase() {
                    shellQuoted("DROP DATABASE IF EXISTS `" + mariaDbName_ + "`"),
                &output);
   }
-  writeFile(processOdbcIni(), "");
+  liveSections().erase(dataSourceName_);
+  for (const auto& [name, entries] : extra_) liveSections().erase(dataSourceName_ + "/" + name);
+  writeLiveSections();
   if (!folder_.empty()) {
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
@@ -188,17 +207,16 @@ TestDatabase::~TestDatabase() {
 }
 
 void TestDatabase::writeOdbcIni() {
-  std::string ini;
-  auto section = [&ini](const std::string& name, const IniEntries& entries) {
-    ini += "[" + name + "]\n";
-    for (const auto& [key, value] : entries) ini += key + " = " + value + "\n";
-    ini += "\n";
+  auto section = [](const std::string& name, const IniEntries& entries) {
+    std::string text = "[" + name + "]\n";
+    for (const auto& [key, value] : entries) text += key + " = " + value + "\n";
+    return text + "\n";
   };
-  section(dataSourceName_, raman_);
-  for (const auto& [name, entries] : extra_) section(name, entries);
-  const std::string& path = processOdbcIni();
-  writeFile(path, ini);
-  setenv("ODBCINI", path.c_str(), 1);
+  liveSections()[dataSourceName_] = section(dataSourceName_, raman_);
+  for (const auto& [name, entries] : extra_) {
+    liveSections()[dataSourceName_ + "/" + name] = section(name, entries);
+  }
+  writeLiveSections();
 }
 
 void TestDatabase::addDataSource(const std::string& name, const IniEntries& entries) {

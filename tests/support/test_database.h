@@ -3,8 +3,8 @@
 // points at it; drivers still come from the system's odbcinst.ini, and the user's ~/.odbc.ini is
 // never read), and behind it either a fresh SQLite file in a temporary folder or a fresh database
 // on the MariaDB test server. The table `data` is made from database/sql/data-table.sql.
-// Everything is removed again on destruction. One fixture at a time per process: they share the
-// odbc.ini, since unixODBC reads ODBCINI only once. unixODBC also keeps what it once read of a
+// Everything is removed again on destruction. The fixtures of a process share one odbc.ini, since
+// unixODBC reads ODBCINI only once; each adds its sections and takes them out again. unixODBC also keeps what it once read of a
 // data source's entry, so only the first fixture of a process names its data source "raman" (CTest
 // runs every case in a process of its own); later ones are "raman_2", "raman_3"...: ask
 // dataSourceName().
