@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
                                ("celvane-drive-c-" + std::to_string(::getpid()));
   std::filesystem::create_directories(root);
   platform::setDataRoot(root.string());
+  platform::installPathMapping();
 
   ::testing::InitGoogleTest(&argc, argv);
   int result = RUN_ALL_TESTS();
