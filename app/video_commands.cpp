@@ -2,7 +2,6 @@
 // spectrum file commands of the File menu.
 
 #include <cstdlib>
-#include <filesystem>
 
 #include "acquisition/instrument_wait.h"
 #include "acquisition/output_files.h"
@@ -51,7 +50,7 @@ void CCelvaneDlg::OnBnClickedButton2() {
     SetStatus(workflow::cannotWriteMessage(workflow::kPictureFolder, "no specimen was built"));
     return;
   }
-  if (!acquisition::ensureWritableFolder(std::filesystem::current_path().string())) {
+  if (!acquisition::ensureWritableFolder(".")) {
     SetStatus("Prompt: cannot write all.bmp in the working directory: no specimen was built");
     return;
   }
