@@ -1,5 +1,6 @@
 // The timer handler that drives the runs, and the acquisition and real-time steps.
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdio>
@@ -50,7 +51,10 @@ bool nextStoredPosition(CCelvaneDlg& dlg) {
   const int fields = fieldsInRun();
   if (dlg.m_nAcqField < 0) dlg.m_nAcqField = 0;
   if (dlg.m_nAcqIndex < 0) dlg.m_nAcqIndex = 0;
-  while (dlg.m_nAcqField < fields && dlg.m_nAcqIndex >= static_cast<int>(dlg.m_dFieldCells[dlg.m_nAcqField])) {
+  auto stored = [&](int field) {
+    return std::clamp(static_cast<int>(dlg.m_dFieldCells[field]), 0, kMaxPositionsPerField);
+  };
+  while (dlg.m_nAcqField < fields && dlg.m_nAcqIndex >= stored(dlg.m_nAcqField)) {
     ++dlg.m_nAcqField;
     dlg.m_nAcqIndex = 0;
   }

@@ -1,6 +1,7 @@
 // The three toggle buttons of the control area (video, figure, real-time spectrum) and the
 // spectrum file commands of the File menu.
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "acquisition/instrument_wait.h"
