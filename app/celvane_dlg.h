@@ -8,9 +8,13 @@
 #include "acquisition/ngsactivexctrl3.h"
 #include "acquisition/ntgraphctrl1.h"
 #include "app/pages.h"
+#include "imaging/bitmap.h"
+#include "imaging/bitmap_parser.h"
 #include "platform/dialog.h"
 #include "platform/odbc.h"
 #include "settings/parameter_dialogs.h"
+#include "settings/settings.h"
+#include "specimen/plate.h"
 
 namespace platform {
 class ListControl;
@@ -130,6 +134,13 @@ class CCelvaneDlg : public platform::Dialog {
   std::string m_strImagePath;
   int m_nAcqField = 0;
   int m_nClickX = 0, m_nClickY = 0;
+  // The specimen, its fields of view and the result of the last cell detection. m_Parser points
+  // into m_Bitmap.
+  _bitmap m_Bitmap;
+  _bitmap_parser m_Parser;
+  std::vector<_point> m_CellPoints;
+  _plate m_Plate;
+  _sub_plate m_SubPlate[kMaxFields];
   CNgsactivexctrl3 m_Instrument;
   CGraph m_pageSpectrum;
   int m_nAcqIndex = 0;

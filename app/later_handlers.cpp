@@ -3,14 +3,6 @@
 
 #include "app/celvane_dlg.h"
 
-void CCelvaneDlg::OnBnClickedButton2() {}
-void CCelvaneDlg::OnBnClickedGspectrum() {}
-void CCelvaneDlg::OnBnClickedRtdspectrum() {}
-void CCelvaneDlg::OnBnClickedCut() {}
-void CCelvaneDlg::OnBnClickedLocation2() {}
-void CCelvaneDlg::OnFileOpen32771() {}
-void CCelvaneDlg::OnFileSave() {}
-void CCelvaneDlg::OnTimer(int) {}
 void CCelvaneDlg::OnDbSet() {}
 void CCelvaneDlg::OnDbInsert() {}
 void CCelvaneDlg::OnBnClickedSearch() {}

@@ -22,9 +22,22 @@ int main(int argc, char** argv) {
   platform::setDataRoot(root.string());
   platform::installPathMapping();
 
+  // The program writes "all.bmp" into its working directory whenever a specimen is built: the
+  // tests run in a scratch directory that sees the project's data folder, so that the project
+  // tree stays clean.
+  const std::filesystem::path project = std::filesystem::current_path();
+  const std::filesystem::path work = root.string() + "-cwd";
+  std::filesystem::create_directories(work);
+  std::error_code linkError;
+  if (std::filesystem::exists(project / "data") && !std::filesystem::exists(work / "data"))
+    std::filesystem::create_directory_symlink(project / "data", work / "data", linkError);
+  std::filesystem::current_path(work);
+
   ::testing::InitGoogleTest(&argc, argv);
   int result = RUN_ALL_TESTS();
+  std::filesystem::current_path(project);
   std::error_code ec;
   std::filesystem::remove_all(root, ec);
+  std::filesystem::remove_all(work, ec);
   return result;
 }

@@ -1,0 +1,39 @@
+#pragma once
+// Naming and guarding the files an acquisition writes: the time stamp of their names, a stamp
+// that names no file already on disk, and a check that a folder can take a new file before a
+// step starts writing (the image and signal writers end the process when a file cannot be
+// created, which would lose the positions and counters of the run).
+//
+// Paths are the program's Windows paths (see platform/paths.h).
+
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+
+namespace acquisition {
+
+// The stamp of a file name: hour, minute and second of `time`, "%d-%d-%d", no leading zeros
+// (13:05:07 gives "13-5-7").
+std::string timeStamp(const platform::TimeOfDay& time);
+// The stamp of the installed clock's current UTC time of day.
+std::string currentTimeStamp();
+
+// One kind of stamped file: prefix + stamp + suffix, e.g. {"C://Spectrum//", ".txt"}.
+struct StampedName {
+  std::string prefix;
+  std::string suffix;
+  std::string with(const std::string& stamp) const { return prefix + stamp + suffix; }
+};
+
+// The stamp carries no date, so the same time of day on another day (or a second step within
+// the same second) would name a file that is already there. Returns `stamp` when none of the
+// `names` built with it exists, otherwise the first of stamp + "_2", stamp + "_3", ... that
+// names no existing file for any of them, so that files written together keep one stamp.
+std::string unusedStamp(const std::string& stamp, const std::vector<StampedName>& names);
+
+// Creates `folder` when it does not exist and tells whether a new file can be created in it
+// (by creating and removing a probe file).
+bool ensureWritableFolder(const std::string& folder);
+
+}  // namespace acquisition

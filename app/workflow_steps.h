@@ -1,0 +1,49 @@
+#pragma once
+// The steps of the timer-driven runs and the pieces the workflow commands share. Each step
+// returns true when it has ended its run (the timer handler then neither repaints nor passes the
+// tick on).
+
+#include <string>
+
+class CCelvaneDlg;
+
+namespace workflow {
+
+// Folders and names of the files a run writes.
+inline constexpr const char* kPictureFolder = "C://Picture";
+inline constexpr const char* kSpectrumFolder = "C://Spectrum";
+inline constexpr const char* kMarkFolder = "C://Mark";
+inline constexpr const char* kPicturePrefix = "C://Picture//Picture-";
+inline constexpr const char* kSpectrumPrefix = "C://Spectrum//";
+inline constexpr const char* kMarkPrefix = "C://Mark//Mark-";
+
+// A field of view: 1418 x 599 pixels, side by side along the bottom of the plate.
+inline constexpr int kFieldWidth = 1418;
+inline constexpr int kFieldHeight = 599;
+
+// The number of fields a run visits: C_Number, never more than the fields the window holds.
+int fieldsInRun();
+
+// Shows `path` on the Video page: "Video" selected, the page placed and shown, the spectrum page
+// hidden. The small picture is not touched.
+void showOnVideoPage(CCelvaneDlg& dlg, const std::string& path);
+
+// The integration time typed in a box: leading blanks, an optional sign, digits, an optional
+// fraction and exponent, read in the C locale whatever the user's locale; 0 when no number
+// starts the text.
+double decimalNumber(const std::string& text);
+
+// "Prompt: cannot write to FOLDER: ..." for the status line.
+std::string cannotWriteMessage(const std::string& folder, const std::string& consequence);
+
+// Moves the visit indices (m_nAcqField, m_nAcqIndex) forward over fields without stored
+// positions; false when no stored position is left among the fields of the run. A field with no
+// stored positions is passed over rather than visited at whatever its first entry holds.
+bool nextStoredPosition(CCelvaneDlg& dlg);
+
+bool positioningStep(CCelvaneDlg& dlg);
+bool tourStep(CCelvaneDlg& dlg);
+bool acquisitionStep(CCelvaneDlg& dlg);
+bool realtimeStep(CCelvaneDlg& dlg);
+
+}  // namespace workflow

@@ -1,0 +1,111 @@
+// The two heaviest timer steps of the workflow on the real main window (offscreen), with a fake
+// clock so that their fixed pauses (1000 ms before a spectrum, 200 ms before a detection) cost
+// nothing and only the work is measured:
+//   - one acquisition step: the signal, the spectrum file, the marks, the field picture file,
+//     the small picture and the plot of 1581 points, one Cell page row;
+//   - one positioning step: load, edge image and detection of a 1418 x 599 field, the marked
+//     detection picture, the stored positions, the next field cut, saved and shown.
+// Run from the project root (it reads data/); it works in a scratch folder of its own.
+
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <unistd.h>
+
+#include "app/celvane_dlg.h"
+#include "app/workflow_steps.h"
+#include "platform/clock.h"
+#include "platform/list_control.h"
+#include "platform/paths.h"
+#include "resources/resource.h"
+#include "settings/settings.h"
+
+namespace {
+
+std::shared_ptr<platform::FakeClock> fakeClock;
+
+// A main window with a specimen of 120 cells and its first two fields positioned.
+std::unique_ptr<CCelvaneDlg> positionedWindow() {
+  resetSettings();
+  auto dlg = std::make_unique<CCelvaneDlg>();
+  dlg->Create();
+  Cell_Number = 120;
+  dlg->OnBnClickedButton2();
+  C_Number = 2;
+  dlg->OnBnClickedMovemotor();
+  while (dlg->m_nRunState == RUN_POSITION) {
+    fakeClock->advance(1000);
+    dlg->OnTimer(5);
+  }
+  return dlg;
+}
+
+void BM_AcquisitionStep(benchmark::State& state) {
+  auto dlg = positionedWindow();
+  dlg->OnBnClickedSpectrum();
+  for (auto _ : state) {
+    if (dlg->m_nRunState != RUN_SPECTRA) {
+      state.PauseTiming();
+      dlg->OnBnClickedSpectrum();
+      state.ResumeTiming();
+    }
+    fakeClock->advance(1000);
+    benchmark::DoNotOptimize(workflow::acquisitionStep(*dlg));
+  }
+  state.counters["positions"] = dlg->m_dFieldCells[0] + dlg->m_dFieldCells[1];
+}
+BENCHMARK(BM_AcquisitionStep)->Unit(benchmark::kMillisecond);
+
+void BM_PositioningStep(benchmark::State& state) {
+  auto dlg = positionedWindow();
+  const std::string field0 = "C://Picture//bench-field0.bmp";
+  dlg->m_SubPlate[0].Get_Img(field0);
+  for (auto _ : state) {
+    state.PauseTiming();
+    dlg->m_strImagePath = field0;
+    dlg->m_strPosList.clear();
+    dlg->m_nPosField = 0;
+    dlg->m_nRunState = RUN_POSITION;
+    fakeClock->advance(1000);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(workflow::positioningStep(*dlg));
+  }
+  state.counters["cells"] = dlg->m_dFieldCells[0];
+}
+BENCHMARK(BM_PositioningStep)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!std::filesystem::exists("data/base.txt")) {
+    std::cerr << "run from the project root: data/base.txt is not here\n";
+    return 1;
+  }
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication application(argc, argv);
+  const std::filesystem::path project = std::filesystem::current_path();
+  const std::filesystem::path scratch =
+      std::filesystem::temp_directory_path() / ("celvane-app-bench-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(scratch / "drive_c");
+  std::filesystem::create_directory_symlink(project / "data", scratch / "data");
+  std::filesystem::current_path(scratch);
+  platform::setDataRoot((scratch / "drive_c").string());
+  platform::installPathMapping();
+  fakeClock = std::make_shared<platform::FakeClock>();
+  platform::setClock(fakeClock);
+
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+
+  platform::setClock(nullptr);
+  std::filesystem::current_path(project);
+  std::error_code ec;
+  std::filesystem::remove_all(scratch, ec);
+  return 0;
+}
