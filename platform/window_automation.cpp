@@ -3,7 +3,9 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/XKBlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <mutex>
 
@@ -245,6 +247,40 @@ void WindowAutomation::clickAtCursor() {
   ErrorTrap trap(impl_->display);
   XTestFakeButtonEvent(impl_->display, Button1, True, CurrentTime);
   XTestFakeButtonEvent(impl_->display, Button1, False, CurrentTime);
+}
+
+namespace {
+
+// One key stroke of `keysym`, with Shift held when the keysym sits on the shifted level.
+void strokeKeysym(Display* display, KeySym keysym) {
+  KeyCode code = XKeysymToKeycode(display, keysym);
+  if (code == 0) return;
+  bool shifted = XkbKeycodeToKeysym(display, code, 0, 0) != keysym && XkbKeycodeToKeysym(display, code, 0, 1) == keysym;
+  KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
+  if (shifted) XTestFakeKeyEvent(display, shift, True, CurrentTime);
+  XTestFakeKeyEvent(display, code, True, CurrentTime);
+  XTestFakeKeyEvent(display, code, False, CurrentTime);
+  if (shifted) XTestFakeKeyEvent(display, shift, False, CurrentTime);
+}
+
+}  // namespace
+
+void WindowAutomation::typeText(const std::string& text) {
+  if (!canSynthesizeInput()) return;
+  ErrorTrap trap(impl_->display);
+  for (unsigned char c : text) {
+    if (c < 0x20 || c > 0x7E) continue;
+    // Latin-1 keysyms equal the character codes of printable ASCII.
+    strokeKeysym(impl_->display, static_cast<KeySym>(c));
+  }
+}
+
+void WindowAutomation::pressKey(const std::string& keysymName) {
+  if (!canSynthesizeInput()) return;
+  KeySym keysym = XStringToKeysym(keysymName.c_str());
+  if (keysym == NoSymbol) return;
+  ErrorTrap trap(impl_->display);
+  strokeKeysym(impl_->display, keysym);
 }
 
 void WindowAutomation::postButtonClick(WindowId window) {

@@ -68,6 +68,11 @@ class WindowAutomation {
   // server delivers it like a real click to whatever window is under the pointer. Returns once
   // the server has processed it. Does nothing without XTest.
   void clickAtCursor();
+  // Types `text` (printable ASCII) through XTest into whatever has the keyboard focus, with Shift
+  // where a character needs it.
+  void typeText(const std::string& text);
+  // Presses and releases one key named by its X keysym name ("Return", "Tab", "BackSpace", "a").
+  void pressKey(const std::string& keysymName);
 
   // Sends a left-button press, then a release, to `window` alone (no propagation to its
   // parents): point (0, 0) of the window, no modifier or button state, flagged as sent events.

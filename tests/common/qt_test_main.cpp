@@ -11,6 +11,13 @@
 #include "platform/paths.h"
 
 int main(int argc, char** argv) {
+  // Executables that drive real windows ask for the test display (CELVANE_TEST_X11=1); without
+  // one they run offscreen and their cases skip.
+  const char* display = std::getenv("CELVANE_TEST_DISPLAY");
+  if (std::getenv("CELVANE_TEST_X11") && display && *display) {
+    setenv("DISPLAY", display, 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+  }
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication application(argc, argv);
   QApplication::setApplicationName("Celvane");

@@ -1,0 +1,65 @@
+#include "input_driver.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QScreen>
+#include <QTest>
+
+#include "platform/dialog.h"
+
+InputDriver::InputDriver() { QDir().mkpath(CELVANE_JOURNEY_SHOTS); }
+
+void InputDriver::settle(int milliseconds) { QTest::qWait(milliseconds); }
+
+void InputDriver::clickAt(QWidget* widget, int dx, int dy) {
+  QPoint p = widget->mapToGlobal(QPoint(dx, dy));
+  x_.setCursorPos(p.x(), p.y());
+  settle(30);
+  x_.clickAtCursor();
+  settle();
+}
+
+void InputDriver::click(QWidget* widget) { clickAt(widget, widget->width() / 2, widget->height() / 2); }
+
+void InputDriver::typeInto(QWidget* box, const std::string& text) {
+  click(box);
+  pressKey("End");
+  if (auto* edit = qobject_cast<QLineEdit*>(box))
+    for (int i = edit->text().size(); i > 0; --i) pressKey("BackSpace");
+  x_.typeText(text);
+  settle();
+}
+
+void InputDriver::pressKey(const std::string& keysym) {
+  x_.pressKey(keysym);
+  settle(30);
+}
+
+void InputDriver::chooseMenu(platform::Dialog& dialog, const QString& menu, const QString& item) {
+  auto* bar = dialog.window()->findChild<QMenuBar*>();
+  if (!bar) return;
+  for (QAction* top : bar->actions()) {
+    if (top->text() != menu) continue;
+    QRect r = bar->actionGeometry(top);
+    clickAt(bar, r.center().x(), r.center().y());
+    QMenu* popup = top->menu();
+    for (QAction* entry : popup->actions()) {
+      if (entry->text() != item) continue;
+      QRect e = popup->actionGeometry(entry);
+      clickAt(popup, e.center().x(), e.center().y());
+      return;
+    }
+  }
+}
+
+std::string InputDriver::screenshot(const std::string& name) {
+  settle(150);
+  QString path = QString("%1/%2-%3.png").arg(CELVANE_JOURNEY_SHOTS).arg(++shots_, 2, 10, QChar('0')).arg(QString::fromStdString(name));
+  QApplication::primaryScreen()->grabWindow(0).save(path);
+  return path.toStdString();
+}
