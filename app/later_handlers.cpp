@@ -11,12 +11,5 @@ void CCelvaneDlg::OnBnClickedLocation2() {}
 void CCelvaneDlg::OnFileOpen32771() {}
 void CCelvaneDlg::OnFileSave() {}
 void CCelvaneDlg::OnTimer(int) {}
-void CCelvaneDlg::OnDbSet() {}
-void CCelvaneDlg::OnDbInsert() {}
-void CCelvaneDlg::OnBnClickedSearch() {}
-void CCelvaneDlg::OnNMClickList1() {}
-void CCelvaneDlg::OnBnClickedUpdate() {}
-void CCelvaneDlg::OnBnClickedDelete() {}
 void CCelvaneDlg::OnBnClickedUpdate2() {}
 void CCelvaneDlg::OnAnalysisFiltration() {}
-void Show_information::OnNMClickListInformation() {}
