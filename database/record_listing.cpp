@@ -25,11 +25,13 @@ ListingOutcome listRecords(RecordHost& host, Listing variant, const ListingQuery
     outcome.failed = true;
     return outcome;
   }
-  if (variant == Listing::kSearch) list.deleteAllItems();
+  // Some drivers report a failed query only at the first fetch; a query failing there counts as
+  // failing at once, and leaves the list as it was.
+  bool more = result.next();
+  if (variant == Listing::kSearch && result.status().ok()) list.deleteAllItems();
 
   const int columns = list.columnCount();
-  bool cleared = variant == Listing::kSearch;
-  while (result.next()) {
+  for (bool cleared = variant == Listing::kSearch; more; more = result.next()) {
     // Clear only once the first row is there, so that an empty table leaves the list alone.
     if (!cleared) {
       list.deleteAllItems();
