@@ -26,6 +26,9 @@ CCelvaneDlg::CCelvaneDlg(platform::Dialog* pParent)
     : Dialog(res::mainDialog(), pParent),
       m_hIcon(res::applicationIconXpm()),
       m_pageSpectrum(this),
+      m_dlgDBset(this),
+      m_dlgInsert(this),
+      m_dlgSearch(this),
       m_dlgCoor(this),
       m_dlgCollNumber(this),
       m_pageInformation(this),
@@ -194,10 +197,13 @@ std::string CCelvaneDlg::Status() const { return itemText(res::kIdcStatus); }
 double CCelvaneDlg::CStingtonumber(std::string s) { return ::CStingtonumber(std::move(s)); }
 
 void CCelvaneDlg::CreateModelessDialogs() {
+  m_dlgDBset.Create();
+  m_dlgInsert.Create();
   m_dlgCoor.Create();
   m_dlgScell.Create();
   m_dlgCollNumber.Create();
   m_dlgTparameter.Create();
+  m_dlgSearch.Create();
   m_pagePicture.Create();
   m_pageInformation.Create();
 }

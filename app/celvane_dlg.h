@@ -8,6 +8,10 @@
 #include "acquisition/ngsactivexctrl3.h"
 #include "acquisition/ntgraphctrl1.h"
 #include "app/pages.h"
+#include "database/db_set.h"
+#include "database/insert_dialog.h"
+#include "database/record_host.h"
+#include "database/search_dialog.h"
 #include "imaging/bitmap.h"
 #include "imaging/bitmap_parser.h"
 #include "platform/dialog.h"
@@ -33,7 +37,7 @@ enum RunState {
   RUN_POSITION = 5,  // positioning, one field per step (timer 5)
 };
 
-class CCelvaneDlg : public platform::Dialog {
+class CCelvaneDlg : public platform::Dialog, public RecordHost {
  public:
   static constexpr int kFields = 50;               // rows of the position tables
   static constexpr int kPositions = 200;           // positions per row
@@ -154,6 +158,20 @@ class CCelvaneDlg : public platform::Dialog {
   std::string m_strPosList;
   platform::TabControl* m_Tab1 = nullptr;
   platform::Connection m_Database;
+  DBset m_dlgDBset;
+  CInsert m_dlgInsert;
+  DBsearch m_dlgSearch;
+  // The full listing of the table into the record list, Dnumber counted afresh.
+  void GetRecord();
+  // Collects every file under `folder` into `list` (see database/recording.h).
+  void TraverseFolder(const std::string& folder, std::vector<std::string>& list);
+  // The record list's row `row` as a record on display: spectrum, pictures, tabs and pages.
+  void ShowRecord(int row);
+  // What the database dialogs reach through RecordHost.
+  platform::Connection& recordDatabase() override { return m_Database; }
+  platform::ListControl& recordList() override { return *m_ListRecords; }
+  void setRecordStatus(const std::string& text) override { SetStatus(text); }
+  platform::Dialog& recordWindow() override { return *this; }
   CCoor_correct m_dlgCoor;
   CColl_Number m_dlgCollNumber;
   Show_information m_pageInformation;

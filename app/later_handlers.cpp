@@ -3,12 +3,5 @@
 
 #include "app/celvane_dlg.h"
 
-void CCelvaneDlg::OnDbSet() {}
-void CCelvaneDlg::OnDbInsert() {}
-void CCelvaneDlg::OnBnClickedSearch() {}
-void CCelvaneDlg::OnNMClickList1() {}
-void CCelvaneDlg::OnBnClickedUpdate() {}
-void CCelvaneDlg::OnBnClickedDelete() {}
 void CCelvaneDlg::OnBnClickedUpdate2() {}
 void CCelvaneDlg::OnAnalysisFiltration() {}
-void Show_information::OnNMClickListInformation() {}

@@ -4,6 +4,8 @@
 # so a user who pointed it at a MariaDB server keeps that.
 #   CELVANE_DB_FILE  the SQLite file (default: ~/.local/share/celvane/raman.db)
 #   ODBCINI          the user data source file (default: ~/.odbc.ini)
+# It also writes the "Open" dialog's default password, when missing, into
+# ~/.config/celvane/db-password (readable by the user only); CELVANE_DB_PASSWORD overrides it.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 db_file=${CELVANE_DB_FILE:-${XDG_DATA_HOME:-$HOME/.local/share}/celvane/raman.db}
@@ -13,6 +15,13 @@ mkdir -p "$(dirname "$db_file")"
 if ! sqlite3 "$db_file" "select 1 from data limit 0" >/dev/null 2>&1; then
   sqlite3 "$db_file" < "$top/database/sql/data-table.sql"
   echo "Created the table data in $db_file"
+fi
+
+password_file=${XDG_CONFIG_HOME:-$HOME/.config}/celvane/db-password
+if [ ! -e "$password_file" ]; then
+  mkdir -p "$(dirname "$password_file")"
+  (umask 077 && echo "12345" > "$password_file")
+  echo "Wrote the default database password to $password_file"
 fi
 
 if ! grep -q '^\[raman\]' "$odbc_ini" 2>/dev/null; then

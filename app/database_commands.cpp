@@ -1,0 +1,161 @@
+// The main window's database commands: the dialogs' menu and button commands, recording a folder
+// of spectrum files, the record display and the record deletion.
+
+#include <QString>
+
+#include "acquisition/plot_sequence.h"
+#include "app/celvane_dlg.h"
+#include "database/record_listing.h"
+#include "database/recording.h"
+#include "platform/list_control.h"
+#include "platform/picture_control.h"
+#include "platform/prompts.h"
+#include "platform/tab_control.h"
+#include "settings/settings.h"
+#include "settings/spectrum_text.h"
+
+namespace {
+
+// Columns of the record list that the display reads.
+constexpr int kIdColumn = 0;
+constexpr int kImageColumn = 5;
+constexpr int kRamanColumn = 9;
+
+// The Start ID box of the "Test Parameter" dialog.
+constexpr int kStartIdBox = 1072;
+
+}  // namespace
+
+void CCelvaneDlg::OnDbSet() { m_dlgDBset.show(); }
+
+void CCelvaneDlg::OnDbInsert() {
+  if (!m_Database.isOpen()) {
+    platform::messageBox(this, "Please open DB first");
+    return;
+  }
+  m_dlgInsert.show();
+}
+
+void CCelvaneDlg::OnBnClickedSearch() {
+  if (!m_Database.isOpen()) {
+    SetStatus("Prompt:Please open DB first");
+    m_dlgDBset.show();
+    return;
+  }
+  m_dlgSearch.show();
+}
+
+void CCelvaneDlg::GetRecord() { listRecords(*this, Listing::kFull); }
+
+void CCelvaneDlg::TraverseFolder(const std::string& folder, std::vector<std::string>& list) {
+  traverseFolder(folder, list);
+}
+
+void CCelvaneDlg::OnBnClickedUpdate() {
+  if (!m_Database.isOpen()) {
+    SetStatus("Prompt:Please open DB first");
+    m_dlgDBset.show();
+    return;
+  }
+  if (T_ID == 0) {
+    SetStatus("Prompt: Please set test parameter first");
+    m_dlgTparameter.show();
+    return;
+  }
+
+  std::vector<std::string> files;
+  TraverseFolder(Pname, files);
+  m_nFileCount = static_cast<int>(files.size());
+  SetStatus("Prompt: Writing data, please wait...");
+  repaintNow();
+
+  int inserted = 0;
+  for (const std::string& path : files) {
+    const SpectrumFileKind kind = spectrumFileKind(path);
+    if (kind == SpectrumFileKind::kOther) continue;
+
+    std::string spectrum;
+    if (kind == SpectrumFileKind::kText) {
+      const ReadOutcome read = readSpectrumFile(path, &spectrum);
+      if (read == ReadOutcome::kCannotOpen) {
+        // A file that vanished or cannot be read ends the recording, as any file error does;
+        // the rows inserted so far stay.
+        platform::messageBox(this, readFailureText(read, path));
+        return;
+      }
+      if (read == ReadOutcome::kTooLarge) {
+        // Never stored cut short: the file is reported and left out, and its number is used up
+        // like that of a file whose insert failed.
+        platform::messageBox(this, readFailureText(read, path));
+        ++T_ID;
+        continue;
+      }
+    } else {
+      CNgsactivexctrl3& spectrometer = m_pageSpectrum.m_Spectrometer;
+      const std::int32_t id = spectrometer.Load(QString::fromStdString(path));
+      acquisition::Variant value;
+      spectrometer.GetValue(id, "XYData", &value);
+      // Without an array (the instrument control is not connected) the row is still written,
+      // with an empty spectrum, never with the previous file's.
+      if (value.isArray()) {
+        m_vecSpectrum.clear();
+        m_vecSpectrum.reserve(3000);
+        for (const acquisition::Variant& element : value.array()) {
+          if (m_vecSpectrum.size() == kMaxInstrumentValues) break;
+          m_vecSpectrum.push_back(element.toDouble());
+        }
+        spectrum = spectrumTextFromValues(m_vecSpectrum);
+      }
+    }
+
+    const std::string recordId = DB_WID + "-" + std::to_string(T_ID);
+    const platform::Status status =
+        m_Database.execute(recordedRowSql(), recordedRow(recordId, P_ID, DB_Name, path, spectrum));
+    if (status.ok()) {
+      ++inserted;
+    } else {
+      platform::messageBox(this, status.message());
+    }
+    ++T_ID;
+  }
+
+  SetStatus("Prompt: Successful insert " + std::to_string(inserted) + " data");
+  m_dlgTparameter.setItemInt(kStartIdBox, T_ID);
+  GetRecord();
+}
+
+void CCelvaneDlg::OnNMClickList1() {
+  const int row = notification().row;
+  if (row < 0 || row >= m_ListRecords->itemCount()) return;
+  ShowRecord(row);
+}
+
+void CCelvaneDlg::ShowRecord(int row) {
+  m_strSelectedID = m_ListRecords->itemText(row, kIdColumn);
+  readSpectrumText(m_ListRecords->itemText(row, kRamanColumn), m_dSpecX, m_dSpecY, kComparedPoints);
+  const std::string image = m_ListRecords->itemText(row, kImageColumn);
+  m_Picture->load(image);
+  if (m_pagePicture.m_Picture) m_pagePicture.m_Picture->load(image);
+  acquisition::plotSpectrum(m_ctrlGraph, m_strSelectedID, m_dSpecX, m_dSpecY, kComparedPoints);
+
+  m_pagePicture.hide();
+  m_Tab1->setCurSel(1);
+  PlaceSpectrumPage();
+  setFocus();
+}
+
+void CCelvaneDlg::OnBnClickedDelete() {
+  // The record deleted is the one of the row that leaves the list (the selected row), so that
+  // the list and the table keep agreeing after a keyboard selection. The row leaves the list
+  // only once the data source has deleted its record.
+  const int row = m_ListRecords->firstSelectedRow();
+  if (row < 0) return;
+  const std::string id = m_ListRecords->itemText(row, kIdColumn);
+  const platform::Status status = m_Database.execute("delete from data where ID = ?", {id});
+  if (!status.ok()) {
+    platform::messageBox(this, status.message());
+    return;
+  }
+  m_ListRecords->deleteItem(row);
+  SetStatus("Prompt: Successful delete data");
+}

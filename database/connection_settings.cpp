@@ -1,0 +1,47 @@
+#include "database/connection_settings.h"
+
+#include <cstdlib>
+#include <fstream>
+
+namespace {
+
+std::string connectValue(const std::string& value) {
+  const bool plain = value.find_first_of(";{}") == std::string::npos &&
+                     (value.empty() || (value.front() != ' ' && value.back() != ' '));
+  if (plain) return value;
+  std::string quoted = "{";
+  for (char c : value) {
+    quoted += c;
+    if (c == '}') quoted += '}';
+  }
+  return quoted + "}";
+}
+
+}  // namespace
+
+std::string buildConnectString(const std::string& server, const std::string& dsn,
+                               const std::string& user, const std::string& password) {
+  return "ODBC;server=" + connectValue(server) + ";DSN=" + connectValue(dsn) +
+         ";UID=" + connectValue(user) + ";PWD=" + connectValue(password);
+}
+
+std::string defaultPasswordFile() {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  std::string folder;
+  if (config && *config) {
+    folder = config;
+  } else {
+    const char* home = std::getenv("HOME");
+    folder = std::string(home ? home : "") + "/.config";
+  }
+  return folder + "/celvane/db-password";
+}
+
+std::string defaultDatabasePassword() {
+  if (const char* fromEnvironment = std::getenv(kPasswordVariable)) return fromEnvironment;
+  std::ifstream in(defaultPasswordFile());
+  std::string line;
+  if (!in || !std::getline(in, line)) return {};
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}

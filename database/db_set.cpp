@@ -1,0 +1,48 @@
+#include "database/db_set.h"
+
+#include "database/connection_settings.h"
+#include "database/database_settings.h"
+#include "database/record_host.h"
+#include "database/record_listing.h"
+#include "platform/odbc.h"
+#include "platform/prompts.h"
+#include "resources/database_dialogs.h"
+
+RecordHost* test = nullptr;
+
+namespace ids = res::dbset;
+
+DBset::DBset(platform::Dialog* owner) : Dialog(res::dbSetDialog(), owner) {
+  bind(platform::kIdOk, platform::Event::Clicked, [this] { OnBnClickedOk(); });
+}
+
+bool DBset::OnInitDialog() {
+  Dialog::OnInitDialog();
+  test = dynamic_cast<RecordHost*>(owner());
+  setItemText(ids::kDataSource, kDefaultDataSource);
+  setItemText(ids::kServer, kDefaultServer);
+  setItemText(ids::kPort, kDefaultPort);
+  setItemText(ids::kUser, kDefaultUser);
+  setItemText(ids::kPassword, defaultDatabasePassword());
+  return true;
+}
+
+void DBset::OnBnClickedOk() {
+  if (!test) return;
+  DB_SName = itemText(ids::kDataSource);
+  DB_Server = itemText(ids::kServer);
+  DB_User = itemText(ids::kUser);
+  DB_Pass = itemText(ids::kPassword);
+
+  platform::Connection& database = test->recordDatabase();
+  const platform::Status status = database.open(buildConnectString(DB_Server, DB_SName, DB_User, DB_Pass));
+  if (!database.isOpen()) {
+    std::string text = "DB open failed!";
+    if (!status.ok()) text += "\n" + status.message();
+    platform::messageBox(this, text);
+    return;
+  }
+  hide();
+  const ListingOutcome listed = listRecords(*test, Listing::kConnect);
+  if (!listed.empty()) test->setRecordStatus("Prompt:Successful open the DB");
+}

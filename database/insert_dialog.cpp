@@ -1,0 +1,128 @@
+#include "database/insert_dialog.h"
+
+#include "database/database_settings.h"
+#include "database/record_host.h"
+#include "database/record_listing.h"
+#include "database/recording.h"
+#include "platform/odbc.h"
+#include "platform/prompts.h"
+#include "resources/database_dialogs.h"
+#include "settings/conversions.h"
+#include "settings/settings.h"
+
+RecordHost* test1 = nullptr;
+
+namespace ids = res::insert;
+
+namespace {
+
+platform::FileDialogRequest openRequest() {
+  platform::FileDialogRequest request;
+  request.kind = platform::FileDialogRequest::Kind::Open;
+  request.title = "Open";
+  request.filters = {{"Text Files(*.txt)", "*.txt"}, {"ALL Files(*.*)", "*.*"}};
+  return request;
+}
+
+}  // namespace
+
+CInsert::CInsert(platform::Dialog* owner) : Dialog(res::insertDialog(), owner) {
+  using platform::Event;
+  bind(platform::kIdOk, Event::Clicked, [this] { OnBnClickedOk(); });
+  bind(ids::kUpdate, Event::Clicked, [this] { OnBnClickedUpdate(); });
+  bind(ids::kDelete, Event::Clicked, [this] { OnBnClickedDelete(); });
+  bind(ids::kRamanFile, Event::Clicked, [this] { OnBnClickedRaman(); });
+  bind(ids::kImageFile, Event::Clicked, [this] { OnBnClickedImage(); });
+  bind(platform::kIdCancel, Event::Clicked, [this] { OnBnClickedCancel(); });
+}
+
+bool CInsert::OnInitDialog() {
+  Dialog::OnInitDialog();
+  test1 = dynamic_cast<RecordHost*>(owner());
+  setItemInt(ids::kWorkspaceId, 1);
+  setItemInt(ids::kProjectId, 1);
+  setItemText(ids::kName, "Cell-1");
+  setItemInt(ids::kTemperatureC, 3);
+  setItemInt(ids::kHumidity, 2);
+  setItemText(ids::kRaman, "C:\\Raman\\Cell-1.tsf");
+  setItemText(ids::kImage, "C:\\Image\\Cell-1.jpg");
+  return true;
+}
+
+void CInsert::readValues() {
+  DB_Group = itemInt(ids::kWorkspaceId);
+  DB_ID = itemInt(ids::kProjectId);
+  DB_Name = itemText(ids::kName);
+  DB_Time = itemInt(ids::kTemperatureC);
+  DB_Coor = itemText(ids::kCoordinate);
+  DB_Image = unescapeBackslashes(itemText(ids::kImage));
+  DB_Raman = unescapeBackslashes(itemText(ids::kRaman));
+  DB_Identify = itemText(ids::kIdentify);
+  DB_Scale = itemInt(ids::kHumidity);
+}
+
+bool CInsert::run(const std::string& sql, const std::vector<platform::Value>& params) {
+  if (!test1) return false;
+  const platform::Status status = test1->recordDatabase().execute(sql, params);
+  if (!status.ok()) {
+    platform::messageBox(this, status.message());
+    return false;
+  }
+  return true;
+}
+
+void CInsert::setStatus(const std::string& text) { setItemText(ids::kStatus, text); }
+
+void CInsert::OnBnClickedOk() {
+  readValues();
+  if (run("insert into data values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+          {DB_ID, DB_Name, DB_Time, DB_Coor, DB_Image, DB_Raman, DB_Identify, DB_Scale, DB_Group,
+           m_strRamanText}))
+    setStatus("Prompt: Successful insert data");
+}
+
+void CInsert::OnBnClickedUpdate() {
+  readValues();
+  // The group number is read but not written.
+  if (run("update data set Name = ?, Time = ?, Coordinate = ?, Image = ?, Rpath = ?, Identify = ?, "
+          "Scale = ? where ID = ?",
+          {DB_Name, DB_Time, DB_Coor, DB_Image, DB_Raman, DB_Identify, DB_Scale, DB_ID}))
+    setStatus("Prompt: Successful update data");
+}
+
+void CInsert::OnBnClickedDelete() {
+  DB_ID = itemInt(ids::kProjectId);
+  run("delete from data where ID = " + std::to_string(DB_ID), {});
+}
+
+void CInsert::OnBnClickedRaman() {
+  const std::optional<std::string> chosen = platform::prompts().fileDialog(this, openRequest());
+  if (!chosen) return;
+  Change(*chosen);
+  setItemText(ids::kRaman, m_strPath);
+
+  std::string text;
+  const ReadOutcome read = readSpectrumFile(*chosen, &text);
+  if (read != ReadOutcome::kRead) {
+    platform::messageBox(this, readFailureText(read, *chosen));
+    return;
+  }
+  m_strRamanText = std::move(text);
+  DB_ID = itemInt(ids::kProjectId);
+  if (run("update data set Raman = ? where ID = ?", {m_strRamanText, DB_ID}))
+    setStatus("Prompt: Successful updata raman data");
+}
+
+void CInsert::OnBnClickedImage() {
+  const std::optional<std::string> chosen = platform::prompts().fileDialog(this, openRequest());
+  if (!chosen) return;
+  Change(*chosen);
+  setItemText(ids::kImage, m_strPath);
+}
+
+void CInsert::OnBnClickedCancel() {
+  if (test1) listRecords(*test1, Listing::kEditor);
+  hide();
+}
+
+void CInsert::Change(std::string s) { m_strPath = escapeBackslashes(s); }

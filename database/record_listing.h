@@ -1,0 +1,41 @@
+#pragma once
+// The listing that fills the record list from the table `data`, in its four variants. Every
+// variant runs "select * from data" (the search adds its condition and order), keeps the query's
+// row order, and on a non-empty result replaces the list's rows with the result's rows, every
+// column as text. An empty result leaves the list as it was (the search variant has cleared it).
+// A database error ends the listing with a message box carrying the data source's text; the rows
+// listed until then stay.
+
+#include <string>
+#include <vector>
+
+#include "platform/odbc.h"
+
+class RecordHost;
+
+enum class Listing {
+  kFull,     // after recording: Dnumber counted afresh
+  kConnect,  // after OPEN: Dnumber counted afresh
+  kEditor,   // the record editor's CANCEL: Dnumber unchanged
+  kSearch,   // the search: the list is cleared once the query ran; Dnumber unchanged
+};
+
+// The WHERE condition, its bound parameters and the ORDER BY list of a listing; all empty for
+// the plain listing.
+struct ListingQuery {
+  std::string filter;
+  std::vector<platform::Value> params;
+  std::string order;
+
+  // "select * from data", then " where " + filter and " order by " + order when not empty.
+  std::string sql() const;
+};
+
+struct ListingOutcome {
+  bool failed = false;  // a database error was reported
+  int rows = 0;         // rows listed
+  bool empty() const { return !failed && rows == 0; }
+};
+
+// Runs one listing on the host's connection into its record list.
+ListingOutcome listRecords(RecordHost& host, Listing variant, const ListingQuery& query = {});

@@ -1,0 +1,83 @@
+#include "database/recording.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+#include "platform/files.h"
+#include "platform/paths.h"
+
+void traverseFolder(const std::string& folder, std::vector<std::string>& list) {
+  const auto entries = platform::findFiles(folder + "\\*.*");
+  if (!entries) return;
+  for (const platform::FolderEntry& entry : *entries) {
+    if (entry.isFolder) {
+      // Skips "." and "..", and hidden folders with them.
+      if (!entry.name.empty() && entry.name[0] != '.') traverseFolder(folder + "\\" + entry.name, list);
+    } else {
+      list.push_back(folder + "\\" + entry.name);
+    }
+  }
+}
+
+SpectrumFileKind spectrumFileKind(const std::string& path) {
+  if (path.size() < 3) return SpectrumFileKind::kOther;
+  const std::string ending = path.substr(path.size() - 3);
+  if (ending == "txt") return SpectrumFileKind::kText;
+  if (ending == "ngs") return SpectrumFileKind::kInstrument;
+  return SpectrumFileKind::kOther;
+}
+
+ReadOutcome readSpectrumFile(const std::string& path, std::string* text) {
+  // The buffer is sized from the file's length, not from the limit: most spectrum files are a
+  // few tens of kilobytes.
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(platform::toHostPath(path), ec);
+  if (!ec && size > kMaxSpectrumFileBytes) return ReadOutcome::kTooLarge;
+  const std::size_t capacity = ec ? kMaxSpectrumFileBytes : static_cast<std::size_t>(size) + 1;
+  bool truncated = false;
+  auto bytes = platform::readFileBytes(path, capacity, &truncated);
+  if (!bytes) return ReadOutcome::kCannotOpen;
+  if (truncated || bytes->size() > kMaxSpectrumFileBytes) return ReadOutcome::kTooLarge;
+  *text = std::move(*bytes);
+  return ReadOutcome::kRead;
+}
+
+std::string readFailureText(ReadOutcome outcome, const std::string& path) {
+  switch (outcome) {
+    case ReadOutcome::kRead: return {};
+    case ReadOutcome::kCannotOpen: return "Cannot open the file " + path;
+    case ReadOutcome::kTooLarge:
+      return "The file " + path + " is larger than " + std::to_string(kMaxSpectrumFileBytes) +
+             " bytes and was not read";
+  }
+  return {};
+}
+
+std::string spectrumTextFromValues(const std::vector<double>& values) {
+  const std::size_t n = std::min(values.size(), kMaxInstrumentValues);
+  std::string text;
+  text.reserve(n * 12);
+  char number[64];
+  for (std::size_t k = 0; k < n; ++k) {
+    std::snprintf(number, sizeof number, k % 2 == 0 ? "%f\t" : "%f\r\n", values[k]);
+    text += number;
+  }
+  return text;
+}
+
+std::vector<platform::Value> recordedRow(const std::string& id, int projectId, const std::string& name,
+                                         const std::string& rpath, const std::string& raman) {
+  const std::string space = " ";
+  return {id,    projectId, name,  0.0,   space, space, rpath, space, 0,   raman, space, space, space,
+          space, space,     space, space, space, 0.0,   space, space, space, 0, space, 0.0,   "532"};
+}
+
+const std::string& recordedRowSql() {
+  static const std::string sql = [] {
+    std::string s = "insert into data values (?";
+    for (int i = 1; i < 26; ++i) s += ", ?";
+    return s + ")";
+  }();
+  return sql;
+}

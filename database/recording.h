@@ -1,0 +1,46 @@
+#pragma once
+// The pieces of recording spectrum files into the table `data`: collecting the files of a folder,
+// telling spectrum files by their ending, reading a spectrum text file whole, the spectrum text of
+// an instrument file's values, and the 26 values of one recorded row.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "platform/odbc.h"
+
+// Collects every file under `folder` (a Windows path) into `list`, in the order the file system
+// lists them; a subfolder's files take the subfolder's place. Folders whose name begins with '.'
+// are skipped. Paths are folder + "\" + name. A folder that cannot be searched adds nothing.
+void traverseFolder(const std::string& folder, std::vector<std::string>& list);
+
+enum class SpectrumFileKind { kText, kInstrument, kOther };
+// By the last three characters, case-sensitively: "txt" a spectrum text file, "ngs" an
+// instrument file, anything else no spectrum file.
+SpectrumFileKind spectrumFileKind(const std::string& path);
+
+// The largest spectrum text file recorded or attached: the capacity of the `Raman` column on
+// MariaDB (MEDIUMTEXT). Larger files are refused whole, never cut.
+inline constexpr std::size_t kMaxSpectrumFileBytes = 16u * 1024 * 1024 - 1;
+
+enum class ReadOutcome { kRead, kCannotOpen, kTooLarge };
+// Reads the whole file at Windows path `path` into `*text`, each byte one character (spectrum
+// files are ASCII; other bytes pass through unchanged). `*text` is untouched unless kRead.
+ReadOutcome readSpectrumFile(const std::string& path, std::string* text);
+// The message shown for a file that could not be read ("" for kRead).
+std::string readFailureText(ReadOutcome outcome, const std::string& path);
+
+// At most this many values of an instrument file are taken: 1580 points.
+inline constexpr std::size_t kMaxInstrumentValues = 3160;
+// Spectrum text of an instrument file's values, abscissa and intensity alternating: each value
+// "%f", followed by a TAB after an abscissa and CR LF after an intensity. Takes at most
+// kMaxInstrumentValues values.
+std::string spectrumTextFromValues(const std::vector<double>& values);
+
+// The row recorded for one spectrum file: ID `id`, project `projectId`, name `name`, path
+// `rpath`, spectrum `raman`, and the fixed values of the columns recording does not fill
+// (0, one space, "532"); in the table's column order.
+std::vector<platform::Value> recordedRow(const std::string& id, int projectId, const std::string& name,
+                                         const std::string& rpath, const std::string& raman);
+// "insert into data values (?, ...)" with 26 markers.
+const std::string& recordedRowSql();

@@ -1,0 +1,195 @@
+// The record editor "Operation": its items and start values, and its statements on the editor's
+// ten-column layout and on the 26-column table.
+
+#include <QComboBox>
+#include <QGroupBox>
+
+#include "database/insert_dialog.h"
+#include "database_window_fixture.h"
+
+namespace {
+
+using testsupport::Backend;
+using testsupport::DataRow;
+
+namespace ids = res::insert;
+
+// The editor's ten-column layout of `data`.
+constexpr const char* kTenColumnTable =
+    "create table data (`ID` INTEGER, `Name` VARCHAR(255), `Time` INTEGER, `Coordinate` VARCHAR(255), "
+    "`Image` VARCHAR(1024), `Rpath` VARCHAR(1024), `Identify` VARCHAR(255), `Scale` INTEGER, "
+    "`Group_number` INTEGER, `Raman` MEDIUMTEXT)";
+
+class EditorTest : public DatabaseWindowTest {
+ protected:
+  CInsert& editor() { return dlg->m_dlgInsert; }
+  void useTenColumnTable() {
+    ASSERT_TRUE(db->connection().execute("drop table data").ok());
+    ASSERT_TRUE(db->connection().execute(kTenColumnTable).ok());
+  }
+  void openEditor() {
+    openDatabase();
+    command(res::kIdDbOperation);
+    ASSERT_TRUE(editor().isVisible());
+  }
+  std::vector<std::vector<std::string>> rows() {
+    return db->readRows("select ID, Name, Time, Coordinate, Image, Rpath, Identify, Scale, Group_number, Raman "
+                        "from data order by ID");
+  }
+};
+
+TEST_F(MainWindowTest, EditorHasItsItemsStartValuesAndNeedsAnOpenDatabase) {
+  CInsert& e = dlg->m_dlgInsert;
+  EXPECT_EQ(e.caption(), "Operation");
+  const std::pair<int, const char*> starts[] = {
+      {ids::kWorkspaceId, "1"}, {ids::kProjectId, "1"}, {ids::kName, "Cell-1"}, {ids::kTemperatureC, "3"},
+      {ids::kHumidity, "2"}, {ids::kRaman, "C:\\Raman\\Cell-1.tsf"}, {ids::kImage, "C:\\Image\\Cell-1.jpg"},
+      {ids::kOperator, ""}, {ids::kDate, ""}, {ids::kMedium, ""}, {ids::kShaking, ""}, {ids::kIncubationTime, ""},
+      {ids::kOd, ""}, {ids::kSampleNote, ""}, {ids::kLaserPower, ""}, {ids::kTemperature, ""},
+      {ids::kInstrumentNote, ""}, {ids::kStatus, ""}};
+  for (auto [id, text] : starts) {
+    ASSERT_NE(e.item(id), nullptr) << id;
+    EXPECT_EQ(e.itemText(id), text) << id;
+  }
+  auto* slide = qobject_cast<QComboBox*>(e.item(ids::kSlide));
+  ASSERT_NE(slide, nullptr);
+  EXPECT_EQ(slide->count(), 0);
+  for (auto [id, text] : {std::pair{platform::kIdOk, "INSERT"}, {ids::kUpdate, "UPDATE"}, {ids::kDelete, "DELETE"},
+                          {platform::kIdCancel, "CANCEL"}, {ids::kRamanFile, "....."}, {ids::kImageFile, "....."}})
+    EXPECT_EQ(e.itemText(id), text) << id;
+  EXPECT_EQ(e.item(ids::kCoordinate), nullptr);
+  EXPECT_EQ(e.item(ids::kIdentify), nullptr);
+  std::set<std::string> groups;
+  for (auto* g : e.window()->findChildren<QGroupBox*>()) groups.insert(g->title().toStdString());
+  EXPECT_EQ(groups, (std::set<std::string>{"Project info", "Sample preparation", "Instrument parameters"}));
+
+  command(res::kIdDbOperation);
+  ASSERT_EQ(prompts->messages.size(), 1u);
+  EXPECT_EQ(prompts->messages[0].text, "Please open DB first");
+  EXPECT_FALSE(e.isVisible());
+}
+
+TEST_P(EditorTest, InsertWithTheStartValuesWritesTheTenValues) {
+  useTenColumnTable();
+  openEditor();
+  press(editor(), platform::kIdOk);
+  EXPECT_TRUE(prompts->messages.empty()) << messagesText();
+  EXPECT_EQ(editor().itemText(ids::kStatus), "Prompt: Successful insert data");
+  const auto r = rows();
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0], (std::vector<std::string>{"1", "Cell-1", "3", "", "C:\\Image\\Cell-1.jpg", "C:\\Raman\\Cell-1.tsf",
+                                            "", "2", "1", ""}));
+  EXPECT_EQ(DB_Coor, "");
+  EXPECT_EQ(DB_Identify, "");
+  // The list shows the new row only after a listing.
+  EXPECT_EQ(dlg->m_ListRecords->itemCount(), 0);
+  EXPECT_TRUE(editor().isVisible());
+}
+
+TEST_P(EditorTest, InsertAndUpdateOnTheFullTableReportTheDataSourcesError) {
+  openEditor();
+  for (int button : {int(platform::kIdOk), ids::kUpdate}) {
+    SCOPED_TRACE(button);
+    prompts->messages.clear();
+    press(editor(), button);
+    ASSERT_EQ(prompts->messages.size(), 1u);
+    EXPECT_FALSE(prompts->messages[0].text.empty());
+    EXPECT_EQ(editor().itemText(ids::kStatus), "");
+  }
+  EXPECT_EQ(db->countRows(), 0);
+}
+
+TEST_P(EditorTest, UpdateChangesTheRowOfTheProjectIdNotOfTheWorkspaceId) {
+  useTenColumnTable();
+  for (int id : {2, 7})
+    ASSERT_TRUE(db->connection().execute("insert into data values (?, 'old', 0, '', '', '', '', 0, 0, 'spec')", {id}).ok());
+  openEditor();
+  editor().setItemInt(ids::kProjectId, 7);
+  editor().setItemInt(ids::kWorkspaceId, 2);
+  editor().setItemText(ids::kName, "Bob's cell");
+  editor().setItemInt(ids::kTemperatureC, 37);
+  editor().setItemText(ids::kImage, "C:\\\\Image\\\\b.bmp");
+  press(editor(), ids::kUpdate);
+  EXPECT_TRUE(prompts->messages.empty()) << messagesText();
+  EXPECT_EQ(editor().itemText(ids::kStatus), "Prompt: Successful update data");
+  const auto r = rows();
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_EQ(r[0][1], "old");
+  EXPECT_EQ(r[1], (std::vector<std::string>{"7", "Bob's cell", "37", "", "C:\\Image\\b.bmp", "C:\\Raman\\Cell-1.tsf",
+                                            "", "2", "0", "spec"}));
+  EXPECT_EQ(DB_Name, "Bob's cell");  // the next recorded rows take this name
+}
+
+TEST_P(EditorTest, ChosenSpectrumFilesAreStoredWholeAndThePathShownDoubled) {
+  useTenColumnTable();
+  ASSERT_TRUE(db->connection().execute("insert into data values (1, 'a', 0, '', '', '', '', 0, 0, '')").ok());
+  const std::string a = testsupport::spectrumText(1581, 1), b = testsupport::spectrumText(1581, 2);
+  writeFile("C:\\Raman\\a.txt", a);
+  writeFile("C:\\Raman\\b.txt", b);
+  openEditor();
+  prompts->fileAnswers = {"C:\\Raman\\a.txt", "C:\\Raman\\b.txt"};
+  press(editor(), ids::kRamanFile);
+  EXPECT_EQ(rows()[0][9], a);
+  press(editor(), ids::kRamanFile);
+  EXPECT_EQ(editor().itemText(ids::kStatus), "Prompt: Successful updata raman data");
+  EXPECT_EQ(editor().itemText(ids::kRaman), "C:\\\\Raman\\\\b.txt");
+  EXPECT_EQ(editor().m_strRamanText, b);
+  ASSERT_EQ(prompts->fileRequests.size(), 2u);
+  EXPECT_EQ(prompts->fileRequests[0].title, "Open");
+  EXPECT_EQ(prompts->fileRequests[0].filters,
+            (std::vector<std::pair<std::string, std::string>>{{"Text Files(*.txt)", "*.txt"}, {"ALL Files(*.*)", "*.*"}}));
+  EXPECT_EQ(rows()[0][9], b);
+
+  // The picked image path, shown doubled, reaches the table single, as does the Raman path.
+  prompts->fileAnswers = {"C:\\Image\\cell.bmp"};
+  press(editor(), ids::kImageFile);
+  EXPECT_EQ(editor().itemText(ids::kImage), "C:\\\\Image\\\\cell.bmp");
+  editor().setItemInt(ids::kProjectId, 9);
+  press(editor(), platform::kIdOk);
+  const auto r = rows();
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_EQ(r[1][4], "C:\\Image\\cell.bmp");
+  EXPECT_EQ(r[1][5], "C:\\Raman\\b.txt");
+  EXPECT_EQ(r[1][9], b);
+
+  // A file that cannot be read is reported; the text chosen before stays.
+  prompts->fileAnswers = {"C:\\Raman\\missing.txt"};
+  press(editor(), ids::kRamanFile);
+  ASSERT_EQ(prompts->messages.size(), 1u);
+  EXPECT_EQ(editor().m_strRamanText, b);
+}
+
+TEST_P(EditorTest, DeleteUsesTheWholeNumberKeyAndLeavesTheStatus) {
+  useTenColumnTable();
+  for (int id : {0, 4})
+    ASSERT_TRUE(db->connection().execute("insert into data values (?, 'n', 0, '', '', '', '', 0, 0, '')", {id}).ok());
+  openEditor();
+  editor().setItemText(ids::kProjectId, "not a number");
+  press(editor(), ids::kDelete);
+  const auto r = rows();
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0][0], "4");
+  EXPECT_EQ(editor().itemText(ids::kStatus), "");
+}
+
+TEST_P(EditorTest, CancelListsTheTableAndCloses) {
+  openEditor();
+  dlg->m_ListRecords->insertItem(0, "shown before");
+  press(editor(), platform::kIdCancel);
+  EXPECT_FALSE(editor().isVisible());
+  EXPECT_EQ(listColumn(0), std::vector<std::string>{"shown before"});
+
+  DataRow row;
+  row.id = "W1-1";
+  ASSERT_TRUE(db->insertRow(row).ok());
+  Dnumber = 5;
+  command(res::kIdDbOperation);
+  press(editor(), platform::kIdCancel);
+  EXPECT_EQ(listColumn(0), std::vector<std::string>{"W1-1"});
+  EXPECT_EQ(Dnumber, 5);
+  EXPECT_FALSE(editor().isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, EditorTest, databaseBackends(), testsupport::backendParamName);
+
+}  // namespace

@@ -1,0 +1,179 @@
+// The "Open" dialog: its start values, the connection it makes, the connect listing, and what a
+// refused connection shows.
+
+#include <QLineEdit>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "database/connection_settings.h"
+#include "database_window_fixture.h"
+
+namespace {
+
+using testsupport::Backend;
+using testsupport::DataRow;
+
+namespace ids = res::dbset;
+
+TEST(ConnectStringTest, KeepsTheFourKeysAndQuotesOnlyValuesThatWouldBreakThem) {
+  EXPECT_EQ(buildConnectString("127.0.0.1", "raman", "root", "12345"),
+            "ODBC;server=127.0.0.1;DSN=raman;UID=root;PWD=12345");
+  // A password holding ';' must not add a key of its own (here: a different data source).
+  EXPECT_EQ(buildConnectString("127.0.0.1", "raman", "root", "x;DSN=other"),
+            "ODBC;server=127.0.0.1;DSN=raman;UID=root;PWD={x;DSN=other}");
+  EXPECT_EQ(buildConnectString("h", "d", "u", "a}b"), "ODBC;server=h;DSN=d;UID=u;PWD={a}}b}");
+  EXPECT_EQ(buildConnectString("h", "d", "u", " pad"), "ODBC;server=h;DSN=d;UID=u;PWD={ pad}");
+}
+
+TEST(DefaultPasswordTest, ComesFromTheEnvironmentElseFromTheUsersFile) {
+  const std::filesystem::path config = std::filesystem::temp_directory_path() / ("celvane-cfg-" + std::to_string(getpid()));
+  std::filesystem::create_directories(config / "celvane");
+  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  unsetenv(kPasswordVariable);
+  EXPECT_EQ(defaultDatabasePassword(), "");
+  std::ofstream(config / "celvane" / "db-password") << "54321\n";
+  EXPECT_EQ(defaultPasswordFile(), (config / "celvane" / "db-password").string());
+  EXPECT_EQ(defaultDatabasePassword(), "54321");
+  setenv(kPasswordVariable, "67890", 1);
+  EXPECT_EQ(defaultDatabasePassword(), "67890");
+  unsetenv(kPasswordVariable);
+  unsetenv("XDG_CONFIG_HOME");
+  std::filesystem::remove_all(config);
+}
+
+TEST_F(MainWindowTest, OpenDialogStartsWithItsValuesAndMasksThePassword) {
+  // The window of the fixture was made before this case could set a password: make another.
+  setenv(kPasswordVariable, "24680", 1);
+  CCelvaneDlg window;
+  window.Create();
+  unsetenv(kPasswordVariable);
+  DBset& open = window.m_dlgDBset;
+  EXPECT_EQ(open.caption(), "Open");
+  EXPECT_FALSE(open.isVisible());
+  EXPECT_EQ(open.itemText(ids::kDataSource), "raman");
+  EXPECT_EQ(open.itemText(ids::kServer), "127.0.0.1");
+  EXPECT_EQ(open.itemText(ids::kPort), "3306");
+  EXPECT_EQ(open.itemText(ids::kUser), "root");
+  EXPECT_EQ(open.itemText(ids::kPassword), "24680");
+  auto* box = qobject_cast<QLineEdit*>(open.item(ids::kPassword));
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->echoMode(), QLineEdit::Password);
+  EXPECT_FALSE(window.m_Database.isOpen());
+
+  // Showing it again keeps what was typed; CANCEL only hides it.
+  window.OnDbSet();
+  open.setItemText(ids::kUser, "operator");
+  press(open, platform::kIdCancel);
+  EXPECT_FALSE(open.isVisible());
+  window.OnDbSet();
+  EXPECT_TRUE(open.isVisible());
+  EXPECT_EQ(open.itemText(ids::kUser), "operator");
+  EXPECT_EQ(DB_User, "");
+  EXPECT_FALSE(window.m_Database.isOpen());
+}
+
+class OpenDialogTest : public DatabaseWindowTest {};
+
+TEST_P(OpenDialogTest, EmptyTableLeavesTheListAndTheStatusAlone) {
+  dlg->m_ListRecords->insertItem(0, "shown before");
+  dlg->SetStatus("before");
+  Dnumber = 7;
+  // Whatever the Port box holds, it plays no part in the connection.
+  dlg->m_dlgDBset.setItemText(ids::kPort, "not a port");
+  openDatabase();
+  EXPECT_FALSE(dlg->m_dlgDBset.isVisible());
+  EXPECT_EQ(listColumn(0), std::vector<std::string>{"shown before"});
+  EXPECT_EQ(dlg->Status(), "before");
+  EXPECT_EQ(Dnumber, 0);
+  EXPECT_TRUE(prompts->messages.empty()) << messagesText();
+  EXPECT_EQ(DB_SName, db->dataSourceName());
+  EXPECT_EQ(DB_Server, "127.0.0.1");
+  EXPECT_EQ(DB_User, "root");
+}
+
+TEST_P(OpenDialogTest, ThreeRowsAreListedInQueryOrderWithEveryColumnWhole) {
+  const std::string spectrum = testsupport::spectrumText(1581, 3);
+  for (const char* id : {"W1-2", "W1-1", "W1-3"}) {
+    DataRow row;
+    row.id = id;
+    row.name = std::string("cell ") + id;
+    row.raman = spectrum;
+    ASSERT_TRUE(db->insertRow(row).ok());
+  }
+  openDatabase();
+  EXPECT_FALSE(dlg->m_dlgDBset.isVisible());
+  auto order = db->clientQuery("select ID from data");
+  ASSERT_TRUE(order);
+  EXPECT_EQ(listColumn(0), *order);
+  EXPECT_EQ(Dnumber, 3);
+  EXPECT_EQ(dlg->Status(), "Prompt:Successful open the DB");
+  ASSERT_EQ(dlg->m_ListRecords->itemCount(), 3);
+  EXPECT_EQ(dlg->m_ListRecords->itemText(0, 2), "cell " + (*order)[0]);
+  EXPECT_EQ(dlg->m_ListRecords->itemText(1, 9), spectrum);  // shown short, kept whole
+  EXPECT_EQ(dlg->m_ListRecords->itemText(2, 25), "532");
+  EXPECT_EQ(dlg->m_ListRecords->itemText(2, 4), " ");
+}
+
+struct RefusedOpen {
+  const char* name;
+  bool mariaDbOnly;
+  const char* sqliteText;
+  const char* mariaDbText;
+};
+
+const RefusedOpen kRefused[] = {
+    {"WrongPassword", true, nullptr, "Access denied"},
+    {"UnknownDataSource", false, "Data source name not found", "Data source name not found"},
+    {"StoppedServer", false, "connect failed", "Can't connect"},
+};
+
+int unusedPort() {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t length = sizeof address;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  close(fd);
+  return ntohs(address.sin_port);
+}
+
+TEST_P(OpenDialogTest, RefusedConnectionIsReportedWithTheDriversTextAndTheDialogStays) {
+  for (const RefusedOpen& r : kRefused) {
+    SCOPED_TRACE(r.name);
+    if (r.mariaDbOnly && GetParam() != Backend::kMariaDb) continue;
+    prompts->messages.clear();
+    dlg->SetStatus("before");
+    std::string dsn = db->dataSourceName();
+    std::string password = db->password();
+    if (std::string(r.name) == "WrongPassword") password += "x";
+    if (std::string(r.name) == "UnknownDataSource") dsn = "nosuch";
+    if (std::string(r.name) == "StoppedServer") {
+      testsupport::IniEntries entries = db->ramanEntries();
+      for (auto& [key, value] : entries) {
+        if (key == "Port") value = std::to_string(unusedPort());
+        if (key == "Database" && GetParam() == Backend::kSqlite) value = "/nonexistent/raman.db";
+      }
+      dsn = "stopped_" + testsupport::backendName(GetParam());
+      db->addDataSource(dsn, entries);
+    }
+    openWith(dsn, password);
+    EXPECT_FALSE(dlg->m_Database.isOpen());
+    EXPECT_TRUE(dlg->m_dlgDBset.isVisible());
+    EXPECT_EQ(dlg->m_dlgDBset.itemText(ids::kDataSource), dsn);
+    ASSERT_EQ(prompts->messages.size(), 1u);
+    const std::string& text = prompts->messages[0].text;
+    EXPECT_EQ(text.rfind("DB open failed!", 0), 0u) << text;
+    EXPECT_NE(text.find(GetParam() == Backend::kSqlite ? r.sqliteText : r.mariaDbText), std::string::npos) << text;
+    // The password typed is never part of what is shown.
+    if (!password.empty()) EXPECT_EQ(text.find(password), std::string::npos) << text;
+    EXPECT_EQ(dlg->Status(), "before");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, OpenDialogTest, databaseBackends(), testsupport::backendParamName);
+
+}  // namespace

@@ -1,0 +1,172 @@
+// Clicking a record shows it; "Delete" deletes the record of the row it removes; the Cell page's
+// click shows a measured cell.
+
+#include <QKeyEvent>
+
+#include "database_window_fixture.h"
+#include "platform/picture_control.h"
+#include "platform/tab_control.h"
+
+namespace {
+
+using testsupport::DataRow;
+
+std::string cellPicture() { return platform::toWindowsPath(std::filesystem::absolute("data/cell.bmp").string()); }
+
+class RecordDisplayTest : public DatabaseWindowTest {
+ protected:
+  void addRecords(std::initializer_list<const char*> ids) {
+    for (const char* id : ids) {
+      DataRow row;
+      row.id = id;
+      row.image = cellPicture();
+      row.raman = testsupport::spectrumText(1581, static_cast<int>(std::string(id).size()));
+      ASSERT_TRUE(db->insertRow(row).ok());
+    }
+  }
+  int rowOf(const std::string& id) {
+    const auto ids = listColumn(0);
+    return static_cast<int>(std::find(ids.begin(), ids.end(), id) - ids.begin());
+  }
+  std::set<std::string> storedIds() {
+    std::set<std::string> ids;
+    for (const auto& r : db->readRows("select ID from data")) ids.insert(r[0]);
+    return ids;
+  }
+};
+
+TEST_P(RecordDisplayTest, ClickShowsTheRecordsSpectrumPictureAndTabs) {
+  addRecords({"W1-5", "W1-6"});
+  openDatabase();
+  const int row = rowOf("W1-6");
+  clickRecord(row, 3);
+  EXPECT_EQ(dlg->m_strSelectedID, "W1-6");
+  EXPECT_EQ(dlg->m_ctrlGraph.caption(), "Raman Spectrum");
+  EXPECT_EQ(dlg->m_ctrlGraph.elementName(), "W1-6");
+  ASSERT_EQ(dlg->m_ctrlGraph.pointCount(), 1404);
+
+  // The expected points, straight from the stored text's lines.
+  const std::string text = testsupport::spectrumText(1581, 4);
+  double minX = 1e300, maxX = -1e300, minY = 1e300, maxY = -1e300;
+  size_t at = 0;
+  for (int i = 0; i < 1404; ++i) {
+    const size_t tab = text.find('\t', at), end = text.find("\r\n", tab);
+    const double x = std::stod(text.substr(at, tab - at)), y = std::stod(text.substr(tab + 1, end - tab - 1));
+    EXPECT_DOUBLE_EQ(dlg->m_dSpecX[i], x) << i;
+    EXPECT_DOUBLE_EQ(dlg->m_dSpecY[i], y) << i;
+    minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
+    at = end + 2;
+  }
+  EXPECT_DOUBLE_EQ(dlg->m_ctrlGraph.rangeX().min, minX);
+  EXPECT_DOUBLE_EQ(dlg->m_ctrlGraph.rangeX().max, maxX);
+  EXPECT_DOUBLE_EQ(dlg->m_ctrlGraph.rangeY().min, minY);
+  EXPECT_DOUBLE_EQ(dlg->m_ctrlGraph.rangeY().max, maxY);
+
+  EXPECT_TRUE(dlg->m_Picture->hasImage());
+  EXPECT_EQ(dlg->m_Picture->path(), cellPicture());
+  EXPECT_EQ(dlg->m_pagePicture.m_Picture->path(), cellPicture());
+  EXPECT_EQ(dlg->m_Tab1->curSel(), 1);
+  EXPECT_FALSE(dlg->m_pagePicture.isVisible());
+
+  // Below the last row nothing changes.
+  platform::Notification below;
+  below.row = -1;
+  dlg->dispatch(res::kIdcListRecords, platform::Event::Click, below);
+  EXPECT_EQ(dlg->m_strSelectedID, "W1-6");
+}
+
+TEST_P(RecordDisplayTest, DeleteRemovesTheRecordOfTheRemovedRow) {
+  addRecords({"W1-5", "W1-6", "W1-50"});
+  openDatabase();
+  clickRecord(rowOf("W1-5"));
+  click(res::kIdcDelete);
+  EXPECT_EQ(storedIds(), (std::set<std::string>{"W1-6", "W1-50"}));
+  EXPECT_EQ(listColumn(0).size(), 2u);
+  EXPECT_EQ(rowOf("W1-5"), 2);
+  EXPECT_EQ(dlg->Status(), "Prompt: Successful delete data");
+
+  // A row chosen with the keyboard after a click: that row's record goes, and only that one.
+  clickRecord(0);
+  const std::string clicked = listColumn(0)[0];
+  QTest::keyClick(dlg->m_ListRecords, Qt::Key_Down);
+  ASSERT_EQ(dlg->m_ListRecords->firstSelectedRow(), 1);
+  click(res::kIdcDelete);
+  EXPECT_EQ(storedIds(), std::set<std::string>{clicked});
+  EXPECT_EQ(listColumn(0), std::vector<std::string>{clicked});
+}
+
+TEST_P(RecordDisplayTest, FailedDeleteIsReportedAndKeepsTheRow) {
+  addRecords({"W1-5"});
+  openDatabase();
+  clickRecord(0);
+  dlg->SetStatus("before");
+  dlg->m_Database.close();
+  click(res::kIdcDelete);
+  ASSERT_EQ(prompts->messages.size(), 1u);
+  EXPECT_FALSE(prompts->messages[0].text.empty());
+  EXPECT_EQ(dlg->Status(), "before");
+  EXPECT_EQ(listColumn(0), std::vector<std::string>{"W1-5"});
+  EXPECT_EQ(db->countRows(), 1);
+
+  // With nothing selected there is nothing to delete.
+  ASSERT_TRUE(dlg->m_Database.open(db->connectString()).ok());
+  dlg->m_ListRecords->clearSelection();
+  click(res::kIdcDelete);
+  EXPECT_EQ(db->countRows(), 1);
+  EXPECT_EQ(dlg->Status(), "before");
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, RecordDisplayTest, databaseBackends(), testsupport::backendParamName);
+
+class CellPageTest : public MainWindowTest {
+ protected:
+  void addCell(const std::string& image, const std::string& spectrum) {
+    platform::ListControl* l = dlg->m_pageInformation.m_List;
+    const int row = l->insertItem(l->itemCount(), std::to_string(l->itemCount()));
+    l->setItemText(row, 1, "1.000000,2.000000");
+    l->setItemText(row, 2, image);
+    l->setItemText(row, 3, spectrum);
+  }
+  void clickCell(int row, int column) {
+    platform::Notification n;
+    n.row = row;
+    n.column = column;
+    dlg->m_pageInformation.dispatch(res::kIdcListInformation, platform::Event::Click, n);
+  }
+};
+
+TEST_F(CellPageTest, ClickShowsTheCellsSpectrumAndPictureAndColumnZeroOnlyRedraws) {
+  writeFile("C:\\Spectrum\\1-2-3.txt", "1600.5\t230.25\r\n1601.5\t231\r\n");
+  writeFile("C:\\Spectrum\\caps.TXT", "9\t9\r\n");
+  addCell(cellPicture(), "C:\\Spectrum\\1-2-3.txt");
+  addCell("C:\\none.bmp", "C:\\Spectrum\\caps.TXT");
+  dlg->m_Tab1->setCurSel(1);
+  clickCell(0, 3);
+  EXPECT_EQ(dlg->m_Tab1->curSel(), 0);
+  EXPECT_EQ(dlg->m_Picture->path(), cellPicture());
+  EXPECT_EQ(dlg->m_ctrlGraph.elementName(), "C:\\Spectrum\\1-2-3.txt");
+  EXPECT_EQ(dlg->m_ctrlGraph.pointCount(), 1404);
+  EXPECT_DOUBLE_EQ(dlg->m_pageInformation.m_dFileX[0], 1600.5);
+  EXPECT_DOUBLE_EQ(dlg->m_pageInformation.m_dFileY[1], 231);
+  EXPECT_DOUBLE_EQ(dlg->m_pageInformation.m_dFileX[2], 0);
+
+  // Upper-case TXT loads nothing: the previous arrays are drawn again.
+  clickCell(1, 2);
+  EXPECT_DOUBLE_EQ(dlg->m_pageInformation.m_dFileX[0], 1600.5);
+  EXPECT_EQ(dlg->m_ctrlGraph.elementName(), "C:\\Spectrum\\caps.TXT");
+
+  dlg->m_Tab1->setCurSel(1);
+  clickCell(0, 0);
+  EXPECT_EQ(dlg->m_ctrlGraph.elementName(), "");
+  EXPECT_EQ(dlg->m_Tab1->curSel(), 1);
+  EXPECT_EQ(dlg->m_ctrlGraph.pointCount(), 1404);
+
+  // A spectrum file that cannot be read is reported; the graph keeps what it showed.
+  addCell(cellPicture(), "C:\\Spectrum\\gone.txt");
+  clickCell(2, 1);
+  ASSERT_EQ(prompts->messages.size(), 1u);
+  EXPECT_NE(prompts->messages[0].text.find("gone.txt"), std::string::npos);
+  EXPECT_EQ(dlg->m_ctrlGraph.elementName(), "");
+}
+
+}  // namespace

@@ -1,0 +1,207 @@
+// Recording a folder of spectrum files with "Update": the traversal, the rows written, the
+// numbering, the status texts and the listing afterwards.
+
+#include <algorithm>
+#include <set>
+
+#include "acquisition/variant.h"
+#include "database/recording.h"
+#include "database_window_fixture.h"
+
+namespace {
+
+using testsupport::Backend;
+
+// The Test Parameter dialog's boxes.
+constexpr int kWorkspaceBox = 1073, kStartIdBox = 1072, kProjectBox = 1077, kNameBox = 1076;
+
+// Host names of the entries of `folder`, in the order the file system lists them.
+std::vector<std::string> hostOrder(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  return names;
+}
+
+TEST(TraverseFolderTest, ListsFilesInPlaceOfTheirSubfolderAndSkipsDotFolders) {
+  const std::string root = "C:\\walk";
+  writeFile(root + "\\a.txt", "a");
+  writeFile(root + "\\sub\\inner.txt", "i");
+  writeFile(root + "\\sub\\deeper\\x.ngs", "x");
+  writeFile(root + "\\.hidden\\secret.txt", "s");
+  writeFile(root + "\\z.TXT", "z");
+  writeFile(root + "\\b.bmp", "b");
+
+  // The expectation, from the host's own directory listing.
+  std::vector<std::string> expected;
+  std::function<void(const std::string&)> walk = [&](const std::string& folder) {
+    for (const std::string& name : hostOrder(platform::toHostPath(folder))) {
+      const std::string path = folder + "\\" + name;
+      if (std::filesystem::is_directory(platform::toHostPath(path))) {
+        if (name[0] != '.') walk(path);
+      } else {
+        expected.push_back(path);
+      }
+    }
+  };
+  walk(root);
+  ASSERT_EQ(expected.size(), 5u);
+
+  std::vector<std::string> collected{"already there"};
+  traverseFolder(root, collected);
+  expected.insert(expected.begin(), "already there");
+  EXPECT_EQ(collected, expected);
+
+  std::vector<std::string> none;
+  traverseFolder("C:\\no such folder", none);
+  EXPECT_TRUE(none.empty());
+  std::filesystem::remove_all(platform::toHostPath(root));
+}
+
+TEST(SpectrumFileTest, EndingsAreCaseSensitiveAndInstrumentValuesBecomeLines) {
+  EXPECT_EQ(spectrumFileKind("C:\\a\\b.txt"), SpectrumFileKind::kText);
+  EXPECT_EQ(spectrumFileKind("C:\\a\\b.ngs"), SpectrumFileKind::kInstrument);
+  EXPECT_EQ(spectrumFileKind("C:\\a\\b.TXT"), SpectrumFileKind::kOther);
+  EXPECT_EQ(spectrumFileKind("C:\\a\\b.bmp"), SpectrumFileKind::kOther);
+  EXPECT_EQ(spectrumFileKind("tx"), SpectrumFileKind::kOther);
+
+  EXPECT_EQ(spectrumTextFromValues({100.5, 7.25, 101.5, -8}), "100.500000\t7.250000\r\n101.500000\t-8.000000\r\n");
+  std::vector<double> many(4000, 1.0);
+  const std::string text = spectrumTextFromValues(many);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1580);
+}
+
+class RecordingTest : public DatabaseWindowTest {
+ protected:
+  // The Test Parameter dialog filled in and confirmed; the folder chosen through its "....."
+  // button by picking a file inside it.
+  void setTestParameters(const std::string& workspace, int startId, int project, const std::string& name,
+                         const std::string& fileInFolder) {
+    Tparameter& t = dlg->m_dlgTparameter;
+    t.setItemText(kWorkspaceBox, workspace);
+    t.setItemInt(kStartIdBox, startId);
+    t.setItemInt(kProjectBox, project);
+    t.setItemText(kNameBox, name);
+    prompts->fileAnswers.push_back(fileInFolder);
+    press(t, 1075);
+    press(t, platform::kIdOk);
+  }
+};
+
+TEST_P(RecordingTest, ClosedDatabaseOrMissingTestParameterRecordNothing) {
+  click(res::kIdcUpdate);
+  EXPECT_EQ(dlg->Status(), "Prompt:Please open DB first");
+  EXPECT_TRUE(dlg->m_dlgDBset.isVisible());
+
+  openDatabase();
+  writeFile("C:\\rec\\a.txt", testsupport::spectrumText(10, 1));
+  Pname = "C:\\rec";
+  click(res::kIdcUpdate);
+  EXPECT_EQ(dlg->Status(), "Prompt: Please set test parameter first");
+  EXPECT_TRUE(dlg->m_dlgTparameter.isVisible());
+  EXPECT_EQ(db->countRows(), 0);
+}
+
+TEST_P(RecordingTest, FolderOfMixedFilesGivesOneRowPerSpectrumFile) {
+  std::map<std::string, std::string> texts;
+  for (int i = 0; i < 3; ++i) {
+    const std::string path = "C:\\rec\\spectrum-" + std::to_string(i) + ".txt";
+    texts[path] = testsupport::spectrumText(1581, i);
+    writeFile(path, texts[path]);
+  }
+  writeFile("C:\\rec\\instrument.ngs", "binary data the control reads");
+  writeFile("C:\\rec\\field.bmp", "BM");
+  spectrometer->values["XYData"] = acquisition::Variant::arrayOfDoubles({520.25, 1000, 521.5, 1002.5});
+  texts["C:\\rec\\instrument.ngs"] = "520.250000\t1000.000000\r\n521.500000\t1002.500000\r\n";
+
+  openDatabase();
+  const std::string name = "O'Brien's \"cells\"";
+  setTestParameters("W1", 5, 12, name, "C:\\rec\\field.bmp");
+  ASSERT_EQ(Pname, "C:\\rec");
+  click(res::kIdcUpdate);
+
+  EXPECT_TRUE(prompts->messages.empty()) << messagesText();
+  EXPECT_EQ(T_ID, 9);
+  EXPECT_EQ(dlg->Status(), "Prompt: Successful insert 4 data");
+  EXPECT_EQ(dlg->m_dlgTparameter.itemText(kStartIdBox), "9");
+  EXPECT_EQ(dlg->m_nFileCount, 5);
+  EXPECT_EQ(spectrometer->count("Load"), 1);
+  EXPECT_EQ(dlg->m_vecSpectrum, (std::vector<double>{520.25, 1000, 521.5, 1002.5}));
+
+  // Numbers follow the traversal order; every row carries its own file's spectrum byte for byte.
+  std::vector<std::string> traversal;
+  traverseFolder("C:\\rec", traversal);
+  std::vector<std::string> spectrumFiles;
+  for (const auto& p : traversal) if (texts.count(p)) spectrumFiles.push_back(p);
+  const auto rows = db->readRows("select ID, `Project ID`, Name, Rpath, Raman, Wavelength, Coordinate from data");
+  ASSERT_EQ(rows.size(), 4u);
+  std::map<std::string, std::vector<std::string>> byId;
+  for (const auto& r : rows) byId[r[0]] = r;
+  for (int i = 0; i < 4; ++i) {
+    const std::string id = "W1-" + std::to_string(5 + i);
+    SCOPED_TRACE(id);
+    ASSERT_TRUE(byId.count(id));
+    const auto& r = byId[id];
+    EXPECT_EQ(r[1], "12");
+    EXPECT_EQ(r[2], name);
+    EXPECT_EQ(r[3], spectrumFiles[i]);
+    EXPECT_EQ(r[4], texts[spectrumFiles[i]]);
+    EXPECT_EQ(r[5], "532");
+    EXPECT_EQ(r[6], " ");
+  }
+  // The acquisition file of 1581 lines is stored whole, as the command-line client sees it too.
+  EXPECT_EQ(std::count(texts["C:\\rec\\spectrum-0.txt"].begin(), texts["C:\\rec\\spectrum-0.txt"].end(), '\n'), 1581);
+
+  // The listing afterwards shows every row and counts them.
+  EXPECT_EQ(dlg->m_ListRecords->itemCount(), 4);
+  EXPECT_EQ(Dnumber, 4);
+  std::set<std::string> listed;
+  for (const auto& id : listColumn(0)) listed.insert(id);
+  EXPECT_EQ(listed, (std::set<std::string>{"W1-5", "W1-6", "W1-7", "W1-8"}));
+
+  // A second recording writes the same spectra again under new numbers.
+  click(res::kIdcUpdate);
+  EXPECT_EQ(T_ID, 13);
+  EXPECT_EQ(db->countRows(), 8);
+  EXPECT_EQ(Dnumber, 8);
+}
+
+TEST_P(RecordingTest, FilesThatCannotBeStoredWholeAreReportedNotCut) {
+  // Larger than the column can hold: refused with a message, its number used up.
+  const std::string big = "C:\\big\\huge.txt";
+  writeFile(big, std::string(kMaxSpectrumFileBytes + 1, '1'));
+  openDatabase();
+  setTestParameters("W2", 1, 1, "n", big);
+  // An instrument file without an array (the control is not connected) still gets its row, with
+  // an empty spectrum rather than the previous file's.
+  writeFile("C:\\big\\unread.ngs", "x");
+  writeFile("C:\\big\\small.txt", "1600.5\t230.25\r\n");
+  click(res::kIdcUpdate);
+  ASSERT_EQ(prompts->messages.size(), 1u);
+  EXPECT_NE(prompts->messages[0].text.find("huge.txt"), std::string::npos);
+  EXPECT_EQ(T_ID, 4);
+  EXPECT_EQ(dlg->Status(), "Prompt: Successful insert 2 data");
+  const auto rows = db->readRows("select Rpath, Raman from data");
+  ASSERT_EQ(rows.size(), 2u);
+  for (const auto& r : rows) {
+    if (r[0] == "C:\\big\\unread.ngs") EXPECT_EQ(r[1], "");
+    else EXPECT_EQ(r[1], "1600.5\t230.25\r\n");
+  }
+}
+
+TEST_P(RecordingTest, FailedInsertIsReportedUsesItsNumberAndRecordingGoesOn) {
+  writeFile("C:\\fail\\a.txt", "1\t2\r\n");
+  writeFile("C:\\fail\\b.txt", "3\t4\r\n");
+  openDatabase();
+  setTestParameters("W3", 1, 1, "n", "C:\\fail\\a.txt");
+  // A table that takes no rows: a column the recorder cannot fill.
+  ASSERT_TRUE(db->connection().execute("drop table data").ok());
+  ASSERT_TRUE(db->connection().execute("create table data (ID varchar(10) not null)").ok());
+  click(res::kIdcUpdate);
+  EXPECT_EQ(prompts->messages.size(), 2u);
+  EXPECT_EQ(T_ID, 3);
+  EXPECT_EQ(dlg->Status(), "Prompt: Successful insert 0 data");
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, RecordingTest, databaseBackends(), testsupport::backendParamName);
+
+}  // namespace
