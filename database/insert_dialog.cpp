@@ -81,18 +81,23 @@ void CInsert::OnBnClickedOk() {
     setStatus("Prompt: Successful insert data");
 }
 
+// The key is compared as the text of the whole number. Compared as a number, a text ID such as
+// "W1-5" would count as 0 on MariaDB, and a key of 0 (a box that holds no number) would then
+// update or delete every recorded row; an integer ID column still matches the text "7".
+std::string CInsert::keyText() const { return std::to_string(DB_ID); }
+
 void CInsert::OnBnClickedUpdate() {
   readValues();
   // The group number is read but not written.
   if (run("update data set Name = ?, Time = ?, Coordinate = ?, Image = ?, Rpath = ?, Identify = ?, "
           "Scale = ? where ID = ?",
-          {DB_Name, DB_Time, DB_Coor, DB_Image, DB_Raman, DB_Identify, DB_Scale, DB_ID}))
+          {DB_Name, DB_Time, DB_Coor, DB_Image, DB_Raman, DB_Identify, DB_Scale, keyText()}))
     setStatus("Prompt: Successful update data");
 }
 
 void CInsert::OnBnClickedDelete() {
   DB_ID = itemInt(ids::kProjectId);
-  run("delete from data where ID = " + std::to_string(DB_ID), {});
+  run("delete from data where ID = '" + std::to_string(DB_ID) + "'", {});
 }
 
 void CInsert::OnBnClickedRaman() {
@@ -109,7 +114,7 @@ void CInsert::OnBnClickedRaman() {
   }
   m_strRamanText = std::move(text);
   DB_ID = itemInt(ids::kProjectId);
-  if (run("update data set Raman = ? where ID = ?", {m_strRamanText, DB_ID}))
+  if (run("update data set Raman = ? where ID = ?", {m_strRamanText, keyText()}))
     setStatus("Prompt: Successful updata raman data");
 }
 

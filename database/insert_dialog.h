@@ -40,6 +40,7 @@ class CInsert : public platform::Dialog {
   void readValues();
   // Runs `sql` with `params`; shows the data source's message on failure. True on success.
   bool run(const std::string& sql, const std::vector<platform::Value>& params);
+  std::string keyText() const;
   void setStatus(const std::string& text);
 };
 

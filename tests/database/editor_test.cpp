@@ -172,6 +172,24 @@ TEST_P(EditorTest, DeleteUsesTheWholeNumberKeyAndLeavesTheStatus) {
   EXPECT_EQ(editor().itemText(ids::kStatus), "");
 }
 
+TEST_P(EditorTest, AKeyOfZeroLeavesRecordedRowsWithTextIdsAlone) {
+  for (const char* id : {"W1-5", "W1-6"}) {
+    DataRow row;
+    row.id = id;
+    ASSERT_TRUE(db->insertRow(row).ok());
+  }
+  openEditor();
+  editor().setItemText(ids::kProjectId, "not a number");
+  press(editor(), ids::kDelete);
+  prompts->fileAnswers.push_back(std::nullopt);
+  EXPECT_EQ(db->countRows(), 2) << "a text ID is not the number 0";
+  ASSERT_TRUE(db->connection()
+                  .execute("update data set Raman = 'kept' where ID = 'W1-5'")
+                  .ok());
+  press(editor(), ids::kUpdate);  // refused by the 26-column table, but must match nothing either way
+  EXPECT_EQ(db->readRows("select Raman from data where ID = 'W1-5'")[0][0], "kept");
+}
+
 TEST_P(EditorTest, CancelListsTheTableAndCloses) {
   openEditor();
   dlg->m_ListRecords->insertItem(0, "shown before");
