@@ -17,6 +17,4 @@ void CCelvaneDlg::OnBnClickedSearch() {}
 void CCelvaneDlg::OnNMClickList1() {}
 void CCelvaneDlg::OnBnClickedUpdate() {}
 void CCelvaneDlg::OnBnClickedDelete() {}
-void CCelvaneDlg::OnBnClickedUpdate2() {}
-void CCelvaneDlg::OnAnalysisFiltration() {}
 void Show_information::OnNMClickListInformation() {}

@@ -1,24 +1,47 @@
 #include "settings/spectrum_text.h"
 
+#include <cstring>
+
 #include "settings/conversions.h"
 
+namespace {
+
+// The first CR LF in [p, end), or end.
+const char* findCrLf(const char* p, const char* end) {
+  while (p != end) {
+    const auto* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(end - p)));
+    if (!cr || cr + 1 == end) return end;
+    if (cr[1] == '\n') return cr;
+    p = cr + 1;
+  }
+  return end;
+}
+
+}  // namespace
+
+// Spectrum texts are read for every stored spectrum of an identification, so this is a hot
+// loop: memchr finds the separators, a number is converted only when someone wants it, and once
+// no TAB is left the search for one is not repeated.
 void readSpectrumText(std::string_view text, double* x, double* y, int points) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  bool tabsLeft = true;
   int i = 0;
-  for (; i < points && !text.empty(); ++i) {
-    std::size_t tab = text.find('\t');
-    double xv = 0, yv = 0;
-    std::size_t end;
-    if (tab == std::string_view::npos) {
-      end = text.find("\r\n");
-      xv = stringToNumber(text.substr(0, end));
+  for (; i < points && p != end; ++i) {
+    const char* tab = tabsLeft ? static_cast<const char*>(std::memchr(p, '\t', static_cast<std::size_t>(end - p)))
+                               : nullptr;
+    const char* lineEnd;
+    if (!tab) {
+      tabsLeft = false;
+      lineEnd = findCrLf(p, end);
+      if (x) x[i] = stringToNumber({p, static_cast<std::size_t>(lineEnd - p)});
+      if (y) y[i] = 0;
     } else {
-      end = text.find("\r\n", tab + 1);
-      xv = stringToNumber(text.substr(0, tab));
-      yv = stringToNumber(text.substr(tab + 1, end == std::string_view::npos ? std::string_view::npos : end - tab - 1));
+      lineEnd = findCrLf(tab + 1, end);
+      if (x) x[i] = stringToNumber({p, static_cast<std::size_t>(tab - p)});
+      if (y) y[i] = stringToNumber({tab + 1, static_cast<std::size_t>(lineEnd - tab - 1)});
     }
-    if (x) x[i] = xv;
-    if (y) y[i] = yv;
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 2);
+    p = lineEnd == end ? end : lineEnd + 2;
   }
   for (; i < points; ++i) {
     if (x) x[i] = 0;
