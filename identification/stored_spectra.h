@@ -5,14 +5,24 @@
 //
 // The record fields come from the same row as the spectrum, so the record an identification
 // names is always the one whose spectrum was compared, whatever the record list shows.
+//
+// Fetching a row from the driver and parsing its spectrum text cost about the same, so the rows
+// are fetched by a reader thread of this object while the caller parses and compares the
+// previous ones. The reader holds at most kRowsAhead rows, so memory stays the same whatever
+// the number of rows. The connection belongs to the reader from open() until the rows end or
+// this object is destroyed: run nothing else on it meanwhile.
 
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "platform/odbc.h"
 
 namespace identification {
 
-// The query: the spectrum first, so that a row that is not taken costs one column.
+// The query: every field the identification shows, from the row the spectrum comes from.
 inline constexpr const char* kStoredSpectraQuery = "select Raman, ID, Name, Image, Rpath from data";
 
 // One stored record as the identification shows it.
@@ -26,25 +36,43 @@ struct StoredRecord {
 
 class StoredSpectra {
  public:
-  // Runs the query on `db` (which must stay open while the rows are read). On failure the
-  // Status carries the data source's text and next() returns false.
+  // Rows fetched ahead of the caller at most.
+  static constexpr std::size_t kRowsAhead = 16;
+
+  StoredSpectra() = default;
+  ~StoredSpectra();
+  StoredSpectra(const StoredSpectra&) = delete;
+  StoredSpectra& operator=(const StoredSpectra&) = delete;
+
+  // Runs the query on `db` (which must stay open while the rows are read) and starts fetching.
+  // On failure the Status carries the data source's text and next() returns false. Call once.
   platform::Status open(platform::Connection& db);
   // Moves to the next row and writes the first 1404 intensities of its spectrum text into
   // `intensities` (missing points are 0). False after the last row or on an error; status()
   // tells which.
   bool next(double* intensities);
-  // The current row's record fields, with its spectrum text moved out. Call at most once per row.
-  StoredRecord takeRecord();
-  // The first error met while reading; ok otherwise.
+  // The current row's record fields, moved out. Call at most once per row.
+  StoredRecord takeRecord() { return std::move(current_); }
+  // The first error met while reading; ok otherwise. Complete once next() has returned false.
   platform::Status status() const;
-  // Rows read so far.
+  // Rows handed to the caller so far.
   int rows() const { return rows_; }
 
  private:
+  void fetchRows();
+
   platform::Result result_;
   platform::Status openStatus_;
-  std::string raman_;
+  StoredRecord current_;
   int rows_ = 0;
+
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<StoredRecord> ahead_;  // fetched, not yet handed over
+  bool finished_ = false;           // the reader has fetched its last row
+  bool stopping_ = false;           // the owner goes away: stop fetching
+  platform::Status readStatus_;
+  std::thread reader_;
 };
 
 }  // namespace identification

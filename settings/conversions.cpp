@@ -22,24 +22,27 @@ constexpr int kExactDigits = 15;
 }  // namespace
 
 double stringToNumber(std::string_view s) {
+  std::size_t stop;
+  return stringToNumber(s, &stop);
+}
+
+double stringToNumber(std::string_view s, std::size_t* stop) {
   const char* p = s.data();
   const char* const end = p + s.size();
   const bool negative = p != end && *p == '-';
   if (negative) ++p;
   const char* lastPoint = nullptr;
   std::uint64_t whole = 0;
-  int digits = 0;
-  for (; p != end; ++p) {
+  // The usual number is short: while at most kExactDigits characters have been scanned, no
+  // digit count is needed, and digits and points are told apart without a jump.
+  const char* const exactEnd = end - p > kExactDigits ? p + kExactDigits : end;
+  for (; p != exactEnd; ++p) {
     const unsigned d = static_cast<unsigned>(*p - '0');
-    if (d < 10) {
-      if (digits == kExactDigits) break;
-      whole = whole * 10 + d;
-      ++digits;
-    } else if (*p == '.') {
-      lastPoint = p;
-    } else {
-      break;
-    }
+    const bool digit = d < 10;
+    const bool point = *p == '.';
+    if (!digit && !point) break;
+    whole = digit ? whole * 10 + d : whole;
+    lastPoint = point ? p : lastPoint;
   }
   double value = static_cast<double>(whole);
   for (; p != end; ++p) {
@@ -52,6 +55,7 @@ double stringToNumber(std::string_view s) {
       break;
     }
   }
+  *stop = static_cast<std::size_t>(p - s.data());
   if (negative) value = -value;
   if (value == 0) return 0;
   if (!lastPoint) return value;
