@@ -145,6 +145,24 @@ void BM_Identify(benchmark::State& state) {
 }
 BENCHMARK(BM_Identify)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
+// The same rows and columns through ODBC, fetched and dropped: the floor under the
+// identification.
+void BM_FetchOnly(benchmark::State& state) {
+  const int rows = static_cast<int>(state.range(0));
+  std::string error;
+  if (!ensureDatabase(rows, &error)) return state.SkipWithError(error.c_str());
+  platform::Connection db;
+  if (platform::Status s = db.open(connectString(rows)); !s.ok()) return state.SkipWithError(s.message().c_str());
+  for (auto _ : state) {
+    platform::Result r;
+    if (!db.query(identification::kStoredSpectraQuery, {}, &r).ok()) return state.SkipWithError("query failed");
+    std::size_t bytes = 0;
+    while (r.next()) bytes += r.text(0).size() + r.text(1).size() + r.text(2).size() + r.text(3).size() + r.text(4).size();
+    benchmark::DoNotOptimize(bytes);
+  }
+}
+BENCHMARK(BM_FetchOnly)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
 // The data source's own client reading the same column, output thrown away.
 void BM_ClientReadsRaman(benchmark::State& state) {
   const int rows = static_cast<int>(state.range(0));

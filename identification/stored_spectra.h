@@ -6,17 +6,18 @@
 // The record fields come from the same row as the spectrum, so the record an identification
 // names is always the one whose spectrum was compared, whatever the record list shows.
 //
-// Fetching a row from the driver and parsing its spectrum text cost about the same, so the rows
-// are fetched by a reader thread of this object while the caller parses and compares the
-// previous ones. The reader holds at most kRowsAhead rows, so memory stays the same whatever
-// the number of rows. The connection belongs to the reader from open() until the rows end or
-// this object is destroyed: run nothing else on it meanwhile.
+// Fetching a row from the driver and parsing its spectrum text cost about the same, so a reader
+// thread of this object fetches the rows while kParsers parser threads turn the texts into
+// intensities, and the caller compares them, in query order. At most kRowsAhead rows are in
+// flight, so memory stays the same whatever the number of rows. The connection belongs to the
+// reader from open() until the rows end or this object is destroyed: run nothing else on it
+// meanwhile.
 
 #include <condition_variable>
-#include <deque>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/odbc.h"
 
@@ -38,6 +39,8 @@ class StoredSpectra {
  public:
   // Rows fetched ahead of the caller at most.
   static constexpr std::size_t kRowsAhead = 16;
+  // Threads that parse spectrum texts.
+  static constexpr int kParsers = 2;
 
   StoredSpectra() = default;
   ~StoredSpectra();
@@ -59,20 +62,35 @@ class StoredSpectra {
   int rows() const { return rows_; }
 
  private:
+  enum class SlotState { kFree, kFetched, kParsing, kParsed };
+  struct Slot {
+    SlotState state = SlotState::kFree;
+    StoredRecord record;
+    std::vector<double> intensities;
+  };
+
   void fetchRows();
+  void parseRows();
+  void stopThreads();
 
   platform::Result result_;
   platform::Status openStatus_;
   StoredRecord current_;
   int rows_ = 0;
 
+  // Row n of the query lives in slots_[n % kRowsAhead] from its fetching until the caller takes it.
   mutable std::mutex mutex_;
-  std::condition_variable changed_;
-  std::deque<StoredRecord> ahead_;  // fetched, not yet handed over
-  bool finished_ = false;           // the reader has fetched its last row
-  bool stopping_ = false;           // the owner goes away: stop fetching
+  std::condition_variable freed_;    // a slot became free: the reader may go on
+  std::condition_variable fetchedOne_;  // a row was fetched, or the rows ended: parsers
+  std::condition_variable parsed_;   // a row was parsed, or the rows ended: the caller
+  std::vector<Slot> slots_;
+  long long fetched_ = 0;   // rows fetched so far
+  long long toParse_ = 0;   // the next row a parser takes
+  bool finished_ = false;   // the reader has fetched its last row
+  bool stopping_ = false;   // the owner goes away
   platform::Status readStatus_;
   std::thread reader_;
+  std::vector<std::thread> parsers_;
 };
 
 }  // namespace identification

@@ -59,7 +59,8 @@ TEST_P(StoredSpectraTest, HandsOverEveryRowWithItsOwnFieldsInQueryOrder) {
 }
 
 TEST_P(StoredSpectraTest, LeavingEarlyStopsTheReaderAndFreesTheConnection) {
-  insertRows(static_cast<int>(identification::StoredSpectra::kRowsAhead) * 4);
+  const int count = static_cast<int>(identification::StoredSpectra::kRowsAhead) * 4;
+  insertRows(count);
   platform::Connection db;
   ASSERT_TRUE(db.open(db_->connectString()).ok());
   {
@@ -72,7 +73,7 @@ TEST_P(StoredSpectraTest, LeavingEarlyStopsTheReaderAndFreesTheConnection) {
   platform::Result r;
   ASSERT_TRUE(db.query("select count(*) from data", {}, &r).ok());
   ASSERT_TRUE(r.next());
-  EXPECT_EQ(r.text(0), "64");
+  EXPECT_EQ(r.text(0), std::to_string(count));
 }
 
 TEST_P(StoredSpectraTest, AFailedQueryCarriesTheDataSourcesText) {
