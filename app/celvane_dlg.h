@@ -14,6 +14,7 @@
 #include "database/search_dialog.h"
 #include "imaging/bitmap.h"
 #include "imaging/bitmap_parser.h"
+#include "identification/nearest_spectrum.h"
 #include "platform/dialog.h"
 #include "platform/odbc.h"
 #include "settings/parameter_dialogs.h"
@@ -153,6 +154,12 @@ class CCelvaneDlg : public platform::Dialog, public RecordHost {
   double m_dFieldCells[kFields] = {};
   double m_dRefSpectrum[kComparedPoints] = {};
   double m_dTestSpectrum[1600] = {};
+  // Identification (identification_commands.cpp). Only the nearest stored spectrum is kept, by
+  // its position in the query, so any number of stored spectra can be compared.
+  double m_dDistance = 0;                     // distance of the stored spectrum last compared
+  identification::NearestSpectrum m_Nearest;  // the nearest so far
+  void Get_Data();             // loads the test spectrum and compares it with every stored one
+  void EDCompare(int number);  // compares m_dRefSpectrum, stored spectrum `number`
   std::vector<double> m_vecSpectrum;
   std::string m_strPosLine;
   std::string m_strPosList;

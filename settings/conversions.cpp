@@ -1,31 +1,68 @@
 #include "settings/conversions.h"
 
 #include <cmath>
+#include <cstdint>
 
 double CStingtonumber(std::string s) { return stringToNumber(s); }
 
+namespace {
+
+// 10^n for n = 0 .. 22: each is exactly representable, so dividing by it gives what dividing by
+// std::pow(10.0, n) gives.
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr std::size_t kExactPowers = sizeof kPowersOfTen / sizeof kPowersOfTen[0];
+
+// Below 10^15 every step of value * 10 + digit is exact in a double, so the digits can be
+// summed as an integer and give the same value; beyond that the sum goes on in double, rounding
+// at each step as it always has.
+constexpr int kExactDigits = 15;
+
+}  // namespace
+
 double stringToNumber(std::string_view s) {
-  double value = 0;
-  bool pointSeen = false;
-  std::size_t lastPoint = 0;
-  std::size_t k = 0;
-  const bool negative = !s.empty() && s[0] == '-';
-  if (negative) k = 1;
-  for (; k < s.size(); ++k) {
-    char c = s[k];
-    if (c >= '0' && c <= '9') {
-      value = value * 10 + (c - '0');
-    } else if (c == '.') {
-      pointSeen = true;
-      lastPoint = k;
+  std::size_t stop;
+  return stringToNumber(s, &stop);
+}
+
+double stringToNumber(std::string_view s, std::size_t* stop) {
+  const char* p = s.data();
+  const char* const end = p + s.size();
+  const bool negative = p != end && *p == '-';
+  if (negative) ++p;
+  const char* lastPoint = nullptr;
+  std::uint64_t whole = 0;
+  // The usual number is short: while at most kExactDigits characters have been scanned, no
+  // digit count is needed, and digits and points are told apart without a jump.
+  const char* const exactEnd = end - p > kExactDigits ? p + kExactDigits : end;
+  for (; p != exactEnd; ++p) {
+    const unsigned d = static_cast<unsigned>(*p - '0');
+    const bool digit = d < 10;
+    const bool point = *p == '.';
+    if (!digit && !point) break;
+    whole = digit ? whole * 10 + d : whole;
+    lastPoint = point ? p : lastPoint;
+  }
+  double value = static_cast<double>(whole);
+  for (; p != end; ++p) {
+    const unsigned d = static_cast<unsigned>(*p - '0');
+    if (d < 10) {
+      value = value * 10 + d;
+    } else if (*p == '.') {
+      lastPoint = p;
     } else {
       break;
     }
   }
+  *stop = static_cast<std::size_t>(p - s.data());
   if (negative) value = -value;
   if (value == 0) return 0;
-  if (!pointSeen) return value;
-  return value / std::pow(10.0, static_cast<double>(k - lastPoint - 1));
+  if (!lastPoint) return value;
+  // The fraction is the digits after the last point, up to where the scan stopped.
+  const auto fraction = static_cast<std::size_t>(p - lastPoint - 1);
+  return value / (fraction < kExactPowers ? kPowersOfTen[fraction]
+                                          : std::pow(10.0, static_cast<double>(fraction)));
 }
 
 std::string escapeBackslashes(const std::string& s) {

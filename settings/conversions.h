@@ -11,6 +11,9 @@
 double CStingtonumber(std::string s);
 // The same conversion on a view of the text, for readers of long spectrum texts.
 double stringToNumber(std::string_view s);
+// The same, also telling where the scan stopped: `*stop` is the index of the first character
+// not taken (s.size() when all were).
+double stringToNumber(std::string_view s, std::size_t* stop);
 
 // A copy of `s` with every backslash doubled, as path boxes show paths.
 std::string escapeBackslashes(const std::string& s);

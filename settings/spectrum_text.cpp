@@ -2,23 +2,51 @@
 
 #include "settings/conversions.h"
 
+namespace {
+
+// The first CR LF in [p, end), or end. Lines are a dozen bytes or two, too short for memchr's
+// set-up to pay.
+const char* findCrLf(const char* p, const char* end) {
+  for (; p != end; ++p)
+    if (*p == '\r' && p + 1 != end && p[1] == '\n') return p;
+  return end;
+}
+
+const char* findTab(const char* p, const char* end) {
+  for (; p != end; ++p)
+    if (*p == '\t') return p;
+  return nullptr;
+}
+
+}  // namespace
+
+// Spectrum texts are read for every stored spectrum of an identification, so this is a hot
+// loop: one pass over each line, the x number converted only when someone wants it, and once
+// no TAB is left the search for one is not repeated.
 void readSpectrumText(std::string_view text, double* x, double* y, int points) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  bool tabsLeft = true;
   int i = 0;
-  for (; i < points && !text.empty(); ++i) {
-    std::size_t tab = text.find('\t');
-    double xv = 0, yv = 0;
-    std::size_t end;
-    if (tab == std::string_view::npos) {
-      end = text.find("\r\n");
-      xv = stringToNumber(text.substr(0, end));
+  for (; i < points && p != end; ++i) {
+    const char* tab = tabsLeft ? findTab(p, end) : nullptr;
+    const char* lineEnd;
+    if (!tab) {
+      tabsLeft = false;
+      lineEnd = findCrLf(p, end);
+      if (x) x[i] = stringToNumber({p, static_cast<std::size_t>(lineEnd - p)});
+      if (y) y[i] = 0;
     } else {
-      end = text.find("\r\n", tab + 1);
-      xv = stringToNumber(text.substr(0, tab));
-      yv = stringToNumber(text.substr(tab + 1, end == std::string_view::npos ? std::string_view::npos : end - tab - 1));
+      if (x) x[i] = stringToNumber({p, static_cast<std::size_t>(tab - p)});
+      // The y text ends at the line's CR LF, and a CR stops the number's scan, so the number can
+      // be read on the rest of the text and the search for the CR LF go on from where it
+      // stopped.
+      std::size_t stop;
+      const double yv = stringToNumber({tab + 1, static_cast<std::size_t>(end - tab - 1)}, &stop);
+      if (y) y[i] = yv;
+      lineEnd = findCrLf(tab + 1 + stop, end);
     }
-    if (x) x[i] = xv;
-    if (y) y[i] = yv;
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 2);
+    p = lineEnd == end ? end : lineEnd + 2;
   }
   for (; i < points; ++i) {
     if (x) x[i] = 0;

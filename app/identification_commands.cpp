@@ -1,0 +1,141 @@
+// Identification of a test spectrum by its nearest stored spectrum (the Analysis group's
+// "Search"), and the spectrum filter of Analysis > Filtration.
+
+#include "app/celvane_dlg.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "acquisition/instrument_wait.h"
+#include "acquisition/plot_sequence.h"
+#include "identification/stored_spectra.h"
+#include "platform/files.h"
+#include "platform/list_control.h"
+#include "platform/picture_control.h"
+#include "platform/prompts.h"
+#include "platform/tab_control.h"
+#include "resources/resource.h"
+#include "settings/spectrum_text.h"
+
+namespace {
+
+constexpr int kTestSpectrumSize = 1600;  // entries of m_dTestSpectrum
+// A test spectrum file is read whole up to this size; only its first 1404 lines count, and
+// spectrum files of the workstation are some 25 kB, so this bound only stops a wrong pick from
+// filling memory.
+constexpr std::size_t kTestFileMaxBytes = 16u << 20;
+
+bool endsWith(const std::string& s, const char* tail) {
+  const std::size_t n = std::char_traits<char>::length(tail);
+  return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
+}
+
+}  // namespace
+
+void CCelvaneDlg::OnBnClickedUpdate2() {
+  const bool euclidean = isChecked(res::kIdcEuclidean);
+  m_ListResult->deleteAllItems();
+  // Uncover the record list: the "Database" tab without its change handler, the Cell page away.
+  m_Tab2->setCurSel(0);
+  m_pageInformation.hide();
+  if (!euclidean) return;
+  if (!m_Database.isOpen()) {
+    SetStatus("Prompt:Please open DB first");
+    // Through the command table, as DB > Open... runs it.
+    dispatch(res::kIdDbOpen, platform::Event::Command);
+    return;
+  }
+  Get_Data();
+}
+
+void CCelvaneDlg::Get_Data() {
+  m_pageSpectrum.show();
+  m_dDistance = 0;
+  m_Nearest.reset();
+
+  CNgsactivexctrl3& spectrometer = m_pageSpectrum.m_Spectrometer;
+  spectrometer.PutDataInfo(spectrometer.GetAcqID(), "Acq", "Laser", "532.06");
+
+  platform::FileDialogRequest request;
+  request.kind = platform::FileDialogRequest::Kind::Open;
+  request.title = "Open";
+  request.filters = {{"Text Files(*.ngs)", "*.txt"}, {"ALL Files(*.*)", "*.*"}};
+  // A cancelled dialog keeps the previous test spectrum, which is compared again.
+  if (std::optional<std::string> path = platform::prompts().fileDialog(this, request)) {
+    if (endsWith(*path, "txt")) {
+      std::optional<std::string> text = platform::readFileBytes(*path, kTestFileMaxBytes);
+      if (!text) {
+        platform::messageBox(this, "Cannot open the test spectrum file " + *path);
+        return;
+      }
+      readSpectrumText(*text, nullptr, m_dTestSpectrum, kComparedPoints);
+    } else if (endsWith(*path, "ngs")) {
+      CNgsactivexctrl3::Variant value;
+      spectrometer.GetValue(spectrometer.Load(QString::fromStdString(*path)), "Data", &value);
+      // Only an array of intensities replaces the test spectrum; the whole of it then comes from
+      // the file, so a shorter array leaves zeros rather than points of the previous spectrum.
+      if (value.isArray()) {
+        const auto& items = value.array();
+        const int n = std::min<int>(static_cast<int>(items.size()), kTestSpectrumSize);
+        for (int k = 0; k < n; ++k) m_dTestSpectrum[k] = items[static_cast<std::size_t>(k)].toDouble();
+        std::fill(m_dTestSpectrum + n, m_dTestSpectrum + kTestSpectrumSize, 0.0);
+      }
+    }
+  }
+
+  SetStatus("Prompt: Ongoing test, please wait a moment.");
+
+  // The record named is taken from the very row whose spectrum is nearest, not from the record
+  // list: the list may show a search result, a filtered subset or rows since deleted.
+  identification::StoredSpectra rows;
+  if (platform::Status s = rows.open(m_Database); !s.ok()) {
+    platform::messageBox(this, s.message());
+    return;
+  }
+  identification::StoredRecord nearest;
+  int number = 0;
+  while (rows.next(m_dRefSpectrum)) {
+    EDCompare(number);
+    if (m_Nearest.bestIndex() == number) nearest = rows.takeRecord();
+    ++number;
+  }
+  if (platform::Status s = rows.status(); !s.ok()) {
+    // A result over part of the table would name a record that may not be the nearest.
+    platform::messageBox(this, s.message());
+    return;
+  }
+  if (!m_Nearest.found()) return;  // no stored spectrum
+
+  char value[64];
+  std::snprintf(value, sizeof value, "%f", m_Nearest.bestDistance());
+  m_ListResult->insertItem(0, nearest.id);
+  m_ListResult->setItemText(0, 1, nearest.name);
+  m_ListResult->setItemText(0, 2, value);
+
+  readSpectrumText(nearest.raman, m_dSpecX, m_dSpecY, kComparedPoints);
+  m_Picture->load(nearest.image);
+  acquisition::plotSpectrum(m_ctrlGraph, nearest.rpath, m_dSpecX, m_dSpecY, kComparedPoints);
+  SetStatus("Prompt: Finish!");
+}
+
+void CCelvaneDlg::EDCompare(int number) {
+  m_dDistance = identification::euclideanDistance(m_dTestSpectrum, m_dRefSpectrum);
+  m_Nearest.offer(number, m_dDistance);
+}
+
+void CCelvaneDlg::OnAnalysisFiltration() {
+  CNgsactivexctrl3& spectrometer = m_pageSpectrum.m_Spectrometer;
+  CNgsactivexctrl3::Variant five(std::int32_t{5});
+  // Asked again while no spectrum is active (-1), but not for ever.
+  acquisition::InstrumentWaitOptions options;
+  options.pause = acquisition::PollPause::kBetweenPolls;
+  const acquisition::InstrumentWaitResult active = acquisition::waitForInstrument(
+      [&] { return spectrometer.GetActiveData("Spectrum"); }, [](std::int32_t id) { return id != -1; },
+      options);
+  if (active.ranOut) {
+    SetStatus("Prompt: The instrument did not answer, no spectrum filtered.");
+    return;
+  }
+  if (active.value > 0)
+    spectrometer.Treat(active.value, "Filter", 0, nullptr, &five, &five, &five, &five, &five);
+}

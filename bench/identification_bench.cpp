@@ -1,0 +1,191 @@
+// Identification against 10,000 and 100,000 stored 1581-line spectra on the SQLite default
+// (StepAPI=1), beside the time the sqlite3 command-line client takes to read the same Raman
+// column, and the spectrum-text reading on its own.
+//
+// The databases are built once, in <temp>/celvane-identification-bench, from the committed cell
+// signals (data/rm_signal), and reused by later runs. Run one size per process to read its
+// peak RSS: identification_bench --benchmark_filter='/10000/' and '/100000/'.
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "identification/nearest_spectrum.h"
+#include "identification/stored_spectra.h"
+#include "platform/odbc.h"
+#include "settings/spectrum_text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kProject = fs::path(__FILE__).parent_path().parent_path();
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+fs::path benchFolder() { return fs::temp_directory_path() / "celvane-identification-bench"; }
+fs::path databaseFile(int rows) { return benchFolder() / ("spectra-" + std::to_string(rows) + ".db"); }
+std::string dataSource(int rows) { return "bench" + std::to_string(rows); }
+
+// One odbc.ini of our own for every size (unixODBC reads ODBCINI once, before the first connect).
+void writeOdbcIni() {
+  static bool written = false;
+  if (written) return;
+  fs::create_directories(benchFolder());
+  const fs::path ini = benchFolder() / "odbc.ini";
+  std::ofstream out(ini);
+  for (int rows : {10000, 100000})
+    out << "[" << dataSource(rows) << "]\nDriver = SQLite3\nDatabase = " << databaseFile(rows).string()
+        << "\nStepAPI = 1\n\n";
+  out.close();
+  setenv("ODBCINI", ini.c_str(), 1);
+  written = true;
+}
+
+std::string connectString(int rows) { return "ODBC;server=127.0.0.1;DSN=" + dataSource(rows) + ";UID=root;PWD="; }
+
+long long countRows(platform::Connection& db) {
+  platform::Result r;
+  if (!db.query("select count(*) from data", {}, &r).ok() || !r.next()) return -1;
+  return std::atoll(r.text(0).c_str());
+}
+
+// Makes sure the database of `rows` stored spectra exists; returns false (with the reason in
+// `error`) when it cannot be built.
+bool ensureDatabase(int rows, std::string* error) {
+  writeOdbcIni();
+  platform::Connection db;
+  if (platform::Status s = db.open(connectString(rows)); !s.ok()) return *error = s.message(), false;
+  if (countRows(db) == rows) return true;
+  db.close();
+  fs::remove(databaseFile(rows));
+  if (platform::Status s = db.open(connectString(rows)); !s.ok()) return *error = s.message(), false;
+  // The table script, one statement at a time, its comment lines left out.
+  std::istringstream script(readFile(kProject / "database/sql/data-table.sql"));
+  std::string statement, line;
+  while (std::getline(script, line)) {
+    if (line.rfind("--", 0) == 0) continue;
+    statement += line + "\n";
+    if (line.find(';') == std::string::npos) continue;
+    if (platform::Status s = db.execute(statement); !s.ok()) return *error = s.message(), false;
+    statement.clear();
+  }
+
+  std::vector<std::string> signals;
+  for (int k = 1; k <= 60; ++k) signals.push_back(readFile(kProject / "data/rm_signal" / (std::to_string(k) + ".txt")));
+  std::string insert = "insert into data values (?";
+  for (int c = 1; c < 26; ++c) insert += ", ?";
+  insert += ")";
+  db.execute("begin");
+  for (int r = 0; r < rows; ++r) {
+    std::vector<platform::Value> v = {"W1-" + std::to_string(r), 1, "cell " + std::to_string(r % 60 + 1), 0.0, " ",
+                                      " ", "C:\\Spectrum\\" + std::to_string(r) + ".txt", " ", 0,
+                                      signals[static_cast<std::size_t>(r % 60)]};
+    for (const char* t : {" ", " ", " ", " ", " ", " ", " ", " "}) v.emplace_back(t);
+    v.emplace_back(0.0);
+    for (const char* t : {" ", " ", " "}) v.emplace_back(t);
+    v.emplace_back(0);
+    v.emplace_back(" ");
+    v.emplace_back(0.0);
+    v.emplace_back("532");
+    if (platform::Status s = db.execute(insert, v); !s.ok()) return *error = s.message(), false;
+  }
+  if (platform::Status s = db.execute("commit"); !s.ok()) return *error = s.message(), false;
+  return countRows(db) == rows || (*error = "row count after building is wrong", false);
+}
+
+double peakRssMiB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// What the main window's identification does per query: every row's intensities compared, the
+// nearest row's record fields kept.
+void BM_Identify(benchmark::State& state) {
+  const int rows = static_cast<int>(state.range(0));
+  std::string error;
+  if (!ensureDatabase(rows, &error)) return state.SkipWithError(error.c_str());
+  std::vector<double> test(1600, 0.0);
+  readSpectrumText(readFile(kProject / "data/base.txt"), nullptr, test.data());
+  platform::Connection db;
+  if (platform::Status s = db.open(connectString(rows)); !s.ok()) return state.SkipWithError(s.message().c_str());
+  std::vector<double> reference(identification::kComparedPoints);
+  int compared = 0;
+  for (auto _ : state) {
+    identification::NearestSpectrum nearest;
+    identification::StoredSpectra stored;
+    identification::StoredRecord best;
+    if (!stored.open(db).ok()) return state.SkipWithError("query failed");
+    int n = 0;
+    while (stored.next(reference.data())) {
+      nearest.offer(n, identification::euclideanDistance(test.data(), reference.data()));
+      if (nearest.bestIndex() == n) best = stored.takeRecord();
+      ++n;
+    }
+    if (!stored.status().ok()) return state.SkipWithError(stored.status().message().c_str());
+    compared = n;
+    benchmark::DoNotOptimize(best);
+  }
+  state.counters["rows"] = compared;
+  state.counters["peak_rss_MiB"] = peakRssMiB();
+}
+BENCHMARK(BM_Identify)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+// The same rows and columns through ODBC, fetched and dropped: the floor under the
+// identification.
+void BM_FetchOnly(benchmark::State& state) {
+  const int rows = static_cast<int>(state.range(0));
+  std::string error;
+  if (!ensureDatabase(rows, &error)) return state.SkipWithError(error.c_str());
+  platform::Connection db;
+  if (platform::Status s = db.open(connectString(rows)); !s.ok()) return state.SkipWithError(s.message().c_str());
+  for (auto _ : state) {
+    platform::Result r;
+    if (!db.query(identification::kStoredSpectraQuery, {}, &r).ok()) return state.SkipWithError("query failed");
+    std::size_t bytes = 0;
+    while (r.next()) bytes += r.text(0).size() + r.text(1).size() + r.text(2).size() + r.text(3).size() + r.text(4).size();
+    benchmark::DoNotOptimize(bytes);
+  }
+}
+BENCHMARK(BM_FetchOnly)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+// The data source's own client reading the same column, output thrown away.
+void BM_ClientReadsRaman(benchmark::State& state) {
+  const int rows = static_cast<int>(state.range(0));
+  std::string error;
+  if (!ensureDatabase(rows, &error)) return state.SkipWithError(error.c_str());
+  const std::string command = "sqlite3 '" + databaseFile(rows).string() + "' 'select Raman from data' > /dev/null";
+  for (auto _ : state)
+    if (std::system(command.c_str()) != 0) return state.SkipWithError("sqlite3 failed");
+}
+BENCHMARK(BM_ClientReadsRaman)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+// One stored spectrum's text to its 1404 intensities.
+void BM_ReadSpectrumText(benchmark::State& state) {
+  const std::string text = readFile(kProject / "data/rm_signal/1.txt");
+  std::vector<double> y(identification::kComparedPoints);
+  for (auto _ : state) {
+    readSpectrumText(text, nullptr, y.data());
+    benchmark::DoNotOptimize(y.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_ReadSpectrumText);
+
+}  // namespace
+
+BENCHMARK_MAIN();

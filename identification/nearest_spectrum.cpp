@@ -1,0 +1,26 @@
+#include "identification/nearest_spectrum.h"
+
+#include <cmath>
+
+namespace identification {
+
+double euclideanDistance(const double* test, const double* reference, int points) {
+  double sum = 0;
+  for (int i = 0; i < points; ++i) {
+    const double d = test[i] - reference[i];
+    sum += d * d;
+  }
+  return std::sqrt(sum);
+}
+
+void NearestSpectrum::reset() { *this = NearestSpectrum(); }
+
+bool NearestSpectrum::offer(int index, double distance) {
+  ++compared_;
+  if (bestIndex_ >= 0 && !(distance < bestDistance_)) return false;
+  bestIndex_ = index;
+  bestDistance_ = distance;
+  return true;
+}
+
+}  // namespace identification
