@@ -8,7 +8,11 @@
 #include "input_driver.h"
 #include "platform/list_control.h"
 #include "platform/picture_control.h"
+#include "platform/paths.h"
+#include "platform/tab_control.h"
+#include "resources/database_dialogs.h"
 #include "resources/resource.h"
+#include "tests/support/test_database.h"
 
 namespace {
 
@@ -18,6 +22,9 @@ class JourneyTest : public MainWindowTest {
     if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "no X test display (CELVANE_TEST_DISPLAY)";
     MainWindowTest::SetUp();
     if (!input.available()) GTEST_SKIP() << "the X display has no XTest extension";
+    std::string unavailable, failure;
+    db = testsupport::TestDatabase::create(testsupport::Backend::kSqlite, {}, &unavailable, &failure);
+    ASSERT_TRUE(db) << unavailable << failure;
     dlg->moveTo(0, 0);
     InputDriver::settle(300);
   }
@@ -33,7 +40,17 @@ class JourneyTest : public MainWindowTest {
 
   QWidget* control(int id) { return dlg->item(id); }
 
+  void clickTab(platform::TabControl* tabs, int index) {
+    QRect r = tabs->tabRect(index);
+    input.clickAt(tabs, r.center().x(), r.center().y());
+  }
+  void clickRow(platform::ListControl* list, int row, int column) {
+    QRect r = list->visualRect(list->model()->index(row, column));
+    input.clickAt(list->viewport(), r.center().x(), r.center().y());
+  }
+
   InputDriver input;
+  std::unique_ptr<testsupport::TestDatabase> db;
 };
 
 TEST_F(JourneyTest, FromSpecimenToSpectraByMouseAndKeyboard) {
@@ -71,6 +88,62 @@ TEST_F(JourneyTest, FromSpecimenToSpectraByMouseAndKeyboard) {
   EXPECT_EQ(dlg->m_ctrlGraph.pointCount(), 1581);
   EXPECT_TRUE(dlg->m_pageInformation.isVisible());
   input.screenshot("spectra");
+
+  // A measured cell: its spectrum file drawn again.
+  platform::ListControl* cells = dlg->m_pageInformation.m_List;
+  const std::string spectrumFile = cells->itemText(0, 3);
+  clickRow(cells, 0, 1);
+  EXPECT_EQ(dlg->m_ctrlGraph.pointCount(), 1404);
+  EXPECT_EQ(dlg->m_ctrlGraph.elementName().toStdString(), spectrumFile);
+  input.screenshot("cell-spectrum");
+
+  // DB > Open..., with the test's data source and password typed in.
+  clickTab(dlg->m_Tab2, 0);
+  EXPECT_FALSE(dlg->m_pageInformation.isVisible());
+  input.chooseMenu(*dlg, "DB", "Open...");
+  ASSERT_TRUE(dlg->m_dlgDBset.isVisible());
+  dlg->m_dlgDBset.moveTo(300, 200);
+  input.typeInto(dlg->m_dlgDBset.item(res::dbset::kDataSource), db->dataSourceName());
+  input.typeInto(dlg->m_dlgDBset.item(res::dbset::kPassword), db->password());
+  input.screenshot("database-open");
+  input.click(dlg->m_dlgDBset.item(platform::kIdOk));
+  ASSERT_TRUE(dlg->m_Database.isOpen());
+
+  // Para > Database Data...: the test parameters; the folder comes from the (scripted) file dialog.
+  input.chooseMenu(*dlg, "Para", "Database Data...");
+  Tparameter& parameters = dlg->m_dlgTparameter;
+  parameters.moveTo(300, 200);
+  input.typeInto(parameters.item(1073), "W1");
+  input.typeInto(parameters.item(1072), "1");
+  input.typeInto(parameters.item(1077), "7");
+  input.typeInto(parameters.item(1076), "E. coli");
+  prompts->fileAnswers.push_back(spectrumFile);
+  input.click(parameters.item(1075));
+  input.screenshot("test-parameter");
+  input.click(parameters.item(platform::kIdOk));
+  EXPECT_EQ(T_ID, 1);
+
+  input.click(control(res::kIdcUpdate));
+  const int recorded = dlg->m_pageInformation.m_List->itemCount();
+  EXPECT_EQ(dlg->Status(), "Prompt: Successful insert " + std::to_string(recorded) + " data");
+  EXPECT_EQ(dlg->m_ListRecords->itemCount(), recorded);
+  input.screenshot("recorded");
+
+  clickRow(dlg->m_ListRecords, 1, 2);
+  EXPECT_EQ(dlg->m_strSelectedID, "W1-2");
+  EXPECT_EQ(dlg->m_ctrlGraph.elementName().toStdString(), "W1-2");
+  input.screenshot("record");
+
+  // Analysis: the nearest stored spectrum to the first measured cell's is its own record.
+  clickTab(dlg->m_Tab1, 0);
+  input.click(control(res::kIdcEuclidean));
+  prompts->fileAnswers.push_back(spectrumFile);
+  input.click(control(res::kIdcIdentify));
+  EXPECT_EQ(dlg->Status(), "Prompt: Finish!");
+  ASSERT_EQ(dlg->m_ListResult->itemCount(), 1);
+  EXPECT_EQ(dlg->m_ListResult->itemText(0, 2), "0.000000");
+  input.screenshot("identified");
+  EXPECT_TRUE(prompts->messages.empty()) << prompts->messages.front().text;
 }
 
 }  // namespace
