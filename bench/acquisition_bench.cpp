@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "acquisition/ntgraphctrl1.h"
+#include "acquisition/plot_sequence.h"
 
 namespace {
 
@@ -46,19 +47,7 @@ const Spectrum& spectrum() {
 }
 
 void plotSequence(CNtgraphctrl1& g, const Spectrum& s) {
-  using acquisition::rgbColor;
-  g.ClearGraph();
-  g.SetCaption("Raman Spectrum");
-  g.SetElementLineColor(rgbColor(255, 255, 0));
-  g.SetPlotAreaColor(rgbColor(125, 158, 192));
-  g.SetElementIdentify(true);
-  g.SetElementPointColor(rgbColor(0, 0, 255));
-  g.SetElementPointSymbol(0);
-  g.SetElementName("Cell 1");
-  g.SetElementWidth(1);
-  g.SetElementSolidPoint(false);
-  g.SetRange(s.xmin, s.xmax, s.ymin, s.ymax);
-  for (int i = 0; i < kSpectrumPoints; ++i) g.PlotXY(s.x[i], s.y[i], 0);
+  acquisition::plotSpectrum(g, "Cell 1", s.x.data(), s.y.data(), kSpectrumPoints);
 }
 
 // The program's case: the sequence, then one paint of the whole widget.

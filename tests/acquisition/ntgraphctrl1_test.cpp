@@ -1,4 +1,5 @@
 #include "acquisition/ntgraphctrl1.h"
+#include "acquisition/plot_sequence.h"
 
 #include <QApplication>
 #include <QChart>
@@ -56,25 +57,7 @@ void applyStartUpSettings(CNtgraphctrl1& g) {
 
 // The plotting sequence every spectrum display goes through.
 void plotSpectrum(CNtgraphctrl1& g, const QString& name, const Spectrum& s) {
-  g.ClearGraph();
-  g.SetCaption("Raman Spectrum");
-  g.SetElementLineColor(rgbColor(255, 255, 0));
-  g.SetPlotAreaColor(rgbColor(125, 158, 192));
-  g.SetElementIdentify(true);
-  g.SetElementPointColor(rgbColor(0, 0, 255));
-  g.SetElementPointSymbol(0);
-  g.SetElementName(name);
-  g.SetElementWidth(1);
-  g.SetElementSolidPoint(false);
-  double xmin = s.x[0], xmax = s.x[0], ymin = s.y[0], ymax = s.y[0];
-  for (size_t i = 0; i < s.x.size(); ++i) {
-    if (s.x[i] < xmin) xmin = s.x[i];
-    if (s.x[i] > xmax) xmax = s.x[i];
-    if (s.y[i] < ymin) ymin = s.y[i];
-    if (s.y[i] > ymax) ymax = s.y[i];
-  }
-  g.SetRange(xmin, xmax, ymin, ymax);
-  for (size_t i = 0; i < s.x.size(); ++i) g.PlotXY(s.x[i], s.y[i], 0);
+  acquisition::plotSpectrum(g, name.toStdString(), s.x.data(), s.y.data(), static_cast<int>(s.x.size()));
 }
 
 QLineSeries* lineOf(const CNtgraphctrl1& g) {
