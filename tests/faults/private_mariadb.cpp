@@ -1,0 +1,106 @@
+#include "private_mariadb.h"
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace faults {
+namespace {
+
+// A port nobody listens on now: the kernel's pick for a socket bound to port 0.
+int freeLoopbackPort() {
+  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (s < 0) return 0;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  int port = 0;
+  if (::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+      ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+    port = ntohs(address.sin_port);
+  ::close(s);
+  return port;
+}
+
+bool acceptsConnections(int port) {
+  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (s < 0) return false;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  const bool connected = ::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  ::close(s);
+  return connected;
+}
+
+std::string script() { return std::string(CELVANE_SOURCE_DIR) + "/tools/mariadb.sh"; }
+
+// The script leaves the server running in the background with the shell's output streams, so
+// they go to a file: a pipe would not end while the server lives.
+int runLogged(const std::string& command, const std::string& log) {
+  const int status = std::system((command + " >>'" + log + "' 2>&1 </dev/null").c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string fileText(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+}  // namespace
+
+PrivateMariaDb::PrivateMariaDb() {
+  char folder[] = "/tmp/celvane-faults-db.XXXXXX";
+  if (!mkdtemp(folder)) {
+    error_ = "cannot make a temporary folder";
+    return;
+  }
+  folder_ = folder;
+  // The server runs as the mysql user when the tests run as root, and must reach its folder.
+  ::chmod(folder_.c_str(), 0711);
+  port_ = freeLoopbackPort();
+  if (port_ == 0) {
+    error_ = "no free loopback port";
+    return;
+  }
+  start();
+}
+
+PrivateMariaDb::~PrivateMariaDb() {
+  stop();
+  if (!folder_.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+}
+
+bool PrivateMariaDb::start() {
+  const std::string log = folder_ + "/script.log";
+  const int rc = runLogged("'" + script() + "' start '" + folder_ + "/server' " + std::to_string(port_), log);
+  running_ = rc == 0 && acceptsConnections(port_);
+  if (!running_) error_ = "the private MariaDB server did not start: " + fileText(log);
+  return running_;
+}
+
+bool PrivateMariaDb::restart() { return running_ || start(); }
+
+void PrivateMariaDb::stop() {
+  if (!running_) return;
+  // The script's shutdown waits for the server to end; the check below makes sure of it.
+  runLogged("'" + script() + "' stop '" + folder_ + "/server'", folder_ + "/script.log");
+  for (int tries = 0; tries < 100 && acceptsConnections(port_); ++tries) ::usleep(50'000);
+  running_ = false;
+}
+
+}  // namespace faults
