@@ -10,12 +10,15 @@ namespace faults {
 class PrivateMariaDb {
  public:
   // Starts a server in a fresh temporary folder. On failure running() is false and error() says
-  // why (for instance when mariadbd is not installed).
+  // why. installed() tells whether a server can be had here at all.
   PrivateMariaDb();
   // Stops the server and removes its folder.
   ~PrivateMariaDb();
   PrivateMariaDb(const PrivateMariaDb&) = delete;
   PrivateMariaDb& operator=(const PrivateMariaDb&) = delete;
+
+  // Whether the MariaDB server program is on this machine.
+  static bool installed();
 
   bool running() const { return running_; }
   int port() const { return port_; }

@@ -23,8 +23,9 @@ constexpr int kWorkspaceBox = 1073, kStartIdBox = 1072, kProjectBox = 1077, kNam
 class ServerFaultTest : public DatabaseWindowTest {
  protected:
   void SetUp() override {
+    if (!faults::PrivateMariaDb::installed()) GTEST_SKIP() << "no MariaDB server (mariadbd) on this machine";
     server = std::make_unique<faults::PrivateMariaDb>();
-    if (!server->running()) GTEST_SKIP() << server->error();
+    ASSERT_TRUE(server->running()) << server->error();
     DatabaseWindowTest::SetUp();
   }
   void TearDown() override {
