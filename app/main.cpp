@@ -2,6 +2,7 @@
 // workstation needs, then runs the application object.
 
 #include <QApplication>
+#include <cstdlib>
 #include <iostream>
 
 #include "app/celvane_app.h"
@@ -15,7 +16,10 @@ int main(int argc, char** argv) {
   platform::installPathMapping();
   if (std::string problem = CheckWorkstationFiles(); !problem.empty()) {
     std::cerr << problem << std::endl;
-    platform::prompts().messageBox(nullptr, {problem, "Celvane", platform::MessageIcon::Error});
+    // A script or test that starts the workstation with no one to answer a box sets
+    // CELVANE_NO_MESSAGE_BOXES: the problem then goes to the error stream only.
+    if (!std::getenv("CELVANE_NO_MESSAGE_BOXES"))
+      platform::prompts().messageBox(nullptr, {problem, "Celvane", platform::MessageIcon::Error});
     return 1;
   }
   theApp.InitInstance();

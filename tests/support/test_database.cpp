@@ -110,13 +110,13 @@ std::unique_ptr<TestDatabase> TestDatabase::create(Backend backend, const Option
   int port = 0;
   if (backend == Backend::kMariaDb) {
     const char* portText = std::getenv("CELVANE_TEST_MARIADB_PORT");
-    if (!portText || !*portText) {
+    if (options.mariaDbPort == 0 && (!portText || !*portText)) {
       *unavailable =
           "CELVANE_TEST_MARIADB_PORT is not set: run tools/test.sh, or start a server with "
           "`tools/mariadb.sh start DIR PORT` and export the port";
       return nullptr;
     }
-    port = std::atoi(portText);
+    port = options.mariaDbPort != 0 ? options.mariaDbPort : std::atoi(portText);
     const char* password = std::getenv("CELVANE_TEST_MARIADB_PASSWORD");
     db->password_ = password && *password ? password : "celvane";
   }

@@ -40,6 +40,9 @@ class TestDatabase {
  public:
   struct Options {
     bool createDataTable = true;
+    // The MariaDB server's port on 127.0.0.1; 0 takes CELVANE_TEST_MARIADB_PORT. Tests that stop
+    // and restart a server of their own name its port here.
+    int mariaDbPort = 0;
   };
 
   // Sets up the data source. Returns null with `*unavailable` set when the back end cannot be

@@ -1,0 +1,242 @@
+// The MariaDB server going away while the workstation uses it: in the middle of a recording,
+// before a listing, and between the identification's first steps and its query. Each case runs a
+// server of its own, so that it can stop it at the chosen moment and start it again.
+//
+// The MariaDB driver reads a whole result before it hands over the first row, so once a query
+// has run, a server that stops cannot cut its rows short: "during" a listing or an
+// identification means here that the server is gone when the statement is sent.
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "../database/database_window_fixture.h"
+#include "database/recording.h"
+#include "private_mariadb.h"
+
+namespace {
+
+using testsupport::Backend;
+
+constexpr int kWorkspaceBox = 1073, kStartIdBox = 1072, kProjectBox = 1077, kNameBox = 1076;
+
+class ServerFaultTest : public DatabaseWindowTest {
+ protected:
+  void SetUp() override {
+    if (!faults::PrivateMariaDb::installed()) GTEST_SKIP() << "no MariaDB server (mariadbd) on this machine";
+    server = std::make_unique<faults::PrivateMariaDb>();
+    ASSERT_TRUE(server->running()) << server->error();
+    DatabaseWindowTest::SetUp();
+  }
+  void TearDown() override {
+    DatabaseWindowTest::TearDown();
+    server.reset();
+  }
+  testsupport::TestDatabase::Options options() const override {
+    testsupport::TestDatabase::Options o;
+    o.mariaDbPort = server->port();
+    return o;
+  }
+
+  void setTestParameters(const std::string& workspace, int startId, const std::string& folderFile) {
+    Tparameter& t = dlg->m_dlgTparameter;
+    t.setItemText(kWorkspaceBox, workspace);
+    t.setItemInt(kStartIdBox, startId);
+    t.setItemInt(kProjectBox, 3);
+    t.setItemText(kNameBox, "faults");
+    prompts->fileAnswers.push_back(folderFile);
+    press(t, 1075);
+    press(t, platform::kIdOk);
+  }
+
+  // The IDs of `data` as the command-line client sees them (set of text).
+  std::set<std::string> storedIds() {
+    std::set<std::string> ids;
+    if (auto rows = db->clientQuery("select ID from data")) ids.insert(rows->begin(), rows->end());
+    return ids;
+  }
+
+  std::set<std::string> listedIds() const {
+    const std::vector<std::string> ids = listColumn(0);
+    return {ids.begin(), ids.end()};
+  }
+
+  std::unique_ptr<faults::PrivateMariaDb> server;
+};
+
+// The data source's own text, as the MariaDB driver words it: it names itself first.
+void expectDriverText(const std::string& text) {
+  EXPECT_NE(text.find("[ma-"), std::string::npos) << text;
+}
+
+TEST_P(ServerFaultTest, ServerStoppedInTheMiddleOfARecording) {
+  testsupport::DataRow old;
+  old.id = "old-1";
+  old.raman = testsupport::spectrumText(20, 9);
+  ASSERT_TRUE(db->insertRow(old).ok());
+
+  // Five spectrum files; reading the instrument file is the moment the server goes away.
+  std::map<std::string, std::string> texts;
+  for (const char* name : {"a.txt", "b.txt", "d.txt", "e.txt"}) {
+    const std::string path = std::string("C:\\rec\\") + name;
+    texts[path] = testsupport::spectrumText(1581, name[0]);
+    writeFile(path, texts[path]);
+  }
+  writeFile("C:\\rec\\c.ngs", "instrument file");
+  spectrometer->values["XYData"] = acquisition::Variant::arrayOfDoubles({520.25, 1000, 521.5, 1002.5});
+  spectrometer->onCall = [this](const acquisition::InstrumentCall& call) {
+    if (call.operation == "Load") server->stop();
+  };
+
+  openDatabase();
+  ASSERT_EQ(listedIds(), (std::set<std::string>{"old-1"}));
+  setTestParameters("W7", 40, "C:\\rec\\a.txt");
+
+  std::vector<std::string> order;
+  traverseFolder("C:\\rec", order);
+  ASSERT_EQ(order.size(), 5u);
+  const auto stopAt = std::find(order.begin(), order.end(), "C:\\rec\\c.ngs");
+  const int before = static_cast<int>(stopAt - order.begin());
+
+  click(res::kIdcUpdate);
+  ASSERT_FALSE(server->running());
+
+  // Every insert from the instrument file on failed and was reported with the driver's text,
+  // and so was the listing afterwards.
+  const int failedInserts = 5 - before;
+  ASSERT_EQ(prompts->messages.size(), static_cast<std::size_t>(failedInserts + 1)) << messagesText();
+  for (const auto& m : prompts->messages) expectDriverText(m.text);
+  // Each file used up its number, stored or not; only the stored ones count as inserted.
+  EXPECT_EQ(T_ID, 45);
+  EXPECT_EQ(dlg->m_dlgTparameter.itemText(kStartIdBox), "45");
+  EXPECT_EQ(dlg->Status(), "Prompt: Successful insert " + std::to_string(before) + " data");
+  // The failed listing left the list as it was.
+  EXPECT_EQ(listedIds(), (std::set<std::string>{"old-1"}));
+
+  // Back with the server: the rows written before it went away are there, each with its own
+  // file's spectrum, and opening the data source again lists them.
+  ASSERT_TRUE(server->restart()) << server->error();
+  std::set<std::string> expected{"old-1"};
+  for (int i = 0; i < before; ++i) expected.insert("W7-" + std::to_string(40 + i));
+  EXPECT_EQ(storedIds(), expected);
+  for (int i = 0; i < before; ++i) {
+    const auto raman = db->clientQuery("select length(Raman) from data where ID = 'W7-" + std::to_string(40 + i) + "'");
+    ASSERT_TRUE(raman && raman->size() == 1u);
+    EXPECT_EQ(std::stoul((*raman)[0]), texts[order[static_cast<std::size_t>(i)]].size()) << order[static_cast<std::size_t>(i)];
+  }
+  prompts->messages.clear();
+  openDatabase();
+  EXPECT_TRUE(prompts->messages.empty()) << messagesText();
+  EXPECT_EQ(listedIds(), expected);
+  EXPECT_EQ(Dnumber, 1 + before);
+
+  // And the workstation goes on: the folder recorded again, numbers following on.
+  spectrometer->onCall = nullptr;
+  click(res::kIdcUpdate);
+  EXPECT_TRUE(prompts->messages.empty()) << messagesText();
+  EXPECT_EQ(T_ID, 50);
+  EXPECT_EQ(dlg->Status(), "Prompt: Successful insert 5 data");
+  EXPECT_EQ(dlg->m_ListRecords->itemCount(), 6 + before);
+  EXPECT_EQ(storedIds().count("W7-49"), 1u);
+}
+
+TEST_P(ServerFaultTest, ListingsWithTheServerGoneKeepTheListAndReport) {
+  for (const char* id : {"r-1", "r-2", "r-3"}) {
+    testsupport::DataRow row;
+    row.id = id;
+    row.raman = testsupport::spectrumText(10, id[2]);
+    ASSERT_TRUE(db->insertRow(row).ok());
+  }
+  openDatabase();
+  ASSERT_EQ(dlg->m_ListRecords->itemCount(), 3);
+  server->stop();
+
+  // Recording an empty folder: nothing to insert, then the listing fails the same way.
+  writeFile("C:\\empty\\note.bmp", "BM");
+  setTestParameters("W8", 1, "C:\\empty\\note.bmp");
+  click(res::kIdcUpdate);
+  ASSERT_EQ(prompts->messages.size(), 1u) << messagesText() << dlg->Status();
+  expectDriverText(prompts->messages[0].text);
+  EXPECT_EQ(dlg->Status(), "Prompt: Successful insert 0 data");
+  EXPECT_EQ(dlg->m_ListRecords->itemCount(), 3);
+
+  // The search (which closes the data source when it is done): its query fails, so the list is
+  // not cleared.
+  click(res::kIdcSearch);
+  ASSERT_TRUE(dlg->m_dlgSearch.isVisible());
+  press(dlg->m_dlgSearch, platform::kIdOk);
+  ASSERT_EQ(prompts->messages.size(), 2u) << messagesText();
+  expectDriverText(prompts->messages[1].text);
+  EXPECT_EQ(listedIds(), (std::set<std::string>{"r-1", "r-2", "r-3"}));
+
+  // Opening while the server is down: refused with the driver's text, the dialog stays.
+  prompts->messages.clear();
+  openWith(db->dataSourceName(), db->password());
+  EXPECT_FALSE(dlg->m_Database.isOpen());
+  ASSERT_EQ(prompts->messages.size(), 1u);
+  EXPECT_EQ(prompts->messages[0].text.rfind("DB open failed!\n", 0), 0u) << prompts->messages[0].text;
+  expectDriverText(prompts->messages[0].text);
+  EXPECT_TRUE(dlg->m_dlgDBset.isVisible());
+  EXPECT_EQ(dlg->m_ListRecords->itemCount(), 3);
+
+  ASSERT_TRUE(server->restart()) << server->error();
+  prompts->messages.clear();
+  press(dlg->m_dlgDBset, platform::kIdOk);
+  EXPECT_TRUE(dlg->m_Database.isOpen()) << messagesText();
+  EXPECT_EQ(listedIds(), (std::set<std::string>{"r-1", "r-2", "r-3"}));
+  EXPECT_EQ(Dnumber, 3);
+}
+
+TEST_P(ServerFaultTest, IdentificationWithTheServerGoneReportsAndNamesNoRecord) {
+  std::vector<double> near(1404, 10.0), far(1404, 500.0);
+  auto textOf = [](const std::vector<double>& y) {
+    std::string text;
+    for (std::size_t i = 0; i < y.size(); ++i)
+      text += std::to_string(400 + i) + "\t" + std::to_string(static_cast<int>(y[i])) + "\r\n";
+    return text;
+  };
+  testsupport::DataRow row;
+  row.id = "near";
+  row.raman = textOf(near);
+  ASSERT_TRUE(db->insertRow(row).ok());
+  row.id = "far";
+  row.raman = textOf(far);
+  ASSERT_TRUE(db->insertRow(row).ok());
+  openDatabase();
+  ASSERT_EQ(dlg->m_ListRecords->itemCount(), 2);
+  writeFile("C:\\tests\\probe.txt", textOf(std::vector<double>(1404, 12.0)));
+
+  // The server goes away after the command began (the laser value reaches the spectrometer
+  // first) and before the stored spectra are queried.
+  spectrometer->onCall = [this](const acquisition::InstrumentCall& call) {
+    if (call.operation == "PutDataInfo") server->stop();
+  };
+  prompts->fileAnswers.push_back("C:\\tests\\probe.txt");
+  dlg->setChecked(res::kIdcEuclidean, true);
+  click(res::kIdcIdentify);
+  ASSERT_FALSE(server->running());
+  ASSERT_EQ(prompts->messages.size(), 1u);
+  expectDriverText(prompts->messages[0].text);
+  EXPECT_EQ(dlg->m_ListResult->itemCount(), 0);
+  EXPECT_EQ(dlg->Status(), "Prompt: Ongoing test, please wait a moment.");
+  EXPECT_EQ(listedIds(), (std::set<std::string>{"near", "far"}));
+
+  // With the server back and the data source opened again, the same test spectrum is
+  // identified: the nearest record at distance 2 * sqrt(1404).
+  spectrometer->onCall = nullptr;
+  ASSERT_TRUE(server->restart()) << server->error();
+  openDatabase();
+  prompts->messages.clear();
+  prompts->fileAnswers.push_back("C:\\tests\\probe.txt");
+  click(res::kIdcIdentify);
+  EXPECT_TRUE(prompts->messages.empty()) << messagesText();
+  ASSERT_EQ(dlg->m_ListResult->itemCount(), 1);
+  EXPECT_EQ(dlg->m_ListResult->itemText(0, 0), "near");
+  EXPECT_EQ(dlg->m_ListResult->itemText(0, 2), "74.939976");
+  EXPECT_EQ(dlg->Status(), "Prompt: Finish!");
+}
+
+INSTANTIATE_TEST_SUITE_P(PrivateServer, ServerFaultTest, ::testing::Values(Backend::kMariaDb),
+                         testsupport::backendParamName);
+
+}  // namespace
