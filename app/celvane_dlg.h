@@ -127,6 +127,23 @@ class CCelvaneDlg : public platform::Dialog, public RecordHost {
   // The columns of the record list and of the identification result list.
   void SDet();
 
+  // The database (database_commands.cpp). The full listing of the table into the record list,
+  // Dnumber counted afresh.
+  void GetRecord();
+  // Collects every file under `folder` into `list` (see database/recording.h).
+  void TraverseFolder(const std::string& folder, std::vector<std::string>& list);
+  // The record list's row `row` as a record on display: spectrum, pictures, tabs and pages.
+  void ShowRecord(int row);
+  // What the database dialogs reach through RecordHost.
+  platform::Connection& recordDatabase() override { return m_Database; }
+  platform::ListControl& recordList() override { return *m_ListRecords; }
+  void setRecordStatus(const std::string& text) override { SetStatus(text); }
+  platform::Dialog& recordWindow() override { return *this; }
+
+  // Identification (identification_commands.cpp).
+  void Get_Data();             // loads the test spectrum and compares it with every stored one
+  void EDCompare(int number);  // compares m_dRefSpectrum, stored spectrum `number`
+
   // Members, in the order the workstation's data model gives them.
   const char* const* m_hIcon;
   unsigned long m_hMoveWnd = 0;
@@ -154,12 +171,10 @@ class CCelvaneDlg : public platform::Dialog, public RecordHost {
   double m_dFieldCells[kFields] = {};
   double m_dRefSpectrum[kComparedPoints] = {};
   double m_dTestSpectrum[1600] = {};
-  // Identification (identification_commands.cpp). Only the nearest stored spectrum is kept, by
-  // its position in the query, so any number of stored spectra can be compared.
+  // Only the nearest stored spectrum is kept, not one distance per stored spectrum, so that any
+  // number of stored spectra can be compared.
   double m_dDistance = 0;                     // distance of the stored spectrum last compared
   identification::NearestSpectrum m_Nearest;  // the nearest so far
-  void Get_Data();             // loads the test spectrum and compares it with every stored one
-  void EDCompare(int number);  // compares m_dRefSpectrum, stored spectrum `number`
   std::vector<double> m_vecSpectrum;
   std::string m_strPosLine;
   std::string m_strPosList;
@@ -168,17 +183,6 @@ class CCelvaneDlg : public platform::Dialog, public RecordHost {
   DBset m_dlgDBset;
   CInsert m_dlgInsert;
   DBsearch m_dlgSearch;
-  // The full listing of the table into the record list, Dnumber counted afresh.
-  void GetRecord();
-  // Collects every file under `folder` into `list` (see database/recording.h).
-  void TraverseFolder(const std::string& folder, std::vector<std::string>& list);
-  // The record list's row `row` as a record on display: spectrum, pictures, tabs and pages.
-  void ShowRecord(int row);
-  // What the database dialogs reach through RecordHost.
-  platform::Connection& recordDatabase() override { return m_Database; }
-  platform::ListControl& recordList() override { return *m_ListRecords; }
-  void setRecordStatus(const std::string& text) override { SetStatus(text); }
-  platform::Dialog& recordWindow() override { return *this; }
   CCoor_correct m_dlgCoor;
   CColl_Number m_dlgCollNumber;
   Show_information m_pageInformation;
