@@ -59,6 +59,8 @@ QFont dialogFont(const std::string& face, int points) {
 
 // Marks the widgets that are controls of a dialog (and so carry its key filter).
 constexpr const char* kControlProperty = "celvaneControl";
+// The accessible name a control's template gives it.
+constexpr const char* kTemplateNameProperty = "celvaneTemplateName";
 
 int messageKey(const QKeyEvent* e) {
   switch (e->key()) {
@@ -375,6 +377,7 @@ void Dialog::createControl(const ControlTemplate& c) {
       if (it->kind == ControlKind::Label && !it->text.empty()) name = QString::fromStdString(it->text);
   }
   if (!name.isEmpty()) w->setAccessibleName(name);
+  w->setProperty(kTemplateNameProperty, name);
   w->installEventFilter(window_);
   w->setProperty(kControlProperty, true);
   if (c.style & kHidden) w->hide();
@@ -416,7 +419,8 @@ void Dialog::setItemText(int id, const std::string& text) {
     p->setPlainText(t.replace("\r\n", "\n"));
   } else if (auto* l = qobject_cast<QLabel*>(w)) {
     l->setText(t);
-    l->setAccessibleName(t);
+    // A label that shows messages is read out by its text, or by its own name while it is empty.
+    l->setAccessibleName(t.isEmpty() ? l->property(kTemplateNameProperty).toString() : t);
   } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
     b->setText(t);
     b->update();

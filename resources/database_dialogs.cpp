@@ -87,7 +87,7 @@ DialogTemplate makeInsert() {
     c.push_back({id, K::PushButton, text, x, buttonY, buttonWidth, 14, style});
     x += buttonWidth + gap;
   }
-  c.push_back({insert::kStatus, K::Label, "", 7, 304 - 2, 386, 9});
+  c.push_back({insert::kStatus, K::Label, "", 7, 304 - 2, 386, 9, 0, "Status"});
   return t;
 }
 

@@ -321,3 +321,21 @@ TEST_F(MainWindowTest, EveryControlAndMenuItemIsNamedForAssistiveTechnology) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, EveryControlOfEveryDialogIsNamed) {
+  for (platform::Dialog* d : std::initializer_list<platform::Dialog*>{
+           &dlg->m_dlgDBset, &dlg->m_dlgInsert, &dlg->m_dlgSearch, &dlg->m_dlgCoor, &dlg->m_dlgScell,
+           &dlg->m_dlgCollNumber, &dlg->m_dlgTparameter, &dlg->m_pageInformation, &dlg->m_pagePicture}) {
+    for (const platform::ControlTemplate& c : d->dialogTemplate().controls) {
+      if (c.id < 0 || !d->item(c.id)) continue;
+      QAccessibleInterface* a = QAccessible::queryAccessibleInterface(d->item(c.id));
+      ASSERT_NE(a, nullptr);
+      EXPECT_FALSE(a->text(QAccessible::Name).isEmpty())
+          << "dialog " << d->dialogTemplate().id << " control " << c.id << " has no name";
+    }
+  }
+}
+
+}  // namespace

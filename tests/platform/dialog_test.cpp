@@ -161,3 +161,20 @@ TEST_F(DialogTest, ControlsAreNamedForAssistiveTechnology) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DialogNamesTest, AMessageLabelIsReadByItsTextOrByItsNameWhenEmpty) {
+  using namespace platform;
+  static const DialogTemplate t{501, "Names", 100, 40, "MS Shell Dlg", 8, kCaption,
+                                {{20, ControlKind::Label, "", 5, 5, 80, 10, 0, "Status"}}};
+  Dialog d(t);
+  d.Create();
+  EXPECT_EQ(d.item(20)->accessibleName(), "Status");
+  d.setItemText(20, "Position finish");
+  EXPECT_EQ(d.item(20)->accessibleName(), "Position finish");
+  d.setItemText(20, "");
+  EXPECT_EQ(d.item(20)->accessibleName(), "Status");
+}
+
+}  // namespace
