@@ -49,7 +49,7 @@ void StoredSpectra::fetchRows() {
     bool more = result_.next();
     if (more) {
       // Columns in select order: drivers need not allow them out of order.
-      row.raman = result_.text(kRaman);
+      row.raman = result_.takeText(kRaman);
       row.id = result_.text(kId);
       row.name = result_.text(kName);
       row.image = result_.text(kImage);

@@ -294,6 +294,15 @@ std::string Result::text(int column) {
   return cursor_->cells[static_cast<size_t>(column)].text;
 }
 
+std::string Result::takeText(int column) {
+  Status s = fetchUpTo(column);
+  if (!s.ok()) {
+    if (status_.ok()) status_ = s;
+    return {};
+  }
+  return std::move(cursor_->cells[static_cast<size_t>(column)].text);
+}
+
 void Result::close() {
   if (!cursor_) return;
   cursor_->statement.reset();

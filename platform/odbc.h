@@ -74,6 +74,9 @@ class Result {
   // be read in any order and more than once. Misuse (no current row, a column out of range) gives
   // "" and sets status().
   std::string text(int column);
+  // The same text moved out of the row, for readers that keep it: a second read of the column
+  // gives "".
+  std::string takeText(int column);
   // The first error met while reading (fetching a row or a column, or misuse); ok otherwise.
   const Status& status() const { return status_; }
   // Releases the statement now; next() then returns false.

@@ -100,6 +100,19 @@ TEST_P(ResultTest, ColumnsReadInAnyOrderAndMoreThanOnce) {
   EXPECT_TRUE(r.status().ok()) << r.status().toString();
 }
 
+TEST_P(ResultTest, TakenTextsLeaveTheRowAndLaterRowsReadWhole) {
+  insertNumbered(3);
+  Result r;
+  ASSERT_TRUE(db_->connection().query("select Raman, ID from data order by ID", {}, &r).ok());
+  for (int row = 0; row < 3; ++row) {
+    ASSERT_TRUE(r.next());
+    EXPECT_EQ(r.takeText(0), testsupport::spectrumText(10, row));
+    EXPECT_EQ(r.text(0), "") << "taken once";
+    EXPECT_EQ(r.text(1), "W1-" + std::to_string(row));
+  }
+  EXPECT_TRUE(r.status().ok()) << r.status().toString();
+}
+
 TEST_P(ResultTest, MisuseSetsStatusInsteadOfCrashing) {
   insertNumbered(1);
   Result r;
