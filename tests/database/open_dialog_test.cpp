@@ -2,10 +2,6 @@
 // refused connection shows.
 
 #include <QLineEdit>
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "database/connection_settings.h"
 #include "database_window_fixture.h"
@@ -129,18 +125,6 @@ const RefusedOpen kRefused[] = {
     {"StoppedServer", false, "connect failed", "Can't connect"},
 };
 
-int unusedPort() {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  close(fd);
-  return ntohs(address.sin_port);
-}
-
 TEST_P(OpenDialogTest, RefusedConnectionIsReportedWithTheDriversTextAndTheDialogStays) {
   for (const RefusedOpen& r : kRefused) {
     SCOPED_TRACE(r.name);
@@ -154,7 +138,7 @@ TEST_P(OpenDialogTest, RefusedConnectionIsReportedWithTheDriversTextAndTheDialog
     if (std::string(r.name) == "StoppedServer") {
       testsupport::IniEntries entries = db->ramanEntries();
       for (auto& [key, value] : entries) {
-        if (key == "Port") value = std::to_string(unusedPort());
+        if (key == "Port") value = std::to_string(testsupport::unusedLoopbackPort());
         if (key == "Database" && GetParam() == Backend::kSqlite) value = "/nonexistent/raman.db";
       }
       dsn = "stopped_" + testsupport::backendName(GetParam());

@@ -1,10 +1,6 @@
 // Opening and closing connections with the workstation's connection string, on SQLite and on
 // the MariaDB test server.
 
-#include <sys/socket.h>
-#include <netinet/in.h>
-#include <unistd.h>
-
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -21,19 +17,6 @@ using testsupport::Backend;
 using testsupport::DataRow;
 using testsupport::IniEntries;
 using testsupport::TestDatabase;
-
-// A loopback port nothing listens on: bound once by us, then released.
-int unusedPort() {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  close(fd);
-  return ntohs(address.sin_port);
-}
 
 std::string firstText(Connection& c, const std::string& sql) {
   Result r;
@@ -81,7 +64,7 @@ const OpenFailure kOpenFailures[] = {
      [](TestDatabase& db) {
        IniEntries entries = db.ramanEntries();
        for (auto& [key, value] : entries) {
-         if (key == "Port") value = std::to_string(unusedPort());
+         if (key == "Port") value = std::to_string(testsupport::unusedLoopbackPort());
          // SQLite has no server; its counterpart is a database file that cannot be made.
          if (key == "Database" && db.backend() == Backend::kSqlite) value = "/nonexistent/raman.db";
        }

@@ -1,5 +1,9 @@
 #include "tests/support/test_database.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -308,6 +312,18 @@ void DatabaseTest::SetUp() {
   db_ = TestDatabase::create(GetParam(), options(), &unavailable, &failure);
   if (!unavailable.empty()) GTEST_SKIP() << unavailable;
   ASSERT_TRUE(db_) << failure;
+}
+
+int unusedLoopbackPort() {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t length = sizeof address;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  close(fd);
+  return ntohs(address.sin_port);
 }
 
 }  // namespace testsupport

@@ -103,6 +103,9 @@ class TestDatabase {
   platform::Connection connection_;
 };
 
+// A loopback port nothing listens on (bound once, then released), for "server stopped" cases.
+int unusedLoopbackPort();
+
 // Base for database tests parameterised over the back ends: SetUp() makes `db_` or skips the
 // case with the reason MariaDB is unavailable.
 class DatabaseTest : public ::testing::TestWithParam<Backend> {
