@@ -20,11 +20,15 @@ trap cleanup EXIT
 export CELVANE_TEST_MARIADB_PORT=${CELVANE_TEST_MARIADB_PORT:-33061}
 "$top/tools/mariadb.sh" start "$work/mariadb" "$CELVANE_TEST_MARIADB_PORT"
 
-# An X display for the tests that need real windows (window automation, screenshots).
-display_number=$((90 + RANDOM % 100))
-Xvfb ":$display_number" -screen 0 1920x1200x24 -nolisten tcp >/dev/null 2>&1 &
+# An X display for the tests that need real windows (window automation, screenshots). Xvfb picks
+# a free display number and writes it once it accepts connections.
+Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xvfb_pid=$!
-export CELVANE_TEST_DISPLAY=":$display_number"
+for _ in $(seq 1 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+export CELVANE_TEST_DISPLAY=":$(head -n 1 "$work/display")"
 
 cd "$top/build"
 ctest --output-on-failure --timeout 600 -j "$(nproc)" "$@"
