@@ -503,18 +503,10 @@ void Dialog::hide() {
 
 bool Dialog::isVisible() const { return window_ && window_->isVisible(); }
 
-bool Dialog::isMinimized() const { return window_ && window_->isMinimized(); }
-
 Rect Dialog::windowRect() const {
   if (!window_) return {};
   QRect f = window_->frameGeometry();
   return {f.left(), f.top(), f.left() + f.width(), f.top() + f.height()};
-}
-
-Rect Dialog::clientRect() const {
-  if (!window_ || !client_) return {};
-  QPoint topLeft = client_->mapToGlobal(QPoint(0, 0));
-  return {topLeft.x(), topLeft.y(), topLeft.x() + client_->width(), topLeft.y() + client_->height()};
 }
 
 void Dialog::moveTo(int x, int y) {

@@ -108,7 +108,6 @@ class Dialog {
   void bindTable(D* self, const CommandEntry<D>* begin, const CommandEntry<D>* end) {
     for (auto* e = begin; e != end; ++e) bind(e->id, e->event, [self, h = e->handler] { (self->*h)(); });
   }
-  bool hasHandler(int id, Event event) const { return handlers_.count({id, event}) != 0; }
   // Runs the handler bound to (id, event); Clicked on kIdOk / kIdCancel without a handler runs
   // OnOK / OnCancel. False when nothing handled it.
   bool dispatch(int id, Event event, const Notification& n = {});
@@ -143,9 +142,7 @@ class Dialog {
   void show();
   void hide();
   bool isVisible() const;
-  bool isMinimized() const;
   Rect windowRect() const;  // outer rectangle (frame included), screen pixels
-  Rect clientRect() const;  // client area, screen pixels
   // Moves the window's outer top-left corner to (x, y) without resizing, raises it above its
   // owner and shows it.
   void placeAt(int x, int y);

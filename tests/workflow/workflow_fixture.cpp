@@ -77,3 +77,12 @@ int WorkflowTest::tickUntil(const std::string& status, int maxTicks, int advance
   }
   return maxTicks + 1;
 }
+
+void WorkflowTest::positionFirstOfThreeFields() {
+  setCellNumber(120);
+  click(res::kIdcVideo);
+  setCollectionNumber(3);
+  click(res::kIdcPosition);
+  clock->advance(1000);
+  dlg->OnTimer(5);
+}

@@ -25,6 +25,8 @@ class WorkflowTest : public MainWindowTest {
   void setCellNumber(int cells);
   // Menu Para > Collection Number...
   void setCollectionNumber(int fields);
+  // A specimen of 120 cells and a positioning run over three fields, one step in.
+  void positionFirstOfThreeFields();
 
   // One tick of every timer, the fake clock first moved on by `advanceMs`, until the status line
   // reads `status` or `maxTicks` ticks have passed. Returns the ticks taken (maxTicks + 1 when

@@ -163,12 +163,7 @@ TEST_F(WorkflowTest, FromSpecimenToSpectra) {
 }
 
 TEST_F(WorkflowTest, StopDuringARunLeavesTablesAndPositionsAsTheyAre) {
-  setCellNumber(120);
-  click(res::kIdcVideo);
-  setCollectionNumber(3);
-  click(res::kIdcPosition);
-  clock->advance(1000);
-  dlg->OnTimer(5);
+  positionFirstOfThreeFields();
   ASSERT_EQ(dlg->m_nPosField, 1);
   command(res::kIdCellStop);
   ASSERT_EQ(dlg->m_nRunState, RUN_IDLE);
@@ -201,12 +196,7 @@ TEST_F(WorkflowTest, StopDuringARunLeavesTablesAndPositionsAsTheyAre) {
 }
 
 TEST_F(WorkflowTest, StartingARunWhileAnotherRunsReplacesIt) {
-  setCellNumber(120);
-  click(res::kIdcVideo);
-  setCollectionNumber(3);
-  click(res::kIdcPosition);
-  clock->advance(1000);
-  dlg->OnTimer(5);
+  positionFirstOfThreeFields();
   const int field0 = static_cast<int>(dlg->m_dFieldCells[0]);
   ASSERT_GT(field0, 0);
 
