@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "acquisition/ngsactivexctrl3.h"
+#include "acquisition/simulated_instrument.h"
 #include "acquisition/ntgraphctrl1.h"
+#include "app/instrument_host.h"
+#include "app/instrument_settings_dialog.h"
 #include "app/pages.h"
 #include "database/db_set.h"
 #include "database/insert_dialog.h"
@@ -163,6 +166,13 @@ class CCelvaneDlg : public platform::Dialog, public RecordHost {
   std::vector<_point> m_CellPoints;
   _plate m_Plate;
   _sub_plate m_SubPlate[kMaxFields];
+  // The simulated spectrometer and stage behind m_Instrument and the spectrum page's
+  // m_Spectrometer (one instrument, as one spectrometer program serves both controls), with its
+  // view of this window and its settings dialog.
+  WorkstationInstrumentHost instrumentHost_{*this};
+  std::shared_ptr<acquisition::SimulatedInstrument> simulator_ =
+      std::make_shared<acquisition::SimulatedInstrument>(&instrumentHost_);
+  InstrumentSettingsDialog m_dlgSystem{*simulator_, this};
   CNgsactivexctrl3 m_Instrument;
   CGraph m_pageSpectrum;
   int m_nAcqIndex = 0;

@@ -6,6 +6,8 @@
 #include <string>
 
 class CCelvaneDlg;
+class _rm_signal;
+class _sub_plate;
 
 namespace workflow {
 
@@ -40,6 +42,11 @@ std::string cannotWriteMessage(const std::string& folder, const std::string& con
 // positions; false when no stored position is left among the fields of the run. A field with no
 // stored positions is passed over rather than visited at whatever its first entry holds.
 bool nextStoredPosition(CCelvaneDlg& dlg);
+
+// With the instrument's detector model on, replaces the intensities of `signal`, measured at
+// stage position (x, y) of `field`, by what the detector gives for them over the instrument's
+// integration time; with the model off leaves them as stored.
+void measureThroughDetector(CCelvaneDlg& dlg, const _sub_plate& field, double x, double y, _rm_signal& signal);
 
 bool positioningStep(CCelvaneDlg& dlg);
 bool tourStep(CCelvaneDlg& dlg);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/paths.h"
+#include "platform/settings_store.h"
 
 int main(int argc, char** argv) {
   // Executables that drive real windows ask for the test display (CELVANE_TEST_X11=1); without
@@ -27,6 +28,9 @@ int main(int argc, char** argv) {
                                ("celvane-drive-c-" + std::to_string(::getpid()));
   std::filesystem::create_directories(root);
   platform::setDataRoot(root.string());
+  // The instrument's lasting settings too: a developer's own never reach a test, and a test's
+  // never reach the developer.
+  platform::setSettingsFolder(root.string() + "/settings");
   platform::installPathMapping();
 
   // The program writes "all.bmp" into its working directory whenever a specimen is built: the
