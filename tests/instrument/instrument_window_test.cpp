@@ -327,3 +327,35 @@ TEST_F(InstrumentWindowTest, WithTheDetectorModelOnAcquisitionsDifferAndIdentifi
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(InstrumentWindowTest, RecordingAndIdentificationReadTheInstrumentsOwnFiles) {
+  std::string unavailable, failure;
+  auto db = testsupport::TestDatabase::create(testsupport::Backend::kSqlite, {}, &unavailable, &failure);
+  ASSERT_TRUE(db) << failure << unavailable;
+  open(writeFile("three.txt", "400.5\t10.25\r\n401.75\t-3\r\n403\t1200\r\n"));
+  fs::create_directories(host("C:\\rec"));
+  prompts->fileAnswers.push_back("C:\\rec\\three.ngs");
+  command(res::kIdFileSaveAs);
+  ASSERT_TRUE(fs::exists(host("C:\\rec\\three.ngs")));
+
+  ASSERT_TRUE(dlg->m_Database.open(db->connectString()).ok());
+  T_ID = 1;
+  DB_WID = "W1";
+  Pname = "C:\\rec";
+  click(res::kIdcUpdate);
+  ASSERT_EQ(dlg->Status(), "Prompt: Successful insert 1 data");
+  const auto rows = db->readRows("select Raman from data");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0][0], "400.500000\t10.250000\r\n401.750000\t-3.000000\r\n403.000000\t1200.000000\r\n");
+
+  prompts->fileAnswers.push_back("C:\\rec\\three.ngs");
+  dlg->setChecked(res::kIdcEuclidean, true);
+  click(res::kIdcIdentify);
+  EXPECT_EQ(dlg->Status(), "Prompt: Finish!");
+  EXPECT_EQ(dlg->m_ListResult->itemText(0, 0), "W1-1");
+  EXPECT_EQ(dlg->m_ListResult->itemText(0, 2), "0.000000");
+}
+
+}  // namespace
