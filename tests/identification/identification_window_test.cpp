@@ -160,6 +160,38 @@ TEST_P(IdentificationTest, AnExactCopyOfAStoredSpectrumWinsWithZeroAndIsShown) {
   EXPECT_TRUE(prompts->messages.empty());
 }
 
+TEST_P(IdentificationTest, TheTestSpectrumIsDrawnOverTheNearestRecordUntilTheNextPlot) {
+  const std::vector<double> stored = intensities(1581, 2);
+  std::vector<double> test = stored;
+  for (double& v : test) v += 4;  // near W1-2, drawn above it
+  insert("W1-1", "E. coli", intensities(1581, 9));
+  insert("W1-2", "B. subtilis", stored);
+  openDatabase();
+  // Another abscissa start: the comparison goes by index, and so does the picture of it.
+  const std::string path = writeTestFile("probe.txt", textOf(test, 900.0));
+
+  identify();
+
+  ASSERT_EQ(resultRow()[0], "W1-2");
+  const CNtgraphctrl1& graph = dlg->m_ctrlGraph;
+  ASSERT_EQ(graph.testPoints().size(), kPoints);
+  for (int i : {0, 1, 702, 1403}) {
+    EXPECT_DOUBLE_EQ(graph.testPoints()[i].x(), 400.5 + 1.25 * i) << i;
+    EXPECT_EQ(graph.testPoints()[i].y(), test[static_cast<std::size_t>(i)]) << i;
+  }
+  EXPECT_EQ(graph.testName().toStdString(), path);
+  EXPECT_EQ(graph.elementName().toStdString(), "C:\\Spectrum\\W1-2.txt");
+  EXPECT_TRUE(graph.legendShown());
+  // The y axis holds the higher test curve too.
+  const double highest = *std::max_element(test.begin(), test.begin() + kPoints);
+  EXPECT_EQ(graph.rangeY().max, highest);
+
+  // A record shown afterwards is an ordinary plot: the test spectrum goes.
+  dlg->GetRecord();
+  dlg->ShowRecord(1);
+  EXPECT_TRUE(graph.testPoints().isEmpty());
+}
+
 TEST_P(IdentificationTest, ATieGoesToTheRowFirstInQueryOrder) {
   const std::vector<double> test = intensities(1404, 4);
   std::vector<double> above = test, below = test;
