@@ -15,6 +15,7 @@
 #include "platform/prompts.h"
 #include "platform/tab_control.h"
 #include "resources/resource.h"
+#include "settings/settings.h"
 #include "settings/spectrum_text.h"
 
 namespace {
@@ -97,10 +98,13 @@ void CCelvaneDlg::Get_Data() {
   }
   identification::StoredRecord nearest;
   int number = 0;
+  // The listing counted the stored spectra; past that count the progress just counts on.
+  platform::LongWork work(&m_Progress, "spectrum", Dnumber);
   while (rows.next(m_dRefSpectrum)) {
     EDCompare(number);
     if (m_Nearest.bestIndex() == number) nearest = rows.takeRecord();
     ++number;
+    work.advance(number);
   }
   if (platform::Status s = rows.status(); !s.ok()) {
     // A result over part of the table would name a record that may not be the nearest.

@@ -41,6 +41,11 @@ std::string cannotWriteMessage(const std::string& folder, const std::string& con
 // stored positions is passed over rather than visited at whatever its first entry holds.
 bool nextStoredPosition(CCelvaneDlg& dlg);
 
+// Shows how far the active run is on the window's progress ("Field 2 of 3", "Spectrum 7 of 36",
+// "Stage position 4 of 36": fields positioned, positions measured or visited, out of those of
+// the run); takes the progress away when no positioning, acquisition or tour runs.
+void showRunProgress(CCelvaneDlg& dlg);
+
 bool positioningStep(CCelvaneDlg& dlg);
 bool tourStep(CCelvaneDlg& dlg);
 bool acquisitionStep(CCelvaneDlg& dlg);

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include "../app/main_window_fixture.h"
 #include "platform/paths.h"
 #include "platform/picture_control.h"
+#include "platform/progress.h"
 #include "resources/resource.h"
 #include "settings/settings.h"
 #include "tests/support/test_database.h"
@@ -190,6 +192,40 @@ TEST_P(IdentificationTest, TheTestSpectrumIsDrawnOverTheNearestRecordUntilTheNex
   dlg->GetRecord();
   dlg->ShowRecord(1);
   EXPECT_TRUE(graph.testPoints().isEmpty());
+}
+
+TEST_P(IdentificationTest, TheWindowCountsTheComparedSpectraAndTakesNoCommandMeanwhile) {
+  insert("W1-1", "a", intensities(1404, 1));
+  insert("W1-2", "b", intensities(1404, 2));
+  insert("W1-3", "c", intensities(1404, 3));
+  openDatabase();
+  dlg->GetRecord();  // counts the stored spectra the progress expects
+  writeTestFile("probe.txt", textOf(intensities(1404, 2)));
+
+  // A pass of the event loop on every compared spectrum; each pass samples the status line and
+  // tries DB > Open..., which would close the connection under the comparison.
+  platform::LongWork::setKeepAliveInterval(0);
+  std::vector<std::string> seen;
+  int opensTaken = 0;
+  QTimer sampler;
+  sampler.setInterval(0);
+  QObject::connect(&sampler, &QTimer::timeout, [&] {
+    seen.push_back(dlg->Status());
+    opensTaken += dlg->dispatch(res::kIdDbOpen, platform::Event::Command) ? 1 : 0;
+  });
+  sampler.start();
+  identify();
+  sampler.stop();
+  platform::LongWork::setKeepAliveInterval(platform::LongWork::kKeepAliveMs);
+
+  const std::string start = "Prompt: Ongoing test, please wait a moment.";
+  EXPECT_NE(std::find(seen.begin(), seen.end(), start + " (spectrum 1 of 3)"), seen.end());
+  EXPECT_EQ(opensTaken, 0);
+  EXPECT_FALSE(dlg->m_dlgDBset.isVisible());
+  EXPECT_TRUE(dlg->m_Database.isOpen());
+  EXPECT_EQ(resultRow(), (std::vector<std::string>{"W1-2", "b", "0.000000"}));
+  EXPECT_EQ(dlg->Status(), "Prompt: Finish!");
+  EXPECT_FALSE(dlg->m_Progress.shown());
 }
 
 TEST_P(IdentificationTest, ATieGoesToTheRowFirstInQueryOrder) {
