@@ -103,6 +103,7 @@ bool CCelvaneDlg::OnInitDialog() {
 
   CreateModelessDialogs();
   SetUpControls();
+  m_Progress.attach(*this, res::kIdcStatus);
   return true;
 }
 

@@ -20,6 +20,7 @@
 #include "identification/nearest_spectrum.h"
 #include "platform/dialog.h"
 #include "platform/odbc.h"
+#include "platform/progress.h"
 #include "settings/parameter_dialogs.h"
 #include "settings/settings.h"
 #include "specimen/plate.h"
@@ -219,6 +220,8 @@ class CCelvaneDlg : public platform::Dialog, public RecordHost {
   CNtgraphctrl1 m_ctrlGraph;
   platform::TabControl* m_Tab2 = nullptr;
   platform::PictureControl* m_Picture = nullptr;
+  // How far a run is: the bar below the status line and the passing texts on it.
+  platform::RunProgress m_Progress;
 
  private:
   void BindCommandTable();

@@ -48,6 +48,11 @@ bool nextStoredPosition(CCelvaneDlg& dlg);
 // integration time; with the model off leaves them as stored.
 void measureThroughDetector(CCelvaneDlg& dlg, const _sub_plate& field, double x, double y, _rm_signal& signal);
 
+// Shows how far the active run is on the window's progress ("Field 2 of 3", "Spectrum 7 of 36",
+// "Stage position 4 of 36": fields positioned, positions measured or visited, out of those of
+// the run); takes the progress away when no positioning, acquisition or tour runs.
+void showRunProgress(CCelvaneDlg& dlg);
+
 bool positioningStep(CCelvaneDlg& dlg);
 bool tourStep(CCelvaneDlg& dlg);
 bool acquisitionStep(CCelvaneDlg& dlg);

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <set>
 
+#include <QProgressBar>
+
 #include "acquisition/variant.h"
 #include "database/recording.h"
 #include "database_window_fixture.h"
@@ -99,6 +101,41 @@ TEST_P(RecordingTest, ClosedDatabaseOrMissingTestParameterRecordNothing) {
   EXPECT_EQ(dlg->Status(), "Prompt: Please set test parameter first");
   EXPECT_TRUE(dlg->m_dlgTparameter.isVisible());
   EXPECT_EQ(db->countRows(), 0);
+}
+
+TEST_P(RecordingTest, TheStatusAreaCountsTheFilesAfterTheStartText) {
+  writeFile("C:\\rec\\a.txt", testsupport::spectrumText(10, 1));
+  writeFile("C:\\rec\\b.ngs", "read by the control");
+  writeFile("C:\\rec\\c.txt", testsupport::spectrumText(10, 2));
+  std::vector<std::string> traversal;
+  traverseFolder("C:\\rec", traversal);
+  const auto ngs = std::find(traversal.begin(), traversal.end(), "C:\\rec\\b.ngs");
+  ASSERT_NE(ngs, traversal.end());
+  const int position = static_cast<int>(ngs - traversal.begin()) + 1;
+
+  // What the status area shows while the instrument file is being read.
+  std::string statusMeanwhile;
+  bool barShown = false;
+  int barValue = -1, barMaximum = -1;
+  spectrometer->onCall = [&](const acquisition::InstrumentCall& call) {
+    if (call.operation != "Load") return;
+    statusMeanwhile = dlg->Status();
+    barShown = dlg->m_Progress.bar()->isVisible();
+    barValue = dlg->m_Progress.bar()->value();
+    barMaximum = dlg->m_Progress.bar()->maximum();
+  };
+  openDatabase();
+  setTestParameters("W1", 1, 1, "n", "C:\\rec\\a.txt");
+  click(res::kIdcUpdate);
+  spectrometer->onCall = nullptr;
+
+  EXPECT_EQ(statusMeanwhile,
+            "Prompt: Writing data, please wait... (file " + std::to_string(position) + " of 3)");
+  EXPECT_TRUE(barShown);
+  EXPECT_EQ(barValue, position);
+  EXPECT_EQ(barMaximum, 3);
+  EXPECT_EQ(dlg->Status(), "Prompt: Successful insert 3 data");
+  EXPECT_FALSE(dlg->m_Progress.bar()->isVisible());
 }
 
 TEST_P(RecordingTest, FolderOfMixedFilesGivesOneRowPerSpectrumFile) {
