@@ -104,7 +104,8 @@ class Connection {
   // (there is no window to prompt in): the driver takes what is missing from the data source's
   // entry. The connection is shared (not exclusive), read-write, in auto-commit mode. An open
   // connection is closed first. On failure the Status carries the driver's text and isOpen() is
-  // false. The connection string (it holds the password) is not kept.
+  // false. A string longer than ODBC can pass (32767 bytes after the prefix) is refused before
+  // it reaches the driver. The connection string (it holds the password) is not kept.
   Status open(const std::string& connectString);
   bool isOpen() const;
   // Disconnects. Results still alive lose their statement: their next() returns false with an
