@@ -158,6 +158,9 @@ class CCelvaneDlg : public platform::Dialog, public RecordHost {
   double m_dCellCount = 0;
   std::string m_strSelectedID;
   std::string m_strImagePath;
+  // The picture of field 0 that the last video start wrote: every positioning run starts from it,
+  // whichever field's picture m_strImagePath names by then.
+  std::string fieldZeroPicture_;
   int m_nAcqField = 0;
   int m_nClickX = 0, m_nClickY = 0;
   // The specimen, its fields of view and the result of the last cell detection. m_Parser points

@@ -6,6 +6,7 @@
 #include <string>
 
 class CCelvaneDlg;
+class _plate;
 class _rm_signal;
 class _sub_plate;
 
@@ -19,9 +20,16 @@ inline constexpr const char* kPicturePrefix = "C://Picture//Picture-";
 inline constexpr const char* kSpectrumPrefix = "C://Spectrum//";
 inline constexpr const char* kMarkPrefix = "C://Mark//Mark-";
 
-// A field of view: 1418 x 599 pixels, side by side along the bottom of the plate.
+// A field of view: 1418 x 599 pixels.
 inline constexpr int kFieldWidth = 1418;
 inline constexpr int kFieldHeight = 599;
+inline constexpr int kFieldsPerRow = 4;
+
+// Field `field` (0 to 9) of the slide, picture, grid and cells of one window: four fields side by
+// side along the bottom of the slide, the next four above them, the last two above those. A
+// window that would reach past the slide's right or top edge is moved back inside it (on the
+// 6000 x 1500 slide the top two start at row 901).
+_sub_plate fieldOfView(const _plate& slide, int field);
 
 // The number of fields a run visits: C_Number, never more than the fields the window holds.
 int fieldsInRun();

@@ -59,6 +59,23 @@ TEST(TraverseFolderTest, ListsFilesInPlaceOfTheirSubfolderAndSkipsDotFolders) {
   std::filesystem::remove_all(platform::toHostPath(root));
 }
 
+TEST(TraverseFolderTest, SymbolicLinkLoopsAndSecondLinksWalkEachFolderOnce) {
+  const std::string root = "C:\\loops";
+  writeFile(root + "\\a.txt", "a");
+  writeFile(root + "\\sub\\b.txt", "b");
+  const std::filesystem::path host = platform::toHostPath(root);
+  std::filesystem::create_directory_symlink(".", host / "self");
+  std::filesystem::create_directory_symlink("sub", host / "again");
+
+  std::vector<std::string> collected;
+  traverseFolder(root, collected);
+  std::multiset<std::filesystem::path> files;
+  for (const std::string& path : collected) files.insert(std::filesystem::canonical(platform::toHostPath(path)));
+  const std::filesystem::path real = std::filesystem::canonical(host);
+  EXPECT_EQ(files, (std::multiset<std::filesystem::path>{real / "a.txt", real / "sub" / "b.txt"}));
+  std::filesystem::remove_all(host);
+}
+
 TEST(SpectrumFileTest, EndingsAreCaseSensitiveAndInstrumentValuesBecomeLines) {
   EXPECT_EQ(spectrumFileKind("C:\\a\\b.txt"), SpectrumFileKind::kText);
   EXPECT_EQ(spectrumFileKind("C:\\a\\b.ngs"), SpectrumFileKind::kInstrument);
