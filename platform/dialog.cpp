@@ -256,7 +256,14 @@ void Dialog::build() {
     if (tpl_.style & kMinimizeBox) flags |= Qt::WindowMinimizeButtonHint;
   }
   if (tpl_.style & kTopMost) flags |= Qt::WindowStaysOnTopHint;
-  window_ = new DialogWindow(this, owner_ ? owner_->window() : nullptr, flags);
+  const bool page = isPage() && owner_->client_;
+  window_ = new DialogWindow(this, page ? owner_->client_ : owner_ ? owner_->window() : nullptr, flags);
+  if (page) {
+    // A dialog is a top-level window unless told otherwise; a page is a plain child widget, and
+    // stays hidden when its owner is shown until it is placed.
+    window_->setWindowFlags(Qt::Widget);
+    window_->hide();
+  }
   window_->setModal(false);
   window_->setWindowTitle(QString::fromStdString(tpl_.caption));
   window_->setAccessibleName(QString::fromStdString(tpl_.caption));
@@ -506,8 +513,12 @@ bool Dialog::isVisible() const { return window_ && window_->isVisible(); }
 Rect Dialog::windowRect() const {
   if (!window_) return {};
   QRect f = window_->frameGeometry();
+  if (window_->parentWidget() && !window_->isWindow())
+    f.moveTopLeft(window_->parentWidget()->mapToGlobal(f.topLeft()));
   return {f.left(), f.top(), f.left() + f.width(), f.top() + f.height()};
 }
+
+bool Dialog::isPage() const { return (tpl_.style & kBorderless) && owner_; }
 
 void Dialog::moveTo(int x, int y) {
   if (window_) window_->move(x, y);
