@@ -69,9 +69,9 @@ class CCelvaneDlg : public platform::Dialog, public RecordHost {
   // Tab selection and page placement.
   void OnTcnSelchangeTab1();
   void OnTcnSelchangeTab2();
-  // Moves `page` so that its top-left corner lies at the main window's outer top-left corner
-  // plus (dx, dy) pixels, without resizing it, and shows it.
-  void PlacePage(platform::Dialog& page, int dx, int dy);
+  // Shows `page` over the control `coveredId` of the client area: the page's top-left corner goes
+  // to the control's, without resizing the page (each page has the size of what it covers).
+  void PlacePage(platform::Dialog& page, int coveredId);
   void PlaceCellPage();
   void PlaceVideoPage();
   void PlaceSpectrumPage();
