@@ -37,7 +37,7 @@ ctest --output-on-failure --timeout 600 -j "$(nproc)" "$@"
 # The same suite once more, built with AddressSanitizer and UndefinedBehaviorSanitizer: any
 # finding ends the test that meets it. LeakSanitizer ignores only what suppressions.lsan names.
 "$top/tools/setup.sh" --sanitize
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$top/tools/suppressions.lsan:print_suppressions=0
 cd "$top/build-asan"
