@@ -11,7 +11,8 @@ packages=(
   unixodbc unixodbc-dev libsqliteodbc odbc-mariadb mariadb-server mariadb-client
   sqlite3 libx11-dev libxtst-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb xauth fonts-wqy-zenhei fonts-dejavu-core fonts-dejavu-extra
+  xvfb xauth openbox fonts-wqy-zenhei fonts-dejavu-core fonts-dejavu-extra
+  poppler-utils
 )
 
 missing=()

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/paths.h"
+#include "platform/settings_store.h"
 
 namespace {
 
@@ -47,6 +48,9 @@ int main(int argc, char** argv) {
                                ("celvane-drive-c-" + std::to_string(::getpid()));
   std::filesystem::create_directories(root);
   platform::setDataRoot(root.string());
+  // The instrument's lasting settings too: a developer's own never reach a test, and a test's
+  // never reach the developer.
+  platform::setSettingsFolder(root.string() + "/settings");
   platform::installPathMapping();
 
   // The program writes "all.bmp" into its working directory whenever a specimen is built: the
