@@ -34,8 +34,10 @@ export CELVANE_TEST_DISPLAY=":$(head -n 1 "$work/display")"
 # (a process left behind, whose reading leaks inside the bus library).
 export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent
 
+# Both runs are made even when the first fails, so that one run shows every failure.
+status=0
 cd "$top/build"
-ctest --output-on-failure --timeout 600 -j "$(nproc)" "$@"
+ctest --output-on-failure --timeout 600 -j "$(nproc)" "$@" || status=1
 
 # The same suite once more, built with AddressSanitizer and UndefinedBehaviorSanitizer: any
 # finding ends the test that meets it. LeakSanitizer ignores only what suppressions.lsan names.
@@ -46,4 +48,5 @@ export ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:fast_unwind_o
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$top/tools/suppressions.lsan:print_suppressions=0
 cd "$top/build-asan"
-ctest --output-on-failure --timeout 1200 -j "$(nproc)" "$@"
+ctest --output-on-failure --timeout 1200 -j "$(nproc)" "$@" || status=1
+exit "$status"
