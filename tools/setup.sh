@@ -11,6 +11,7 @@ packages=(
   sqlite3 libx11-dev libxtst-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth fonts-wqy-zenhei fonts-dejavu-core fonts-dejavu-extra
+  locales
 )
 
 missing=()

@@ -30,5 +30,15 @@ for _ in $(seq 1 100); do
 done
 export CELVANE_TEST_DISPLAY=":$(head -n 1 "$work/display")"
 
+# Comma-decimal locales for the test that runs the workflow under them, made into the work folder
+# (no system change) when the machine has not generated them; the test finds them through
+# CELVANE_TEST_LOCALE_DIR.
+export CELVANE_TEST_LOCALE_DIR="$work/locale"
+mkdir -p "$CELVANE_TEST_LOCALE_DIR"
+for language in de_DE fr_FR ru_RU; do
+  locale -a 2>/dev/null | grep -qix "$language.utf-\?8" ||
+    localedef -i "$language" -f UTF-8 "$CELVANE_TEST_LOCALE_DIR/$language.UTF-8" >/dev/null 2>&1 || true
+done
+
 cd "$top/build"
 ctest --output-on-failure --timeout 600 -j "$(nproc)" "$@"
