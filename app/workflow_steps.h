@@ -7,6 +7,7 @@
 
 class CCelvaneDlg;
 class _plate;
+class _rm_signal;
 class _sub_plate;
 
 namespace workflow {
@@ -49,6 +50,16 @@ std::string cannotWriteMessage(const std::string& folder, const std::string& con
 // positions; false when no stored position is left among the fields of the run. A field with no
 // stored positions is passed over rather than visited at whatever its first entry holds.
 bool nextStoredPosition(CCelvaneDlg& dlg);
+
+// With the instrument's detector model on, replaces the intensities of `signal`, measured at
+// stage position (x, y) of `field`, by what the detector gives for them over the instrument's
+// integration time; with the model off leaves them as stored.
+void measureThroughDetector(CCelvaneDlg& dlg, const _sub_plate& field, double x, double y, _rm_signal& signal);
+
+// Shows how far the active run is on the window's progress ("Field 2 of 3", "Spectrum 7 of 36",
+// "Stage position 4 of 36": fields positioned, positions measured or visited, out of those of
+// the run); takes the progress away when no positioning, acquisition or tour runs.
+void showRunProgress(CCelvaneDlg& dlg);
 
 bool positioningStep(CCelvaneDlg& dlg);
 bool tourStep(CCelvaneDlg& dlg);
