@@ -1,5 +1,6 @@
 #include "imaging/number_text.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace celvane {
@@ -10,17 +11,17 @@ constexpr std::size_t kLongestText = 320;
 
 // std::to_chars with a format and a precision is defined as printf in the C locale, and never
 // looks at the process's locale.
-void append(std::string& out, double value, std::chars_format format) {
+void append(std::string& out, double value, std::chars_format format, int precision = 6) {
   char text[kLongestText];
-  const std::to_chars_result written = std::to_chars(text, text + sizeof text, value, format, 6);
+  const std::to_chars_result written = std::to_chars(text, text + sizeof text, value, format, precision);
   out.append(text, written.ptr);
 }
 
 }  // namespace
 
-std::string fixedText(double value) {
+std::string fixedText(double value, int decimals) {
   std::string out;
-  append(out, value, std::chars_format::fixed);
+  append(out, value, std::chars_format::fixed, std::clamp(decimals, 0, 6));
   return out;
 }
 

@@ -7,8 +7,9 @@
 
 namespace celvane {
 
-// `value` as printf's "%f" gives it in the C locale: six decimals, no exponent ("-2.250000").
-std::string fixedText(double value);
+// `value` as printf's "%f" gives it in the C locale: six decimals, no exponent ("-2.250000");
+// with `decimals`, as "%.<decimals>f" ("%.2f": "1600.30").
+std::string fixedText(double value, int decimals = 6);
 
 // `value` as printf's "%g" gives it in the C locale: six significant digits, trailing zeros
 // dropped, an exponent only for very large or small values ("1600.3", "1e-05").

@@ -1,50 +1,23 @@
 // The same session on a desktop whose language writes decimal commas: the positioning and
 // acquisition runs, a recording and an identification under a comma-decimal locale leave the
 // same files, rows and texts, byte for byte, as under C.UTF-8. The locale is set in the process
-// the way the toolkit sets it from the desktop's language (setlocale(LC_ALL, ...)), so every
-// library of the workstation runs under it.
+// the way the toolkit sets it from the desktop's language, so every library of the workstation
+// runs under it.
 
 #include <charconv>
 #include <clocale>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <locale>
 #include <map>
-#include <optional>
 
 #include "../database/database_window_fixture.h"
 #include "platform/list_control.h"
+#include "tests/support/comma_locale.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// The comma-decimal locales a desktop may run in. When the machine has not generated one, it is
-// made with localedef into a folder of the test's (or the one the test command made, named by
-// CELVANE_TEST_LOCALE_DIR) and found there through LOCPATH.
-constexpr const char* kCommaLocales[] = {"de_DE.UTF-8", "fr_FR.UTF-8", "ru_RU.UTF-8"};
-
-bool trySetLocale(const char* name) { return std::setlocale(LC_ALL, name) != nullptr; }
-
-// Sets locale `name`, generating it when the machine lacks it; false when it cannot be had.
-bool setCommaLocale(const std::string& name, const fs::path& scratch, std::string* problem) {
-  ::unsetenv("LOCPATH");
-  if (trySetLocale(name.c_str())) return true;
-  fs::path folder = std::getenv("CELVANE_TEST_LOCALE_DIR") ? fs::path(std::getenv("CELVANE_TEST_LOCALE_DIR")) : scratch;
-  if (!fs::exists(folder / name)) {
-    fs::create_directories(folder);
-    const std::string language = name.substr(0, name.find('.'));
-    const std::string command = "localedef -i " + language + " -f UTF-8 '" + (folder / name).string() + "' >/dev/null 2>&1";
-    // localedef returns 1 for warnings about the locale's sources; the folder tells success.
-    [[maybe_unused]] const int status = std::system(command.c_str());
-  }
-  ::setenv("LOCPATH", folder.c_str(), 1);
-  if (trySetLocale(name.c_str())) return true;
-  *problem = "cannot set or generate " + name + " (localedef and the package `locales` are needed)";
-  return false;
-}
 
 // What a session leaves behind: every file it wrote on drive C:, every row of the table, and
 // the texts the window shows with numbers in them.
@@ -58,16 +31,12 @@ class LocaleTest : public DatabaseWindowTest {
  protected:
   void SetUp() override {
     savedLocale_ = std::setlocale(LC_ALL, nullptr);
-    if (const char* path = std::getenv("LOCPATH")) savedLocPath_ = path;
     savedRoot_ = platform::dataRoot();
     scratch_ = fs::temp_directory_path() / ("celvane-locale-" + std::to_string(::getpid()));
     DatabaseWindowTest::SetUp();
   }
   void TearDown() override {
     DatabaseWindowTest::TearDown();
-    if (savedLocPath_) ::setenv("LOCPATH", savedLocPath_->c_str(), 1);
-    else ::unsetenv("LOCPATH");
-    std::locale::global(std::locale::classic());
     std::setlocale(LC_ALL, savedLocale_.c_str());
     platform::setDataRoot(savedRoot_);
     std::error_code ec;
@@ -192,43 +161,36 @@ class LocaleTest : public DatabaseWindowTest {
   }
 
   std::string savedLocale_;
-  std::optional<std::string> savedLocPath_;
   std::string savedRoot_;
   fs::path scratch_;
 };
 
 TEST_P(LocaleTest, CommaDecimalDesktopsWriteAndReadTheSameNumbersAsC) {
-  ASSERT_TRUE(trySetLocale("C.UTF-8"));
+  ASSERT_TRUE(std::setlocale(LC_ALL, "C.UTF-8"));
   SessionOutput plain;
   runSession("plain", &plain);
   ASSERT_FALSE(HasFatalFailure());
-  // The reference itself is right: decimal points in the files and boxes, a distance with a
-  // fraction.
+  // The reference itself is right: decimal points in the boxes, a distance with a fraction.
   ASSERT_NE(plain.texts["positions box"].find('.'), std::string::npos) << plain.texts["positions box"];
   ASSERT_FALSE(plain.rows.empty());
   EXPECT_NE(plain.texts["result"].find('.'), std::string::npos);
   EXPECT_EQ(plain.texts["result"].find("0.000000"), std::string::npos) << plain.texts["result"];
 
-  for (const char* locale : kCommaLocales) {
+  for (const char* locale : testsupport::kCommaLocales) {
     SCOPED_TRACE(locale);
-    std::string problem;
-    ASSERT_TRUE(setCommaLocale(locale, scratch_ / "locales", &problem)) << problem;
-    ASSERT_STREQ(std::localeconv()->decimal_point, ",") << "the locale writes decimal commas";
-    // A library that also makes it the C++ streams' locale, with its digit grouping, changes
-    // nothing either.
-    std::locale::global(std::locale(locale));
-    SessionOutput comma;
-    runSession(locale, &comma);
+    const testsupport::CommaLocale comma(locale);
+    ASSERT_EQ(comma.problem(), "");
+    SessionOutput out;
+    runSession(locale, &out);
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_EQ(comma.files.size(), plain.files.size());
+    ASSERT_EQ(out.files.size(), plain.files.size());
     for (const auto& [path, bytes] : plain.files) {
-      const auto found = comma.files.find(path);
-      ASSERT_NE(found, comma.files.end()) << path;
+      const auto found = out.files.find(path);
+      ASSERT_NE(found, out.files.end()) << path;
       EXPECT_TRUE(found->second == bytes) << path << " differs";
     }
-    EXPECT_EQ(comma.rows, plain.rows);
-    for (const auto& [name, text] : plain.texts) EXPECT_EQ(comma.texts[name], text) << name;
-    std::locale::global(std::locale::classic());
+    EXPECT_EQ(out.rows, plain.rows);
+    for (const auto& [name, text] : plain.texts) EXPECT_EQ(out.texts[name], text) << name;
   }
 }
 

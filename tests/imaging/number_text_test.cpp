@@ -29,6 +29,8 @@ TEST(NumberTextTest, FixedAndGeneralTextsAreThoseOfPrintfInTheCLocale) {
   }
   // The longest "%f" of a double: 309 digits before the point.
   EXPECT_EQ(celvane::fixedText(-std::numeric_limits<double>::max()).size(), 1 + 309 + 7u);
+  EXPECT_EQ(celvane::fixedText(1600.305, 2), "1600.31") << "the double just above 1600.305";
+  EXPECT_EQ(celvane::fixedText(-4.125, 2), "-4.12") << "a tie goes to the even digit, as printf's";
   std::string line = "x";
   celvane::appendGeneralText(line, 0.5);
   EXPECT_EQ(line, "x0.5");
