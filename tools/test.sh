@@ -31,13 +31,16 @@ for _ in $(seq 1 100); do
 done
 export CELVANE_TEST_DISPLAY=":$(head -n 1 "$work/display")"
 
-# Comma-decimal locales for the test that runs the workflow under them, made into the work folder
-# (no system change) when the machine has not generated them; the test finds them through
-# CELVANE_TEST_LOCALE_DIR.
+# Comma-decimal locales for the tests that run the workflow under them. Missing ones are generated
+# for the machine (as root, or with sudo); where that is not allowed, into the work folder, where
+# the tests find them through CELVANE_TEST_LOCALE_DIR.
 export CELVANE_TEST_LOCALE_DIR="$work/locale"
 mkdir -p "$CELVANE_TEST_LOCALE_DIR"
+sudo_cmd=()
+[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo -n)
 for language in de_DE fr_FR ru_RU; do
-  locale -a 2>/dev/null | grep -qix "$language.utf-\?8" ||
+  locale -a 2>/dev/null | grep -qix "$language.utf-\?8" && continue
+  "${sudo_cmd[@]}" localedef -i "$language" -f UTF-8 "$language.UTF-8" >/dev/null 2>&1 ||
     localedef -i "$language" -f UTF-8 "$CELVANE_TEST_LOCALE_DIR/$language.UTF-8" >/dev/null 2>&1 || true
 done
 

@@ -1,10 +1,10 @@
 #pragma once
 // Runs a scope of a test under a locale that writes decimal commas, as a desktop in German,
 // French or Russian does: the C library's locale (as a toolkit sets it from the desktop's
-// language) and the C++ streams' global locale. When the machine has not generated the locale it
-// is made with localedef (package `locales`) into the folder CELVANE_TEST_LOCALE_DIR names (the
-// test command makes them there) or into a folder of the test's own, and found through LOCPATH.
-// Everything is restored when the scope ends.
+// language) and the C++ streams' global locale. The test command generates the locales for the
+// machine. Where it could not, the locale is made with localedef (package `locales`) into the
+// folder CELVANE_TEST_LOCALE_DIR names or into a folder of the test's own and found through
+// LOCPATH; the streams then keep the classic locale. Everything is restored when the scope ends.
 
 #include <unistd.h>
 
@@ -25,7 +25,7 @@ class CommaLocale {
     if (const char* path = std::getenv("LOCPATH")) savedLocPath_ = path;
     ::unsetenv("LOCPATH");
     if (std::setlocale(LC_ALL, name.c_str())) {
-      finish(name);
+      finish(name, true);
       return;
     }
     const char* shared = std::getenv("CELVANE_TEST_LOCALE_DIR");
@@ -39,7 +39,7 @@ class CommaLocale {
       [[maybe_unused]] const int status = std::system(command.c_str());
     }
     ::setenv("LOCPATH", folder.c_str(), 1);
-    if (std::setlocale(LC_ALL, name.c_str())) finish(name);
+    if (std::setlocale(LC_ALL, name.c_str())) finish(name, false);
     else problem_ = "cannot set or generate the locale " + name + " (localedef and the package `locales` are needed)";
   }
 
@@ -57,12 +57,14 @@ class CommaLocale {
   const std::string& problem() const { return problem_; }
 
  private:
-  void finish(const std::string& name) {
+  // The C++ locale comes from the machine's own locales only: made from a LOCPATH folder, glibc
+  // keeps (and never frees) the search path, which the sanitizer build reports as a leak.
+  void finish(const std::string& name, bool machineLocale) {
     if (std::localeconv()->decimal_point != std::string(",")) {
       problem_ = name + " does not write decimal commas";
       return;
     }
-    std::locale::global(std::locale(name));
+    if (machineLocale) std::locale::global(std::locale(name));
   }
 
   // One folder per process, made when first needed and removed when the process ends.
