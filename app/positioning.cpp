@@ -81,7 +81,8 @@ bool positioningStep(CCelvaneDlg& dlg) {
   for (int k = 0; k < stored; ++k) {
     dlg.m_dPosX[f][k] = dlg.m_CellPoints[k].x + X_Correct;
     dlg.m_dPosY[f][k] = dlg.m_CellPoints[k].y + Y_Correct;
-    dlg.m_strPosLine = "X = " + celvane::fixedText(dlg.m_dPosX[f][k]) + ", Y= " + celvane::fixedText(dlg.m_dPosY[f][k]) + "\r\n";
+    dlg.m_strPosLine =
+        "X = " + celvane::fixedText(dlg.m_dPosX[f][k]) + ", Y= " + celvane::fixedText(dlg.m_dPosY[f][k]) + "\r\n";
     dlg.m_strPosList += dlg.m_strPosLine;
   }
   dlg.m_dFieldCells[f] = stored;

@@ -18,8 +18,6 @@ namespace {
 void parseLine(const std::string& line, std::istringstream& stream, _dot& dot) {
   stream.clear();
   stream.str(line);
-  // Numbers are read with '.' as the decimal point and no digit grouping, whatever the program's
-  // global locale is.
   float x = 0;
   if (!(stream >> x)) return;
   dot.x = x;
@@ -43,6 +41,8 @@ _rm_signal::_rm_signal(const std::string& infilename) {
 _rm_signal _rm_signal::fromText(const std::string& text) {
   _rm_signal signal;
   std::istringstream stream;
+  // Numbers are read with '.' as the decimal point and no digit grouping, whatever the program's
+  // global locale is.
   stream.imbue(std::locale::classic());
   std::string line;
   std::size_t slot = 0;

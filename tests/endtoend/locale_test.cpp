@@ -11,7 +11,7 @@
 #include <fstream>
 #include <map>
 
-#include "../database/database_window_fixture.h"
+#include "session_window_fixture.h"
 #include "platform/list_control.h"
 #include "tests/support/comma_locale.h"
 
@@ -27,16 +27,16 @@ struct SessionOutput {
   std::map<std::string, std::string> texts;
 };
 
-class LocaleTest : public DatabaseWindowTest {
+class LocaleTest : public SessionWindowTest {
  protected:
   void SetUp() override {
     savedLocale_ = std::setlocale(LC_ALL, nullptr);
     savedRoot_ = platform::dataRoot();
     scratch_ = fs::temp_directory_path() / ("celvane-locale-" + std::to_string(::getpid()));
-    DatabaseWindowTest::SetUp();
+    SessionWindowTest::SetUp();
   }
   void TearDown() override {
-    DatabaseWindowTest::TearDown();
+    SessionWindowTest::TearDown();
     std::setlocale(LC_ALL, savedLocale_.c_str());
     platform::setDataRoot(savedRoot_);
     std::error_code ec;
@@ -58,21 +58,6 @@ class LocaleTest : public DatabaseWindowTest {
     dlg->m_pageSpectrum.m_Spectrometer.setBackend(spectrometer);
     dlg->Create();
     dlg->show();
-  }
-
-  void confirm(platform::Dialog& dialog, int id, const std::string& text) {
-    dialog.setItemText(id, text);
-    press(dialog, platform::kIdOk);
-    ASSERT_FALSE(dialog.isVisible()) << messagesText();
-  }
-
-  void tickUntil(int timer, const std::string& status, int maxTicks) {
-    for (int tick = 0; tick < maxTicks; ++tick) {
-      clock->advance(1000);
-      dlg->OnTimer(timer);
-      if (dlg->Status() == status) return;
-    }
-    FAIL() << "no \"" << status << "\" after " << maxTicks << " ticks; status: " << dlg->Status();
   }
 
   static std::string listTexts(const platform::ListControl& list) {
