@@ -1,10 +1,10 @@
 #include "database/recording.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <set>
 
+#include "imaging/number_text.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 
@@ -73,10 +73,9 @@ std::string spectrumTextFromValues(const std::vector<double>& values) {
   const std::size_t n = std::min(values.size(), kMaxInstrumentValues);
   std::string text;
   text.reserve(n * 12);
-  char number[64];
   for (std::size_t k = 0; k < n; ++k) {
-    std::snprintf(number, sizeof number, k % 2 == 0 ? "%f\t" : "%f\r\n", values[k]);
-    text += number;
+    text += celvane::fixedText(values[k]);
+    text += k % 2 == 0 ? "\t" : "\r\n";
   }
   return text;
 }

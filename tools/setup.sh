@@ -13,6 +13,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth openbox fonts-wqy-zenhei fonts-dejavu-core fonts-dejavu-extra
   poppler-utils
+  locales
 )
 
 missing=()

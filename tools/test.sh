@@ -34,6 +34,19 @@ export CELVANE_TEST_DISPLAY=":$(head -n 1 "$work/display")"
 # (a process left behind, whose reading leaks inside the bus library).
 export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent
 
+# Comma-decimal locales for the tests that run the workflow under them. Missing ones are generated
+# for the machine (as root, or with sudo); where that is not allowed, into the work folder, where
+# the tests find them through CELVANE_TEST_LOCALE_DIR.
+export CELVANE_TEST_LOCALE_DIR="$work/locale"
+mkdir -p "$CELVANE_TEST_LOCALE_DIR"
+sudo_cmd=()
+[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo -n)
+for language in de_DE fr_FR ru_RU; do
+  locale -a 2>/dev/null | grep -qix "$language.utf-\?8" && continue
+  "${sudo_cmd[@]}" localedef -i "$language" -f UTF-8 "$language.UTF-8" >/dev/null 2>&1 ||
+    localedef -i "$language" -f UTF-8 "$CELVANE_TEST_LOCALE_DIR/$language.UTF-8" >/dev/null 2>&1 || true
+done
+
 # Both runs are made even when the first fails, so that one run shows every failure.
 status=0
 cd "$top/build"
