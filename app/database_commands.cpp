@@ -24,6 +24,8 @@ constexpr int kRamanColumn = 9;
 
 // The Start ID box of the "Test Parameter" dialog.
 constexpr int kStartIdBox = 1072;
+// The position of the spectrum among the values of a recorded row (column Raman).
+constexpr std::size_t kRamanValue = 9;
 
 }  // namespace
 
@@ -75,9 +77,12 @@ void CCelvaneDlg::OnBnClickedUpdate() {
     const SpectrumFileKind kind = spectrumFileKind(path);
     if (kind == SpectrumFileKind::kOther) continue;
 
+    const std::string recordId = DB_WID + "-" + std::to_string(T_ID);
+    std::vector<platform::Value> row = recordedRow(recordId, P_ID, DB_Name, path, {});
     std::string spectrum;
     if (kind == SpectrumFileKind::kText) {
-      const ReadOutcome read = readSpectrumFile(path, &spectrum);
+      const std::size_t accepted = spectrumBytesAccepted(m_Database, recordedRowSql(), row);
+      const ReadOutcome read = readSpectrumFile(path, &spectrum, accepted);
       if (read == ReadOutcome::kCannotOpen) {
         // A file that vanished or cannot be read ends the recording, as any file error does;
         // the rows inserted so far stay.
@@ -87,7 +92,7 @@ void CCelvaneDlg::OnBnClickedUpdate() {
       if (read == ReadOutcome::kTooLarge) {
         // Never stored cut short: the file is reported and left out, and its number is used up
         // like that of a file whose insert failed.
-        platform::messageBox(this, readFailureText(read, path));
+        platform::messageBox(this, readFailureText(read, path, accepted));
         ++T_ID;
         continue;
       }
@@ -109,15 +114,23 @@ void CCelvaneDlg::OnBnClickedUpdate() {
       }
     }
 
-    const std::string recordId = DB_WID + "-" + std::to_string(T_ID);
-    const platform::Status status =
-        m_Database.execute(recordedRowSql(), recordedRow(recordId, P_ID, DB_Name, path, spectrum));
+    row[kRamanValue] = std::move(spectrum);
+    const platform::Status status = m_Database.execute(recordedRowSql(), row);
+    ++T_ID;
     if (status.ok()) {
       ++inserted;
+    } else if (status.connectionLost()) {
+      // Every later statement would fail the same way: said once, and the recording stops with
+      // the connection closed, so that the next command asks for it to be opened again.
+      m_Database.close();
+      platform::messageBox(this, "The connection to the data source was lost; the recording stopped.\n" +
+                                     status.message());
+      SetStatus("Prompt: Connection lost, " + std::to_string(inserted) + " data inserted");
+      m_dlgTparameter.setItemInt(kStartIdBox, T_ID);
+      return;
     } else {
       platform::messageBox(this, status.message());
     }
-    ++T_ID;
   }
 
   SetStatus("Prompt: Successful insert " + std::to_string(inserted) + " data");

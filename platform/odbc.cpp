@@ -155,14 +155,6 @@ Status bindParameters(const Handle& stmt, const std::vector<Value>& params,
   return Status();
 }
 
-// Whether the driver finds the connection gone (the server stopped, or dropped it after a
-// statement it would not take). Asked only after a failure: MariaDB's driver pings the server.
-bool connectionDead(const Session& session) {
-  SQLUINTEGER dead = SQL_CD_FALSE;
-  return SQL_SUCCEEDED(SQLGetConnectAttr(session.dbc.get(), SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) &&
-         dead == SQL_CD_TRUE;
-}
-
 // Runs a statement of the layer's own on the connection, without a result; ok or the failure.
 Status runDirect(Session& session, const std::string& sql) {
   Handle stmt;
@@ -186,6 +178,12 @@ std::string firstValue(Session& session, const std::string& sql) {
     return {};
   return reinterpret_cast<const char*>(value);
 }
+
+// Whether the connection is gone (the server stopped, or dropped it after a statement larger
+// than it takes), asked after a statement failed. The driver's own answer is not enough:
+// MariaDB's connection-dead attribute still says alive after a write to a dropped connection
+// failed; a trivial statement tells.
+bool connectionDead(Session& session) { return firstValue(session, "select 1") != "1"; }
 
 // MariaDB keeps the limit per session, in seconds (0: none); it ends a statement waiting for a
 // lock as well as a long-running one.
