@@ -73,7 +73,10 @@ void CCelvaneDlg::OnBnClickedUpdate() {
   repaintNow();
 
   int inserted = 0;
+  int visited = 0;
+  platform::LongWork work(&m_Progress, "file", m_nFileCount);
   for (const std::string& path : files) {
+    work.advance(++visited);
     const SpectrumFileKind kind = spectrumFileKind(path);
     if (kind == SpectrumFileKind::kOther) continue;
 

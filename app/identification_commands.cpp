@@ -15,6 +15,7 @@
 #include "platform/prompts.h"
 #include "platform/tab_control.h"
 #include "resources/resource.h"
+#include "settings/settings.h"
 #include "settings/spectrum_text.h"
 
 namespace {
@@ -68,6 +69,7 @@ void CCelvaneDlg::Get_Data() {
   request.title = "Open";
   request.filters = {{"Text Files(*.ngs)", "*.txt"}, {"ALL Files(*.*)", "*.*"}};
   // A cancelled dialog keeps the previous test spectrum, which is compared again.
+  std::string testName = "Test spectrum";
   if (std::optional<std::string> path = platform::prompts().fileDialog(this, request)) {
     if (endsWith(*path, "txt")) {
       std::optional<std::string> text = platform::readFileBytes(*path, kTestFileMaxBytes);
@@ -76,6 +78,7 @@ void CCelvaneDlg::Get_Data() {
         return;
       }
       readSpectrumText(*text, nullptr, m_dTestSpectrum, kComparedPoints);
+      testName = *path;
     } else if (endsWith(*path, "ngs")) {
       CNgsactivexctrl3::Variant value;
       spectrometer.GetValue(spectrometer.Load(QString::fromStdString(*path)), "Data", &value);
@@ -86,6 +89,7 @@ void CCelvaneDlg::Get_Data() {
         const int n = std::min<int>(static_cast<int>(items.size()), kTestSpectrumSize);
         for (int k = 0; k < n; ++k) m_dTestSpectrum[k] = items[static_cast<std::size_t>(k)].toDouble();
         std::fill(m_dTestSpectrum + n, m_dTestSpectrum + kTestSpectrumSize, 0.0);
+        testName = *path;
       }
     }
   }
@@ -101,10 +105,13 @@ void CCelvaneDlg::Get_Data() {
   }
   identification::StoredRecord nearest;
   int number = 0;
+  // The listing counted the stored spectra; past that count the progress just counts on.
+  platform::LongWork work(&m_Progress, "spectrum", Dnumber);
   while (rows.next(m_dRefSpectrum)) {
     EDCompare(number);
     if (m_Nearest.bestIndex() == number) nearest = rows.takeRecord();
     ++number;
+    work.advance(number);
   }
   if (platform::Status s = rows.status(); !s.ok()) {
     // A result over part of the table would name a record that may not be the nearest.
@@ -128,6 +135,9 @@ void CCelvaneDlg::Get_Data() {
   readSpectrumText(nearest.raman, m_dSpecX, m_dSpecY, kComparedPoints);
   m_Picture->load(nearest.image);
   acquisition::plotSpectrum(m_ctrlGraph, nearest.rpath, m_dSpecX, m_dSpecY, kComparedPoints);
+  // The comparison pairs point i of the test spectrum with point i of the record, so the test's
+  // intensities are drawn at the record's abscissae.
+  m_ctrlGraph.SetTestSpectrum(QString::fromStdString(testName), m_dSpecX, m_dTestSpectrum, kComparedPoints);
   SetStatus(uncompared == 0 ? std::string("Prompt: Finish!")
                             : "Prompt: Finish! " + uncomparedText(uncompared) + ".");
 }
