@@ -24,8 +24,6 @@ constexpr int kRamanColumn = 9;
 
 // The Start ID box of the "Test Parameter" dialog.
 constexpr int kStartIdBox = 1072;
-// The position of the spectrum among the values of a recorded row (column Raman).
-constexpr std::size_t kRamanValue = 9;
 
 }  // namespace
 
@@ -81,10 +79,10 @@ void CCelvaneDlg::OnBnClickedUpdate() {
     if (kind == SpectrumFileKind::kOther) continue;
 
     const std::string recordId = DB_WID + "-" + std::to_string(T_ID);
-    std::vector<platform::Value> row = recordedRow(recordId, P_ID, DB_Name, path, {});
     std::string spectrum;
     if (kind == SpectrumFileKind::kText) {
-      const std::size_t accepted = spectrumBytesAccepted(m_Database, recordedRowSql(), row);
+      const std::size_t accepted = spectrumBytesAccepted(
+          m_Database, recordedRowSql(), recordedRow(recordId, P_ID, DB_Name, path, spectrum));
       const ReadOutcome read = readSpectrumFile(path, &spectrum, accepted);
       if (read == ReadOutcome::kCannotOpen) {
         // A file that vanished or cannot be read ends the recording, as any file error does;
@@ -117,8 +115,8 @@ void CCelvaneDlg::OnBnClickedUpdate() {
       }
     }
 
-    row[kRamanValue] = std::move(spectrum);
-    const platform::Status status = m_Database.execute(recordedRowSql(), row);
+    const platform::Status status =
+        m_Database.execute(recordedRowSql(), recordedRow(recordId, P_ID, DB_Name, path, spectrum));
     ++T_ID;
     if (status.ok()) {
       ++inserted;
