@@ -189,6 +189,16 @@ TEST_P(ServerFaultTest, FilesTheServerWouldNotTakeInOneStatementAreRefusedBefore
   const auto length = db->clientQuery("select length(Raman) from data where ID = 'P-3'");
   ASSERT_TRUE(length && length->size() == 1u);
   EXPECT_EQ(std::stoul((*length)[0]), limit);
+
+  // The record editor attaching a file refuses it by the same limit, and the message says so.
+  writeFile("C:\\packet\\attach.txt", textOf(kPacket - 1, '4'));
+  dlg->m_dlgInsert.show();
+  prompts->fileAnswers.push_back("C:\\packet\\attach.txt");
+  press(dlg->m_dlgInsert, res::insert::kRamanFile);
+  ASSERT_EQ(prompts->messages.size(), 1u) << messagesText();
+  EXPECT_EQ(prompts->messages[0].text.rfind("The file C:\\packet\\attach.txt is larger than ", 0), 0u)
+      << prompts->messages[0].text;
+  EXPECT_TRUE(dlg->m_Database.execute("select 1").ok()) << "the connection is still usable";
 }
 
 TEST_P(ServerFaultTest, ListingsWithTheServerGoneKeepTheListAndReport) {
