@@ -32,6 +32,9 @@ CCelvaneDlg::CCelvaneDlg(platform::Dialog* pParent)
       m_dlgScell(this),
       m_pagePicture(this) {
   BindCommandTable();
+  simulator_->setSettings(acquisition::loadInstrumentSettings());
+  m_Instrument.setBackend(simulator_);
+  m_pageSpectrum.m_Spectrometer.setBackend(simulator_);
 }
 
 CCelvaneDlg::~CCelvaneDlg() = default;
@@ -96,6 +99,7 @@ bool CCelvaneDlg::OnInitDialog() {
 
   CreateModelessDialogs();
   SetUpControls();
+  m_Progress.attach(*this, res::kIdcStatus);
   return true;
 }
 

@@ -31,6 +31,7 @@
 #include "platform/group_box.h"
 #include "platform/list_control.h"
 #include "platform/picture_control.h"
+#include "platform/progress.h"
 #include "platform/shade_button.h"
 #include "platform/tab_control.h"
 
@@ -444,6 +445,11 @@ void Dialog::createControl(const ControlTemplate& c) {
 void Dialog::bind(int id, Event event, Handler handler) { handlers_[{id, event}] = std::move(handler); }
 
 bool Dialog::dispatch(int id, Event event, const Notification& n) {
+  // A handler's long loop is running: no second command may start under it (progress.h).
+  if (LongWork::running()) {
+    if (observer_) observer_(id, event, false);
+    return false;
+  }
   Notification saved = notification_;
   notification_ = n;
   bool handled = true;
@@ -660,7 +666,10 @@ void Dialog::setTimer(int timerId, int milliseconds) {
   QTimer*& timer = timers_[timerId];
   if (!timer) {
     timer = new QTimer(window_);
-    QObject::connect(timer, &QTimer::timeout, window_, [this, timerId] { OnTimer(timerId); });
+    // No tick during a handler's long loop, as no tick reaches a window whose handler is busy.
+    QObject::connect(timer, &QTimer::timeout, window_, [this, timerId] {
+      if (!LongWork::running()) OnTimer(timerId);
+    });
   }
   timer->start(milliseconds);
 }

@@ -270,7 +270,8 @@ TEST(StartupChecksTest, NamesAMissingDataFileAndAnUnwritableDataRoot) {
   fs::create_directories(scratch / "data" / "rm_signal");
   fs::current_path(scratch);
   EXPECT_NE(CheckWorkstationFiles().find("data\\base.txt"), std::string::npos);
-  for (const char* f : {"base.txt", "bk1.bmp", "cell.bmp"}) std::ofstream(scratch / "data" / f) << "x";
+  std::ofstream(scratch / "data" / "base.txt") << "1\t2";
+  for (const char* f : {"bk1.bmp", "cell.bmp"}) fs::copy_file(saved / "data" / f, scratch / "data" / f);
   for (int n = 1; n <= 59; ++n) std::ofstream(scratch / "data" / "rm_signal" / (std::to_string(n) + ".txt")) << "1\t2";
   EXPECT_NE(CheckWorkstationFiles().find("data\\rm_signal\\60.txt"), std::string::npos);
   std::ofstream(scratch / "data" / "rm_signal" / "60.txt") << "1\t2";
