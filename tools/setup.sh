@@ -1,17 +1,33 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the workstation needs (when missing) and builds it into build/.
+#   tools/setup.sh         what the tests need too (a MariaDB server, GoogleTest, Google
+#                          Benchmark, Xvfb, a window manager), and every target
+#   tools/setup.sh --run   only what running on the SQLite default needs, and only the program
 # Works as root or as a user with sudo.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+mode=${1:-all}
 
-packages=(
+# Building and running the workstation: the toolchain, Qt 6 with Qt Charts, unixODBC with the
+# SQLite driver (the default data source) and the MariaDB driver (for a data source on a shared
+# server), the sqlite3 tool that makes the default database, Xlib/XTest, fonts.
+run_packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev
-  unixodbc unixodbc-dev libsqliteodbc odbc-mariadb mariadb-server mariadb-client
-  sqlite3 libx11-dev libxtst-dev
-  libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb xauth fonts-wqy-zenhei fonts-dejavu-core fonts-dejavu-extra
+  unixodbc unixodbc-dev libsqliteodbc odbc-mariadb sqlite3
+  libx11-dev libxtst-dev
+  fonts-wqy-zenhei fonts-dejavu-core fonts-dejavu-extra
 )
+# Testing it besides: the MariaDB server the database tests start, the test and benchmark
+# libraries, an X server without a screen and a window manager for the real-window tests.
+test_packages=(
+  mariadb-server mariadb-client
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  xvfb xauth openbox
+)
+
+packages=("${run_packages[@]}")
+[ "$mode" = --run ] || packages+=("${test_packages[@]}")
 
 missing=()
 for p in "${packages[@]}"; do
@@ -25,5 +41,14 @@ if ((${#missing[@]})); then
   "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-cmake -S "$top" -B "$top/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$top/build" --parallel "$(nproc)"
+if [ "$mode" = --run ]; then
+  # A build folder set up for the tests keeps its settings; a new one leaves the tests out, since
+  # their libraries may not be installed.
+  options=()
+  [ -f "$top/build/CMakeCache.txt" ] || options=(-DCELVANE_BUILD_TESTS=OFF)
+  cmake -S "$top" -B "$top/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}" >/dev/null
+  cmake --build "$top/build" --parallel "$(nproc)" --target celvane
+else
+  cmake -S "$top" -B "$top/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCELVANE_BUILD_TESTS=ON >/dev/null
+  cmake --build "$top/build" --parallel "$(nproc)"
+fi
