@@ -12,7 +12,17 @@
 
 #include "platform/dialog.h"
 
-InputDriver::InputDriver() { QDir().mkpath(CELVANE_JOURNEY_SHOTS); }
+namespace {
+
+// The journey's pictures: build/journey, or build/journey-wm for the run under a window manager.
+QString shotsFolder() {
+  const QByteArray x11 = qgetenv("CELVANE_TEST_X11");
+  return QStringLiteral(CELVANE_JOURNEY_SHOTS) + (x11 == "wm" ? QStringLiteral("-wm") : QString());
+}
+
+}  // namespace
+
+InputDriver::InputDriver() { QDir().mkpath(shotsFolder()); }
 
 void InputDriver::settle(int milliseconds) { QTest::qWait(milliseconds); }
 
@@ -59,7 +69,7 @@ void InputDriver::chooseMenu(platform::Dialog& dialog, const QString& menu, cons
 
 std::string InputDriver::screenshot(const std::string& name) {
   settle(150);
-  QString path = QString("%1/%2-%3.png").arg(CELVANE_JOURNEY_SHOTS).arg(++shots_, 2, 10, QChar('0')).arg(QString::fromStdString(name));
+  QString path = QString("%1/%2-%3.png").arg(shotsFolder()).arg(++shots_, 2, 10, QChar('0')).arg(QString::fromStdString(name));
   QApplication::primaryScreen()->grabWindow(0).save(path);
   return path.toStdString();
 }
