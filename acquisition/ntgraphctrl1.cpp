@@ -5,6 +5,7 @@
 
 #include <QChart>
 #include <QChartView>
+#include <QGraphicsScene>
 #include <QEvent>
 #include <QFont>
 #include <QKeyEvent>
@@ -156,8 +157,15 @@ void CNtgraphctrl1::SetRange(double xmin, double xmax, double ymin, double ymax)
 
 void CNtgraphctrl1::ClearGraph() {
   points_.clear();
+  ++curves_;
   ClearTestSpectrum();
   scheduleFlush();
+}
+
+void CNtgraphctrl1::renderInto(QPainter& painter, const QRectF& target) {
+  flush();
+  // The chart's scene, not the view: it draws the same whether or not the widget is on screen.
+  chart_->scene()->render(&painter, target, chart_->sceneBoundingRect(), Qt::IgnoreAspectRatio);
 }
 
 void CNtgraphctrl1::SetTestSpectrum(const QString& name, const double* x, const double* y, int n) {

@@ -34,6 +34,8 @@
 
 QT_BEGIN_NAMESPACE
 class QChart;
+class QPainter;
+class QRectF;
 class QChartView;
 class QLineSeries;
 class QScatterSeries;
@@ -142,6 +144,10 @@ class CNtgraphctrl1 : public QWidget {
 
   // Hands the points plotted so far to the chart now instead of on the next event loop pass.
   void flush();
+  // Draws the plot as it looks on screen, scaled into `target` (for printing).
+  void renderInto(QPainter& painter, const QRectF& target);
+  // How many curves have been begun (ClearGraph calls): changes whenever a new curve is drawn.
+  std::uint64_t curveCount() const { return curves_; }
 
   QString caption() const { return caption_; }
   acquisition::Colorref lineColor() const { return lineColor_; }
@@ -196,6 +202,7 @@ class CNtgraphctrl1 : public QWidget {
   QList<QPointF> testPoints_;
   QString testName_;
   bool pending_ = false;
+  std::uint64_t curves_ = 0;
 
   QString caption_;
   acquisition::Colorref lineColor_ = acquisition::rgbColor(0, 0, 0);

@@ -123,7 +123,8 @@ bool acquisitionStep(CCelvaneDlg& dlg) {
   const double y = dlg.m_dPosY[g][i];
   _sub_plate& field = dlg.m_SubPlate[g];
 
-  const _rm_signal signal = field.Get_RM(static_cast<float>(x), static_cast<float>(y));
+  _rm_signal signal = field.Get_RM(static_cast<float>(x), static_cast<float>(y));
+  measureThroughDetector(dlg, field, x, y, signal);
   signal.out(spectrumPath);
   field.Mark_Cell(static_cast<float>(x), static_cast<float>(y), 'r');
   field.Get_Img(imagePath);

@@ -31,6 +31,13 @@ bool endsWith(const std::string& s, const char* tail) {
   return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
 }
 
+// "1 stored spectrum could not be compared", "2 stored spectra ...": rows whose distance is not
+// a finite number.
+std::string uncomparedText(int rows) {
+  return std::to_string(rows) + (rows == 1 ? " stored spectrum" : " stored spectra") +
+         " could not be compared";
+}
+
 }  // namespace
 
 void CCelvaneDlg::OnBnClickedUpdate2() {
@@ -111,7 +118,13 @@ void CCelvaneDlg::Get_Data() {
     platform::messageBox(this, s.message());
     return;
   }
-  if (!m_Nearest.found()) return;  // no stored spectrum
+  const int uncompared = m_Nearest.uncompared();
+  if (!m_Nearest.found()) {
+    // Without any row the status line keeps its prompt; with rows none of which could be
+    // compared it says so.
+    if (uncompared > 0) SetStatus("Prompt: " + uncomparedText(uncompared) + ", no result.");
+    return;
+  }
 
   char value[64];
   std::snprintf(value, sizeof value, "%f", m_Nearest.bestDistance());
@@ -125,7 +138,8 @@ void CCelvaneDlg::Get_Data() {
   // The comparison pairs point i of the test spectrum with point i of the record, so the test's
   // intensities are drawn at the record's abscissae.
   m_ctrlGraph.SetTestSpectrum(QString::fromStdString(testName), m_dSpecX, m_dTestSpectrum, kComparedPoints);
-  SetStatus("Prompt: Finish!");
+  SetStatus(uncompared == 0 ? std::string("Prompt: Finish!")
+                            : "Prompt: Finish! " + uncomparedText(uncompared) + ".");
 }
 
 void CCelvaneDlg::EDCompare(int number) {

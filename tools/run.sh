@@ -6,7 +6,6 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/tools/setup.sh" --run
-cmake --build "$top/build" --target celvane_icon >/dev/null
 "$top/tools/register_dsn.sh"
 "$top/tools/install_desktop_entry.sh"
 

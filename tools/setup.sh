@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the workstation needs (when missing) and builds it into build/.
-#   tools/setup.sh         what the tests need too (a MariaDB server, GoogleTest, Google
-#                          Benchmark, Xvfb, a window manager), and every target
-#   tools/setup.sh --run   only what running on the SQLite default needs, and only the program
+# Installs the Debian packages the workstation needs (when missing) and builds it.
+#   tools/setup.sh             what the tests need too (a MariaDB server, GoogleTest, Google
+#                              Benchmark, Xvfb, a window manager, PDF tools), every target, in build/
+#   tools/setup.sh --run       only what running on the SQLite default needs, only the program
+#   tools/setup.sh --sanitize  as the first, into build-asan/ under AddressSanitizer and
+#                              UndefinedBehaviorSanitizer
 # Works as root or as a user with sudo.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -19,11 +21,12 @@ run_packages=(
   fonts-wqy-zenhei fonts-dejavu-core fonts-dejavu-extra
 )
 # Testing it besides: the MariaDB server the database tests start, the test and benchmark
-# libraries, an X server without a screen and a window manager for the real-window tests.
+# libraries, an X server without a screen and a window manager for the real-window tests, and
+# pdftoppm for the printed pages.
 test_packages=(
   mariadb-server mariadb-client
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb xauth openbox
+  xvfb xauth openbox poppler-utils
 )
 
 packages=("${run_packages[@]}")
@@ -41,14 +44,23 @@ if ((${#missing[@]})); then
   "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-if [ "$mode" = --run ]; then
-  # A build folder set up for the tests keeps its settings; a new one leaves the tests out, since
-  # their libraries may not be installed.
-  options=()
-  [ -f "$top/build/CMakeCache.txt" ] || options=(-DCELVANE_BUILD_TESTS=OFF)
-  cmake -S "$top" -B "$top/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}" >/dev/null
-  cmake --build "$top/build" --parallel "$(nproc)" --target celvane
-else
-  cmake -S "$top" -B "$top/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCELVANE_BUILD_TESTS=ON >/dev/null
-  cmake --build "$top/build" --parallel "$(nproc)"
-fi
+case "$mode" in
+  --run)
+    # A build folder set up for the tests keeps its settings; a new one leaves the tests out,
+    # since their libraries may not be installed.
+    options=()
+    [ -f "$top/build/CMakeCache.txt" ] || options=(-DCELVANE_BUILD_TESTS=OFF)
+    cmake -S "$top" -B "$top/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}" >/dev/null
+    cmake --build "$top/build" --parallel "$(nproc)" --target celvane celvane_icon
+    ;;
+  --sanitize)
+    # The sanitizer tree for the tests: lightly optimised, so that it builds and runs fast enough.
+    cmake -S "$top" -B "$top/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+      -DCELVANE_SANITIZE=ON -DCELVANE_BUILD_TESTS=ON >/dev/null
+    cmake --build "$top/build-asan" --parallel "$(nproc)"
+    ;;
+  *)
+    cmake -S "$top" -B "$top/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCELVANE_BUILD_TESTS=ON >/dev/null
+    cmake --build "$top/build" --parallel "$(nproc)"
+    ;;
+esac
