@@ -2,13 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
-<<<<<<< HEAD
 #include <cstdlib>
+#include <limits>
 #include <mutex>
 #include <string>
-=======
-#include <limits>
->>>>>>> main
 #include <utility>
 
 #include "platform/odbc_handle.h"

@@ -12,7 +12,7 @@ work=$(mktemp -d /tmp/celvane-test.XXXXXX)
 chmod 711 "$work"
 cleanup() {
   "$top/tools/mariadb.sh" stop "$work/mariadb" || true
-  [ -f "$work/xvfb.pids" ] && xargs -r kill <"$work/xvfb.pids" 2>/dev/null || true
+  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -21,22 +21,15 @@ trap cleanup EXIT
 export CELVANE_TEST_MARIADB_PORT=${CELVANE_TEST_MARIADB_PORT:-33061}
 "$top/tools/mariadb.sh" start "$work/mariadb" "$CELVANE_TEST_MARIADB_PORT"
 
-# X displays for the tests that need real windows (window automation, screenshots): a bare one,
-# and one with a window manager that frames and places windows as a desktop does. Xvfb picks a
-# free display number and writes it once it accepts connections.
-start_display() {  # start_display NAME: starts Xvfb, prints its display
-  Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp 3>"$work/$1" >/dev/null 2>&1 &
-  echo $! >>"$work/xvfb.pids"
-  for _ in $(seq 1 100); do
-    [ -s "$work/$1" ] && break
-    sleep 0.1
-  done
-  echo ":$(head -n 1 "$work/$1")"
-}
-export CELVANE_TEST_DISPLAY=$(start_display display)
-export CELVANE_TEST_WM_DISPLAY=$(start_display wm-display)
-DISPLAY=$CELVANE_TEST_WM_DISPLAY openbox >/dev/null 2>&1 &
-echo $! >>"$work/xvfb.pids"
+# An X display for the tests that need real windows (window automation, screenshots). Xvfb picks
+# a free display number and writes it once it accepts connections.
+Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 1 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+export CELVANE_TEST_DISPLAY=":$(head -n 1 "$work/display")"
 
 cd "$top/build"
 ctest --output-on-failure --timeout 600 -j "$(nproc)" "$@"

@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <cstdlib>
 #include <filesystem>
-#include <string>
 #include <unistd.h>
 #include <utility>
 
@@ -33,13 +32,10 @@ class EmptyDriveBeforeEachTest : public ::testing::EmptyTestEventListener {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Executables that drive real windows ask for the test display (CELVANE_TEST_X11=1), or for the
-  // one with a window manager (CELVANE_TEST_X11=wm); without one they run offscreen and their
-  // cases skip.
-  const char* x11 = std::getenv("CELVANE_TEST_X11");
-  const bool managed = x11 && std::string(x11) == "wm";
-  const char* display = std::getenv(managed ? "CELVANE_TEST_WM_DISPLAY" : "CELVANE_TEST_DISPLAY");
-  if (x11 && display && *display) {
+  // Executables that drive real windows ask for the test display (CELVANE_TEST_X11=1); without
+  // one they run offscreen and their cases skip.
+  const char* display = std::getenv("CELVANE_TEST_DISPLAY");
+  if (std::getenv("CELVANE_TEST_X11") && display && *display) {
     setenv("DISPLAY", display, 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
   }

@@ -15,26 +15,15 @@
 
 namespace {
 
-<<<<<<< HEAD
-// The journey's pictures: build/journey, or build/journey-wm for the run under a window manager.
-QString shotsFolder() {
-  const QByteArray x11 = qgetenv("CELVANE_TEST_X11");
-  return QStringLiteral(CELVANE_JOURNEY_SHOTS) + (x11 == "wm" ? QStringLiteral("-wm") : QString());
-=======
 // Runs under a window manager keep their pictures apart from those on the bare display.
 QString shotFolder() {
   const char* manager = std::getenv("CELVANE_TEST_WINDOW_MANAGER");
   return manager && *manager ? QString("%1/%2").arg(CELVANE_JOURNEY_SHOTS, manager) : QString(CELVANE_JOURNEY_SHOTS);
->>>>>>> main
 }
 
 }  // namespace
 
-<<<<<<< HEAD
-InputDriver::InputDriver() { QDir().mkpath(shotsFolder()); }
-=======
 InputDriver::InputDriver() { QDir().mkpath(shotFolder()); }
->>>>>>> main
 
 void InputDriver::settle(int milliseconds) { QTest::qWait(milliseconds); }
 
@@ -81,11 +70,7 @@ void InputDriver::chooseMenu(platform::Dialog& dialog, const QString& menu, cons
 
 std::string InputDriver::screenshot(const std::string& name) {
   settle(150);
-<<<<<<< HEAD
-  QString path = QString("%1/%2-%3.png").arg(shotsFolder()).arg(++shots_, 2, 10, QChar('0')).arg(QString::fromStdString(name));
-=======
   QString path = QString("%1/%2-%3.png").arg(shotFolder()).arg(++shots_, 2, 10, QChar('0')).arg(QString::fromStdString(name));
->>>>>>> main
   QApplication::primaryScreen()->grabWindow(0).save(path);
   return path.toStdString();
 }
