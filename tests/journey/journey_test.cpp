@@ -117,7 +117,8 @@ TEST_F(JourneyTest, FromSpecimenToSpectraByMouseAndKeyboard) {
   input.typeInto(parameters.item(1072), "1");
   input.typeInto(parameters.item(1077), "7");
   input.typeInto(parameters.item(1076), "E. coli");
-  prompts->fileAnswers.push_back(spectrumFile);
+  // The file dialog hands back a Windows path of its own form, with backslashes.
+  prompts->fileAnswers.push_back(platform::toWindowsPath(platform::toHostPath(spectrumFile)));
   input.click(parameters.item(1075));
   input.screenshot("test-parameter");
   input.click(parameters.item(platform::kIdOk));
