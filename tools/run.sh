@@ -9,7 +9,8 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/tools/register_dsn.sh"
 "$top/tools/install_desktop_entry.sh"
 
-# Pages float over the main window at screen positions; that needs X11 (XWayland on Wayland).
+# The Cut command drives other programs' windows through X11: on a Wayland desktop the
+# workstation runs through XWayland.
 if [ -n "${WAYLAND_DISPLAY:-}" ]; then export QT_QPA_PLATFORM=xcb; fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display: start the workstation from a desktop session (or under xvfb-run)." >&2
