@@ -78,7 +78,7 @@ void CCelvaneDlg::Get_Data() {
         return;
       }
       readSpectrumText(*text, nullptr, m_dTestSpectrum, kComparedPoints);
-      testName = *path;
+      testName = "Test spectrum " + *path;
     } else if (endsWith(*path, "ngs")) {
       CNgsactivexctrl3::Variant value;
       spectrometer.GetValue(spectrometer.Load(QString::fromStdString(*path)), "Data", &value);
@@ -89,7 +89,7 @@ void CCelvaneDlg::Get_Data() {
         const int n = std::min<int>(static_cast<int>(items.size()), kTestSpectrumSize);
         for (int k = 0; k < n; ++k) m_dTestSpectrum[k] = items[static_cast<std::size_t>(k)].toDouble();
         std::fill(m_dTestSpectrum + n, m_dTestSpectrum + kTestSpectrumSize, 0.0);
-        testName = *path;
+        testName = "Test spectrum " + *path;
       }
     }
   }

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstdlib>
 #include <limits>
+#include <mutex>
+#include <string>
 #include <utility>
 
 #include "platform/odbc_handle.h"
@@ -365,6 +367,17 @@ void Result::close() {
 
 // ---- Connection
 
+void useHomeDataSources() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    const char* ini = std::getenv("ODBCINI");
+    const char* home = std::getenv("HOME");
+    if ((ini && *ini) || !home || !*home) return;
+    const std::string path = std::string(home) + "/.odbc.ini";
+    setenv("ODBCINI", path.c_str(), 1);
+  });
+}
+
 Connection::Connection() : session_(std::make_shared<Session>()) {}
 Connection::~Connection() { close(); }
 Connection::Connection(Connection&&) noexcept = default;
@@ -377,6 +390,7 @@ Connection& Connection::operator=(Connection&& other) noexcept {
 }
 
 Status Connection::open(const std::string& connectString) {
+  useHomeDataSources();
   close();
   if (!session_) session_ = std::make_shared<Session>();
   Session& s = *session_;

@@ -93,6 +93,15 @@ class Result {
   Status status_;
 };
 
+// Points unixODBC at the user data sources where the set-up writes them. Without ODBCINI,
+// unixODBC reads .odbc.ini in the account's home directory as the password database gives it,
+// not in $HOME; where HOME names another folder (sandboxes, sudo -H, test rigs) the set-up's
+// $HOME/.odbc.ini would go unread and "Data source name not found" follow. So when ODBCINI is
+// unset (or empty) and HOME is set, ODBCINI becomes $HOME/.odbc.ini for this process and the
+// programs it starts. Runs once, before the first connection (Connection::open calls it); an
+// ODBCINI already set is left as it is.
+void useHomeDataSources();
+
 class Connection {
  public:
   Connection();

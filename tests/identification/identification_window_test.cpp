@@ -181,7 +181,7 @@ TEST_P(IdentificationTest, TheTestSpectrumIsDrawnOverTheNearestRecordUntilTheNex
     EXPECT_DOUBLE_EQ(graph.testPoints()[i].x(), 400.5 + 1.25 * i) << i;
     EXPECT_EQ(graph.testPoints()[i].y(), test[static_cast<std::size_t>(i)]) << i;
   }
-  EXPECT_EQ(graph.testName().toStdString(), path);
+  EXPECT_EQ(graph.testName().toStdString(), "Test spectrum " + path);
   EXPECT_EQ(graph.elementName().toStdString(), "C:\\Spectrum\\W1-2.txt");
   EXPECT_TRUE(graph.legendShown());
   // The y axis holds the higher test curve too.
