@@ -10,6 +10,7 @@ packages=(
   unixodbc unixodbc-dev libsqliteodbc odbc-mariadb mariadb-server mariadb-client
   sqlite3 libx11-dev libxtst-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  libsvm-dev libeigen3-dev libxxhash-dev
   xvfb xauth fonts-wqy-zenhei fonts-dejavu-core fonts-dejavu-extra
 )
 
