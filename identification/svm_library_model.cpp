@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -175,7 +176,7 @@ bool SvmLibraryModel::save(const std::string& path) const {
   if (!classifier_.save(libsvmTemporary)) return fs::remove(libsvmTemporary, ignored), false;
   const std::optional<std::string> libsvmBytes = fileBytes(libsvmTemporary);
   {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    std::ostringstream out;
     out.write(kMagic, sizeof kMagic - 1);
     binary::writeSize(out, fingerprint_.rows);
     binary::writeSize(out, fingerprint_.high);
@@ -193,8 +194,13 @@ bool SvmLibraryModel::save(const std::string& path) const {
       binary::writeDoubles(out, row.features);
     }
     binary::writeSize(out, libsvmBytes ? textDigest(*libsvmBytes) : 0);
-    if (!libsvmBytes || !out.flush()) {
-      out.close();
+    // The digest of everything before it closes the file, so that damage anywhere is seen.
+    const std::string body = out.str();
+    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+    file.write(body.data(), static_cast<std::streamsize>(body.size()));
+    binary::writeSize(file, textDigest(body));
+    if (!libsvmBytes || !file.flush()) {
+      file.close();
       fs::remove(temporary, ignored);
       fs::remove(libsvmTemporary, ignored);
       return false;
@@ -209,8 +215,14 @@ bool SvmLibraryModel::save(const std::string& path) const {
 
 bool SvmLibraryModel::load(const std::string& path) {
   clear();
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
+  std::optional<std::string> bytes = fileBytes(path);
+  constexpr std::size_t kDigestBytes = sizeof(std::uint64_t);
+  if (!bytes || bytes->size() < kDigestBytes) return false;
+  std::uint64_t digest = 0;
+  std::memcpy(&digest, bytes->data() + bytes->size() - kDigestBytes, kDigestBytes);
+  bytes->resize(bytes->size() - kDigestBytes);
+  if (textDigest(*bytes) != digest) return false;
+  std::istringstream in(std::move(*bytes));
   auto fail = [this] { return clear(), false; };
   std::string magic(sizeof kMagic - 1, '\0');
   if (!in.read(magic.data(), static_cast<std::streamsize>(magic.size())) || magic != kMagic) return fail();

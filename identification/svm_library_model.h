@@ -69,7 +69,8 @@ class SvmLibraryModel {
   std::vector<ClassMatch> classify(const double* test) const;
 
   // The model in the file `path` (its classifier beside it in `path` + ".libsvm"), written to
-  // temporary names first and then renamed, so that a reader never sees half a model.
+  // temporary names first and then renamed, so that a reader never sees half a model. The file
+  // ends with a digest of all it holds and of the classifier file, so damage is found on loading.
   bool save(const std::string& path) const;
   // Reads a model written by save(); false, and not trained, when either file is missing,
   // damaged or from another version of the method.
