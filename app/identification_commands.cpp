@@ -15,6 +15,7 @@
 #include "platform/prompts.h"
 #include "platform/tab_control.h"
 #include "resources/resource.h"
+#include "settings/settings.h"
 #include "settings/spectrum_text.h"
 
 namespace {
@@ -28,6 +29,13 @@ constexpr std::size_t kTestFileMaxBytes = 16u << 20;
 bool endsWith(const std::string& s, const char* tail) {
   const std::size_t n = std::char_traits<char>::length(tail);
   return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
+}
+
+// "1 stored spectrum could not be compared", "2 stored spectra ...": rows whose distance is not
+// a finite number.
+std::string uncomparedText(int rows) {
+  return std::to_string(rows) + (rows == 1 ? " stored spectrum" : " stored spectra") +
+         " could not be compared";
 }
 
 }  // namespace
@@ -56,7 +64,8 @@ void CCelvaneDlg::Get_Data() {
   m_pageSpectrum.show();
   m_dDistance = 0;
   m_Nearest.reset();
-  if (!LoadTestSpectrum()) return;
+  std::string testName = "Test spectrum";
+  if (!LoadTestSpectrum(&testName)) return;
 
   SetStatus("Prompt: Ongoing test, please wait a moment.");
 
@@ -69,17 +78,26 @@ void CCelvaneDlg::Get_Data() {
   }
   identification::StoredRecord nearest;
   int number = 0;
+  // The listing counted the stored spectra; past that count the progress just counts on.
+  platform::LongWork work(&m_Progress, "spectrum", Dnumber);
   while (rows.next(m_dRefSpectrum)) {
     EDCompare(number);
     if (m_Nearest.bestIndex() == number) nearest = rows.takeRecord();
     ++number;
+    work.advance(number);
   }
   if (platform::Status s = rows.status(); !s.ok()) {
     // A result over part of the table would name a record that may not be the nearest.
     platform::messageBox(this, s.message());
     return;
   }
-  if (!m_Nearest.found()) return;  // no stored spectrum
+  const int uncompared = m_Nearest.uncompared();
+  if (!m_Nearest.found()) {
+    // Without any row the status line keeps its prompt; with rows none of which could be
+    // compared it says so.
+    if (uncompared > 0) SetStatus("Prompt: " + uncomparedText(uncompared) + ", no result.");
+    return;
+  }
 
   char value[64];
   std::snprintf(value, sizeof value, "%f", m_Nearest.bestDistance());
@@ -90,10 +108,14 @@ void CCelvaneDlg::Get_Data() {
   readSpectrumText(nearest.raman, m_dSpecX, m_dSpecY, kComparedPoints);
   m_Picture->load(nearest.image);
   acquisition::plotSpectrum(m_ctrlGraph, nearest.rpath, m_dSpecX, m_dSpecY, kComparedPoints);
-  SetStatus("Prompt: Finish!");
+  // The comparison pairs point i of the test spectrum with point i of the record, so the test's
+  // intensities are drawn at the record's abscissae.
+  m_ctrlGraph.SetTestSpectrum(QString::fromStdString(testName), m_dSpecX, m_dTestSpectrum, kComparedPoints);
+  SetStatus(uncompared == 0 ? std::string("Prompt: Finish!")
+                            : "Prompt: Finish! " + uncomparedText(uncompared) + ".");
 }
 
-bool CCelvaneDlg::LoadTestSpectrum() {
+bool CCelvaneDlg::LoadTestSpectrum(std::string* testName) {
   CNgsactivexctrl3& spectrometer = m_pageSpectrum.m_Spectrometer;
   spectrometer.PutDataInfo(spectrometer.GetAcqID(), "Acq", "Laser", "532.06");
 
@@ -110,6 +132,7 @@ bool CCelvaneDlg::LoadTestSpectrum() {
         return false;
       }
       readSpectrumText(*text, nullptr, m_dTestSpectrum, kComparedPoints);
+      *testName = *path;
     } else if (endsWith(*path, "ngs")) {
       CNgsactivexctrl3::Variant value;
       spectrometer.GetValue(spectrometer.Load(QString::fromStdString(*path)), "Data", &value);
@@ -120,6 +143,7 @@ bool CCelvaneDlg::LoadTestSpectrum() {
         const int n = std::min<int>(static_cast<int>(items.size()), kTestSpectrumSize);
         for (int k = 0; k < n; ++k) m_dTestSpectrum[k] = items[static_cast<std::size_t>(k)].toDouble();
         std::fill(m_dTestSpectrum + n, m_dTestSpectrum + kTestSpectrumSize, 0.0);
+        *testName = *path;
       }
     }
   }

@@ -23,7 +23,8 @@ std::string threeDecimals(double v) {
 
 void CCelvaneDlg::SvmIdentify() {
   m_pageSpectrum.show();
-  if (!LoadTestSpectrum()) return;
+  std::string testName = "Test spectrum";
+  if (!LoadTestSpectrum(&testName)) return;
   // Training a changed library takes a while; the prompt stays up meanwhile.
   SetStatus("Prompt: Ongoing test, please wait a moment.");
 
@@ -54,6 +55,9 @@ void CCelvaneDlg::SvmIdentify() {
   if (!result.nearestRaman.empty()) {
     readSpectrumText(result.nearestRaman, m_dSpecX, m_dSpecY, kComparedPoints);
     acquisition::plotSpectrum(m_ctrlGraph, best.rpath, m_dSpecX, m_dSpecY, kComparedPoints);
+    // Point i of the test spectrum is compared with point i of the stored one, so it is drawn at
+    // the stored spectrum's abscissae.
+    m_ctrlGraph.SetTestSpectrum(QString::fromStdString(testName), m_dSpecX, m_dTestSpectrum, kComparedPoints);
   }
   m_Picture->load(best.image);
   SetStatus("Prompt: Finish!");

@@ -166,6 +166,15 @@ TEST_P(SvmWindowTest, PerturbedSpectraAreNamedByTheirCellTypeWithTheNearestStore
     EXPECT_EQ(dlg->m_ctrlGraph.pointCount(), kPoints);
     EXPECT_EQ(dlg->m_ctrlGraph.elementName().toStdString(), "C:\\Spectrum\\" + best[0] + ".txt");
     EXPECT_EQ(dlg->m_Picture->path(), imagePath);
+    // The test spectrum over it, point i at the stored spectrum's abscissa i.
+    const std::vector<double> test = perturbed(file);
+    const QList<QPointF>& over = dlg->m_ctrlGraph.testPoints();
+    ASSERT_EQ(over.size(), kPoints);
+    for (int i : {0, 700, 1403}) {
+      EXPECT_EQ(over[i].x(), dlg->m_dSpecX[i]) << i;
+      EXPECT_NEAR(over[i].y(), test[static_cast<std::size_t>(i)], 0.05) << i;
+    }
+    EXPECT_EQ(dlg->m_ctrlGraph.testName().toStdString(), "C:\\tests\\measured.txt");
     EXPECT_EQ(dlg->Status(), "Prompt: Finish!");
     // The dialog asked as the Euclidean method asks.
     ASSERT_FALSE(prompts->fileRequests.empty());
