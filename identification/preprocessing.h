@@ -27,7 +27,7 @@ struct BaselineOptions {
   int iterations = 10;
   // lambda of the light smoothing against shot noise that comes first. Small: a band a few
   // points wide keeps its shape.
-  double noiseSmoothness = 5;
+  double noiseSmoothness = 30;
 };
 
 // The Whittaker smoother (P. H. C. Eilers, "A Perfect Smoother", Analytical Chemistry 75, 2003):

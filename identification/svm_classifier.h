@@ -14,7 +14,7 @@ struct svm_node;
 namespace identification {
 
 struct SvmOptions {
-  double cost = 10;  // C: penalty of a training sample on the wrong side of its margin
+  double cost = 30;  // C: penalty of a training sample on the wrong side of its margin
   // gamma of the kernel; 0 takes 1 / (2 s^2), s^2 being the training samples' mean squared
   // distance from their centroid, so that the kernel's reach follows the spread of the data.
   double gamma = 0;
