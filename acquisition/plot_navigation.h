@@ -77,6 +77,9 @@ class PlotNavigator : public QObject {
   void hideReadout();
 
   QChartView* view_;
+  // The watched viewport, kept apart from view_: its events still arrive while the view is being
+  // destroyed, when view_->viewport() may no longer be called.
+  QObject* viewport_;
   QValueAxis* axisX_;
   QValueAxis* axisY_;
   QRubberBand* band_;  // owned by the viewport

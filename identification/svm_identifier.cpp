@@ -1,5 +1,6 @@
 #include "identification/svm_identifier.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 
