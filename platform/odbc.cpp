@@ -454,6 +454,23 @@ Status Connection::open(const std::string& connectString) {
   return Status();
 }
 
+namespace {
+
+std::string infoText(SQLHDBC dbc, SQLUSMALLINT type) {
+  SQLCHAR text[1024] = {};
+  SQLSMALLINT length = 0;
+  if (!SQL_SUCCEEDED(SQLGetInfo(dbc, type, text, sizeof text, &length))) return {};
+  return reinterpret_cast<const char*>(text);
+}
+
+}  // namespace
+
+DataSourceInfo Connection::describe() const {
+  if (!isOpen()) return {};
+  SQLHDBC dbc = session_->dbc.get();
+  return {infoText(dbc, SQL_DBMS_NAME), infoText(dbc, SQL_DATABASE_NAME), infoText(dbc, SQL_DATA_SOURCE_NAME)};
+}
+
 bool Connection::isOpen() const { return session_ && session_->connected; }
 
 Status Connection::setQueryTimeout(int seconds) {

@@ -102,6 +102,13 @@ class Result {
 // ODBCINI already set is left as it is.
 void useHomeDataSources();
 
+// What a connection reaches, as its driver reports it.
+struct DataSourceInfo {
+  std::string dbms;        // the database system's product name ("SQLite", "MariaDB")
+  std::string database;    // the current database: a file path on SQLite, a schema on servers
+  std::string dataSource;  // the data source name the connection was opened with ("" if none)
+};
+
 class Connection {
  public:
   Connection();
@@ -152,6 +159,10 @@ class Connection {
   // "\"Acquisition time\"" on SQLite and "`Acquisition time`" on MariaDB), the quote character
   // doubled inside. Unchanged when closed or when the data source has no quote character.
   std::string quoteIdentifier(const std::string& name) const;
+
+  // The driver's description of the open connection; empty fields when closed or when the
+  // driver gives no answer.
+  DataSourceInfo describe() const;
 
  private:
   std::shared_ptr<odbc_detail::Session> session_;
