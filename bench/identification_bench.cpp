@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/reference_ratio.h"
 #include "identification/nearest_spectrum.h"
 #include "identification/stored_spectra.h"
 #include "platform/odbc.h"
@@ -188,4 +189,6 @@ BENCHMARK(BM_ReadSpectrumText);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return bench::runWithRatios(argc, argv, {{"BM_Identify", "BM_ClientReadsRaman"}, {"BM_FetchOnly", "BM_ClientReadsRaman"}});
+}

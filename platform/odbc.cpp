@@ -45,7 +45,8 @@ struct Session {
 
 struct Cell {
   bool null = false;
-  std::string text;
+  bool taken = false;  // the text was handed out: it reads as "" until the next row
+  std::string text;    // its capacity is kept from row to row
 };
 
 struct Cursor {
@@ -179,6 +180,7 @@ Status run(Session& session, const std::string& sql, const std::vector<Value>& p
 Status readCell(const Handle& stmt, SQLUSMALLINT column, Cell* cell) {
   std::string& out = cell->text;
   cell->null = false;
+  cell->taken = false;
   out.resize(std::max(kFirstChunk, out.capacity()));
   size_t have = 0;
   for (;;) {
@@ -291,16 +293,30 @@ std::string Result::text(int column) {
     if (status_.ok()) status_ = s;
     return {};
   }
-  return cursor_->cells[static_cast<size_t>(column)].text;
+  const Cell& cell = cursor_->cells[static_cast<size_t>(column)];
+  return cell.taken ? std::string() : cell.text;
 }
 
 std::string Result::takeText(int column) {
+  std::string text;
+  swapText(column, text);
+  return text;
+}
+
+void Result::swapText(int column, std::string& into) {
   Status s = fetchUpTo(column);
   if (!s.ok()) {
     if (status_.ok()) status_ = s;
-    return {};
+    into.clear();
+    return;
   }
-  return std::move(cursor_->cells[static_cast<size_t>(column)].text);
+  Cell& cell = cursor_->cells[static_cast<size_t>(column)];
+  if (cell.taken) {
+    into.clear();
+    return;
+  }
+  into.swap(cell.text);
+  cell.taken = true;
 }
 
 void Result::close() {
