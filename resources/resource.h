@@ -16,6 +16,7 @@ constexpr int kIddCollNumber = 146;   // "Collection Number"
 constexpr int kIddTparameter = 147;   // "Test Parameter"
 constexpr int kIddPicture = 149;      // the Video page
 constexpr int kIddInformation = 150;  // the Cell page
+constexpr int kIddInstrumentSettings = 151;  // "System": the simulated instrument
 
 // The system command of the About item.
 constexpr unsigned kIdmAboutBox = 0x0010;

@@ -17,6 +17,7 @@ const platform::DialogTemplate& coorCorrectDialog(); // 144
 const platform::DialogTemplate& scellDialog();       // 145
 const platform::DialogTemplate& collNumberDialog();  // 146
 const platform::DialogTemplate& tparameterDialog();  // 147
+const platform::DialogTemplate& instrumentSettingsDialog();  // 151, "System"
 
 // A string of the string table; empty when there is none of that number.
 std::string loadString(int id);

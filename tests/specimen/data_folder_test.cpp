@@ -61,6 +61,40 @@ TEST_F(DataFolder, CellTypesDifferAndReplicatesResembleEachOther) {
   EXPECT_GT(peakBetween(base, 315, 330), 3 * peakBetween(base, 400, 3000));
 }
 
+// Height of a band above the straight line between the signal at centre - 30 and centre + 30,
+// averaged over all ten replicates of a type, relative to the protein 1004 band of the same cells.
+float relativeBand(int type, float centre) {
+  float sum = 0;
+  for (int n = type; n <= 60; n += 6) {
+    const _rm_signal s("data/rm_signal/" + std::to_string(n) + ".txt");
+    const auto above = [&](float c) {
+      const float left = peakBetween(s, c - 32, c - 28), right = peakBetween(s, c + 28, c + 32);
+      return peakBetween(s, c - 4, c + 4) - (left + right) / 2;
+    };
+    sum += above(centre) / above(1004);
+  }
+  return sum / 10;
+}
+
+// The bands cells show at 532 nm, by type: protein CH2/CH3 deformation in all, resonance-enhanced
+// cytochrome c in yeast (3) and mammalian cells (6) only, ergosterol in yeast only.
+TEST_F(DataFolder, EachTypeCarriesItsBands) {
+  struct Case {
+    float band;
+    std::vector<int> with, without;
+  };
+  const Case cases[] = {
+      {1450, {1, 2, 3, 4, 5, 6}, {}},
+      {750, {3, 6}, {1, 2, 4, 5}},
+      {1585, {3, 6}, {2, 4}},
+      {1602, {3}, {1, 2, 4, 5, 6}},
+  };
+  for (const Case& c : cases) {
+    for (int type : c.with) EXPECT_GT(relativeBand(type, c.band), 0.15f) << c.band << " in type " << type;
+    for (int type : c.without) EXPECT_LT(relativeBand(type, c.band), 0.1f) << c.band << " in type " << type;
+  }
+}
+
 TEST_F(DataFolder, PicturesAre24BitWithTransparentCorners) {
   const _bitmap_plus cell("data\\cell.bmp");
   EXPECT_EQ(cell.bit_count, 24);

@@ -20,13 +20,14 @@
 #include <string>
 #include <vector>
 
+#include "cell_types.h"
+
 namespace {
 
 constexpr int kPoints = 1581;
 constexpr double kLaserNm = 532.06;
 constexpr double kFirstNm = 535.0;
 constexpr double kLastNm = 636.0;
-constexpr int kCellTypes = 6;
 constexpr int kCellFiles = 60;
 
 class Random {
@@ -50,48 +51,10 @@ class Random {
   std::uint64_t state_;
 };
 
-struct Band {
-  double centre;  // cm^-1
-  double width;   // full width at half maximum, cm^-1
-  double height;  // in units of the type's band scale
-};
+using datagen::Band;
 
-// Band groups of biological material excited at 532 nm.
-const std::vector<Band> kNucleicAcid = {
-    {728, 14, 0.30}, {785, 16, 0.65}, {1095, 22, 0.35}, {1340, 28, 0.55}, {1485, 20, 0.25}, {1578, 20, 0.45}};
-const std::vector<Band> kProtein = {
-    {645, 12, 0.12}, {853, 16, 0.22}, {1004, 8, 0.85}, {1032, 10, 0.22}, {1128, 18, 0.20},
-    {1240, 40, 0.30}, {1270, 40, 0.30}, {1605, 14, 0.20}, {1655, 38, 0.70}, {2935, 45, 1.40},
-    {2970, 30, 0.45}};
-const std::vector<Band> kLipid = {
-    {1065, 18, 0.20}, {1300, 24, 0.45}, {1440, 26, 0.75}, {1745, 22, 0.25}, {2850, 28, 0.80},
-    {2885, 30, 0.90}};
-// Resonance-enhanced carotenoid bands (C-C, C=C stretches and their overtone region).
-const std::vector<Band> kCarotenoid = {{1005, 9, 0.55}, {1157, 12, 1.10}, {1520, 14, 1.60}, {2300, 30, 0.12}};
-// Calcium dipicolinate of bacterial spores.
-const std::vector<Band> kDipicolinate = {{660, 12, 0.25}, {1017, 9, 1.40}, {1395, 18, 0.60}, {1575, 16, 0.50}, {3070, 25, 0.30}};
-// Storage polysaccharide (glucan) of yeast.
-const std::vector<Band> kGlucan = {{480, 25, 0.35}, {940, 25, 0.30}, {1085, 30, 0.40}, {1125, 25, 0.30}};
-// Cholesterol of mammalian membranes.
-const std::vector<Band> kCholesterol = {{702, 10, 0.30}, {1670, 20, 0.20}};
 // The CaF2 slide.
 const std::vector<Band> kSubstrate = {{322, 7, 1.0}};
-
-struct CellType {
-  const char* name;
-  double nucleic, protein, lipid, carotenoid, dipicolinate, glucan, cholesterol;
-  double bandScale;     // counts per unit band height
-  double fluorescence;  // counts of the broad background at its maximum
-};
-
-const std::array<CellType, kCellTypes> kTypes = {{
-    {"Gram-negative rod (nucleic-acid rich)", 1.4, 1.0, 0.6, 0, 0, 0, 0, 4200, 2600},
-    {"Gram-positive coccus with carotenoid pigment", 0.8, 0.8, 0.5, 3.2, 0, 0, 0, 3800, 3400},
-    {"Budding yeast", 0.8, 1.0, 1.2, 0, 0, 1.0, 0, 4500, 3000},
-    {"Lipid-rich microalga", 0.5, 0.7, 2.2, 1.8, 0, 0, 0, 3600, 9000},
-    {"Bacterial endospore", 0.4, 0.8, 0.4, 0, 1.0, 0, 0, 4000, 2200},
-    {"Mammalian epithelial cell", 1.0, 1.2, 1.0, 0, 0, 0, 1.0, 3400, 4200},
-}};
 
 std::array<double, kPoints> ramanShift() {
   std::array<double, kPoints> x{};
@@ -108,8 +71,9 @@ double lorentzian(double x, const Band& b, double shift) {
   return b.height / (1 + d * d);
 }
 
-void addBands(std::vector<double>& y, const std::array<double, kPoints>& x, const std::vector<Band>& bands,
-              double scale, Random& random, double jitter) {
+// The slide's bands, each with a height and position jitter of its own.
+void addJitteredBands(std::vector<double>& y, const std::array<double, kPoints>& x, const std::vector<Band>& bands,
+                      double scale, Random& random, double jitter) {
   if (scale <= 0) return;
   for (const Band& b : bands) {
     const double amplitude = scale * std::max(0.2, 1 + 0.08 * random.normal() * jitter);
@@ -118,12 +82,39 @@ void addBands(std::vector<double>& y, const std::array<double, kPoints>& x, cons
   }
 }
 
-// Broad autofluorescence as the CCD sees it: rising into the green-yellow, then falling.
-void addFluorescence(std::vector<double>& y, const std::array<double, kPoints>& x, double level, double tilt) {
+// One molecule's bands, all scaled by one amount.
+void addGroup(std::vector<double>& y, const std::array<double, kPoints>& x, const std::vector<Band>& bands,
+              double amount) {
+  for (const Band& b : bands)
+    for (int k = 0; k < kPoints; ++k) y[k] += amount * lorentzian(x[k], b, 0.0);
+}
+
+// The slide's weak fluorescence as the CCD sees it: rising into the green-yellow, then falling.
+void addSlideFluorescence(std::vector<double>& y, const std::array<double, kPoints>& x, double level, double tilt) {
   for (int k = 0; k < kPoints; ++k) {
     const double t = (x[k] - 1700.0) / 1500.0;
     y[k] += level * (0.55 + 0.45 * std::exp(-t * t)) * (1 + tilt * t);
   }
+}
+
+// The fluorescence shape of a cell type at Raman shift `x`, about 1 at its reference point.
+double fluorescenceShape(datagen::Fluorescence shape, double x) {
+  using datagen::Fluorescence;
+  switch (shape) {
+    case Fluorescence::kFlavin: {
+      const double t = (x - 600.0) / 1400.0;
+      return 0.45 + 0.55 * std::exp(-t * t);
+    }
+    case Fluorescence::kBroad: {
+      const double t = (x - 1500.0) / 1100.0;
+      return 0.5 + 0.5 * std::exp(-t * t);
+    }
+    case Fluorescence::kChlorophyll:
+      return 0.2 + std::exp((x - 2700.0) / 550.0);
+    case Fluorescence::kTissue:
+      return 1.0 - 0.15 * (x - 1500.0) / 1500.0;
+  }
+  return 1.0;
 }
 
 // Shot noise plus read noise, then rounding to the tenth of a count the text keeps.
@@ -148,27 +139,31 @@ bool writeSignal(const std::filesystem::path& file, const std::array<double, kPo
 
 std::vector<double> substrateSignal(const std::array<double, kPoints>& x, Random& random, double scale) {
   std::vector<double> y(kPoints, 0.0);
-  addFluorescence(y, x, 900.0 * scale, -0.1);
-  addBands(y, x, kSubstrate, 7000.0 * scale, random, 0.5);
+  addSlideFluorescence(y, x, 900.0 * scale, -0.1);
+  addJitteredBands(y, x, kSubstrate, 7000.0 * scale, random, 0.5);
   return y;
 }
 
 // Type of a cell signal file: consecutive numbers cycle through the six types, so that even a
 // plate of a few cells shows several kinds.
-int typeOfFile(int number) { return (number - 1) % kCellTypes; }
+int typeOfFile(int number) { return (number - 1) % datagen::kCellTypes; }
 
-std::vector<double> cellSignal(const std::array<double, kPoints>& x, const CellType& t, Random& random) {
+// A factor around 1 whose logarithm is normal with the given spread.
+double logNormal(Random& random, double spread) { return std::exp(spread * random.normal()); }
+
+std::vector<double> cellSignal(const std::array<double, kPoints>& x, const datagen::CellType& t, Random& random) {
   std::vector<double> y = substrateSignal(x, random, 0.35);  // the laser still sees the slide
-  const double size = std::max(0.5, 1 + 0.15 * random.normal());
-  const double scale = t.bandScale * size;
-  addFluorescence(y, x, t.fluorescence * std::max(0.3, 1 + 0.25 * random.normal()), 0.15 * random.normal());
-  addBands(y, x, kNucleicAcid, scale * t.nucleic, random, 1);
-  addBands(y, x, kProtein, scale * t.protein, random, 1);
-  addBands(y, x, kLipid, scale * t.lipid, random, 1);
-  addBands(y, x, kCarotenoid, scale * t.carotenoid, random, 1);
-  addBands(y, x, kDipicolinate, scale * t.dipicolinate, random, 1);
-  addBands(y, x, kGlucan, scale * t.glucan, random, 1);
-  addBands(y, x, kCholesterol, scale * t.cholesterol, random, 1);
+  // How much of the cell the focus holds scales every band alike.
+  const double scale = t.bandScale * logNormal(random, 0.18);
+  for (int g = 0; g < datagen::kGroups; ++g) {
+    const double amount = t.amount[static_cast<std::size_t>(g)];
+    if (amount <= 0) continue;
+    addGroup(y, x, *datagen::kGroupBands[static_cast<std::size_t>(g)], scale * amount * logNormal(random, 0.12));
+  }
+  const double level = t.fluorescence * logNormal(random, 0.35);
+  const double tilt = 0.08 * random.normal();
+  for (int k = 0; k < kPoints; ++k)
+    y[k] += level * fluorescenceShape(t.fluorescenceShape, x[k]) * (1 + tilt * (x[k] - 1500.0) / 1500.0);
   return y;
 }
 
@@ -278,7 +273,7 @@ int main(int argc, char** argv) {
 
   for (int number = 1; number <= kCellFiles; ++number) {
     Random random(0x5EED0000ull + static_cast<std::uint64_t>(number));
-    std::vector<double> y = cellSignal(x, kTypes[static_cast<std::size_t>(typeOfFile(number))], random);
+    std::vector<double> y = cellSignal(x, datagen::kTypes[static_cast<std::size_t>(typeOfFile(number))], random);
     finish(y, random);
     ok &= writeSignal(root / "rm_signal" / (std::to_string(number) + ".txt"), x, y);
   }
@@ -292,9 +287,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::cout << "wrote " << root << ": base.txt, rm_signal/1.txt..60.txt, bk1.bmp, cell.bmp\n";
-  for (int t = 0; t < kCellTypes; ++t) {
-    std::cout << "  type " << t + 1 << " (files " << t + 1 << ", " << t + 1 + kCellTypes << ", ...): "
-              << kTypes[static_cast<std::size_t>(t)].name << '\n';
+  for (int t = 0; t < datagen::kCellTypes; ++t) {
+    std::cout << "  type " << t + 1 << " (files " << t + 1 << ", " << t + 1 + datagen::kCellTypes << ", ...): "
+              << datagen::kTypes[static_cast<std::size_t>(t)].name << '\n';
   }
   return 0;
 }

@@ -1,0 +1,405 @@
+#include "acquisition/simulated_instrument.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <ctime>
+#include <fstream>
+
+#include "acquisition/detector_model.h"
+#include "acquisition/savitzky_golay.h"
+#include "jcamp/jcamp_dx.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+
+namespace acquisition {
+namespace {
+
+constexpr std::int32_t kExecShow = 0;
+constexpr std::int32_t kExecActivate = 7;
+constexpr std::int32_t kMoveAbsolute = 0;
+constexpr std::int32_t kMoveRelative = 1;
+constexpr std::int32_t kMovePrepare = 10;
+constexpr int kMaxFilterWindow = 101;
+// Spectrum files are some tens of kilobytes; this only stops a wrong pick from filling memory.
+constexpr std::size_t kMaxFileBytes = 64u << 20;
+
+constexpr const char* kLaserLabel = "$LASER WAVELENGTH";
+constexpr const char* kIntegrationLabel = "$ACQUISITION TIME";
+constexpr const char* kDateLabel = "LONGDATE";
+
+std::int64_t nowMs() { return platform::clock().steadyMilliseconds(); }
+
+std::string number(double v) {
+  char text[32];
+  auto [end, error] = std::to_chars(text, text + sizeof text, v);
+  return std::string(text, error == std::errc() ? end : text);
+}
+
+std::optional<double> numberIn(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  double v = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (error != std::errc() || end == text.data()) return std::nullopt;
+  return v;
+}
+
+// "YYYY/MM/DD HH:MM:SS" in UTC, the form of the LONGDATE record.
+std::string longDate(std::int64_t seconds) {
+  const std::time_t t = static_cast<std::time_t>(seconds);
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y/%m/%d %H:%M:%S", &tm);
+  return text;
+}
+
+jcamp::Spectrum toJcamp(const SpectrumData& s) {
+  jcamp::Spectrum j;
+  j.title = s.name;
+  if (s.laserWavelengthNm > 0) j.records.emplace_back(kLaserLabel, number(s.laserWavelengthNm));
+  if (s.integrationTimeS > 0) j.records.emplace_back(kIntegrationLabel, number(s.integrationTimeS));
+  if (s.acquiredAt > 0) j.records.emplace_back(kDateLabel, longDate(s.acquiredAt));
+  for (const auto& entry : s.info) j.records.push_back(entry);
+  j.x = s.x;
+  j.y = s.y;
+  return j;
+}
+
+SpectrumData fromJcamp(jcamp::Spectrum j, const std::string& path) {
+  SpectrumData s;
+  s.name = j.title.empty() ? path : j.title;
+  for (auto& [label, value] : j.records) {
+    const std::string l = jcamp::normalizedLabel(label);
+    if (l == jcamp::normalizedLabel(kLaserLabel) && numberIn(value)) s.laserWavelengthNm = *numberIn(value);
+    else if (l == jcamp::normalizedLabel(kIntegrationLabel) && numberIn(value)) s.integrationTimeS = *numberIn(value);
+    else s.info.emplace_back(label, value);
+  }
+  s.x = std::move(j.x);
+  s.y = std::move(j.y);
+  return s;
+}
+
+// Spectrum text: one point a line, abscissa and intensity separated by blanks or a TAB, LF or
+// CR LF line ends, empty lines skipped. A line that does not begin with two numbers is refused.
+std::optional<std::string> readSpectrumText(std::string_view text, SpectrumData& s) {
+  int lineNumber = 0;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(start, end - start);
+    start = end + 1;
+    ++lineNumber;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
+    const std::size_t skip = line.find_first_not_of(" \t");
+    line.remove_prefix(skip);
+    double x = 0, y = 0;
+    auto [xEnd, xError] = std::from_chars(line.data(), line.data() + line.size(), x);
+    if (xError != std::errc())
+      return "line " + std::to_string(lineNumber) + ": a spectrum line begins with its abscissa";
+    std::string_view rest = line.substr(static_cast<std::size_t>(xEnd - line.data()));
+    const std::size_t gap = rest.find_first_not_of(" \t");
+    if (gap == 0 || gap == std::string_view::npos)
+      return "line " + std::to_string(lineNumber) + ": the abscissa is not followed by an intensity";
+    rest.remove_prefix(gap);
+    auto [yEnd, yError] = std::from_chars(rest.data(), rest.data() + rest.size(), y);
+    if (yError != std::errc())
+      return "line " + std::to_string(lineNumber) + ": the abscissa is not followed by an intensity";
+    s.x.push_back(x);
+    s.y.push_back(y);
+  }
+  if (s.x.empty()) return std::string("the file holds no spectrum line");
+  return std::nullopt;
+}
+
+class NoHost : public InstrumentHost {
+ public:
+  SignalUnderLaser signalAt(double, double) override { return {}; }
+  void show(const SpectrumData&) override {}
+  std::uint64_t plotGeneration() override { return 0; }
+  SpectrumData plotted() override { return {}; }
+  void report(const std::string&) override {}
+  void print(int, const SpectrumData*) override {}
+  void openSettings() override {}
+};
+
+InstrumentHost& noHost() {
+  static NoHost host;
+  return host;
+}
+
+}  // namespace
+
+double SimulatedInstrument::Axis::at(std::int64_t now) const {
+  if (now >= endMs || endMs <= startMs) return to;
+  return from + (to - from) * static_cast<double>(now - startMs) / static_cast<double>(endMs - startMs);
+}
+
+SimulatedInstrument::SimulatedInstrument(InstrumentHost* host) : host_(host) {}
+
+void SimulatedInstrument::newSlide(std::uint64_t slideSeed) {
+  slideSeed_ = slideSeed;
+  acquisitions_ = 0;
+}
+
+std::vector<double> SimulatedInstrument::detect(const std::vector<double>& x, const std::vector<double>& y,
+                                                std::int64_t cell, double exposureS) {
+  const std::uint64_t number = acquisitions_++;
+  if (!settings_.detectorModel) return y;
+  DetectorParameters parameters;
+  parameters.exposureS = exposureS > 0 ? exposureS : settings_.integrationTimeS;
+  return detectorModel(x, y, parameters, {settings_.seed, slideSeed_, cell, number});
+}
+
+const SpectrumData* SimulatedInstrument::dataSet(std::int32_t id) const {
+  auto it = sets_.find(id);
+  return it == sets_.end() ? nullptr : &it->second;
+}
+
+SpectrumData* SimulatedInstrument::find(std::int32_t id) {
+  auto it = sets_.find(id);
+  return it == sets_.end() ? nullptr : &it->second;
+}
+
+std::int32_t SimulatedInstrument::addDataSet(SpectrumData spectrum) {
+  // The oldest data sets go first, never the active one: a real-time acquisition adds one every
+  // few seconds for as long as it runs.
+  while (sets_.size() >= kMaxDataSets) {
+    auto oldest = sets_.begin();
+    if (oldest->first == activeId_) ++oldest;
+    sets_.erase(oldest);
+  }
+  const std::int32_t id = nextId_++;
+  sets_.emplace(id, std::move(spectrum));
+  return id;
+}
+
+void SimulatedInstrument::makeActive(std::int32_t id) {
+  activeId_ = id;
+  activeGeneration_ = (host_ ? *host_ : noHost()).plotGeneration();
+}
+
+SimulatedInstrument::Axis* SimulatedInstrument::axis(const QString& name) {
+  return const_cast<Axis*>(static_cast<const SimulatedInstrument*>(this)->axis(name));
+}
+
+const SimulatedInstrument::Axis* SimulatedInstrument::axis(const QString& name) const {
+  const QString n = name.trimmed().toUpper();
+  if (n == "X") return &x_;
+  if (n == "Y") return &y_;
+  if (n == "Z") return &z_;
+  return nullptr;
+}
+
+double SimulatedInstrument::stagePosition(const QString& name) const {
+  const Axis* a = axis(name);
+  return a ? a->at(nowMs()) : 0.0;
+}
+
+std::int32_t SimulatedInstrument::getValue(std::int32_t id, const QString& name, Variant* value) {
+  if (!value) return -1;
+  value->clear();
+  const SpectrumData* s = dataSet(id);
+  if (!s) return -1;
+  const QString n = name.trimmed().toLower();
+  if (n == "xydata") {
+    std::vector<double> pairs;
+    pairs.reserve(2 * s->x.size());
+    for (std::size_t i = 0; i < s->x.size(); ++i) pairs.insert(pairs.end(), {s->x[i], s->y[i]});
+    *value = Variant::arrayOfDoubles(pairs);
+  } else if (n == "data") {
+    *value = Variant::arrayOfDoubles(s->y);
+  } else if (n == "title") {
+    *value = Variant(QString::fromStdString(s->name));
+  } else {
+    return -1;
+  }
+  return 0;
+}
+
+std::int32_t SimulatedInstrument::exec(std::int32_t id, std::int32_t command, Variant*) {
+  const SpectrumData* s = dataSet(id);
+  if (!s) return -1;
+  if (command == kExecShow) {
+    (host_ ? *host_ : noHost()).show(*s);
+    makeActive(id);
+    return 0;
+  }
+  if (command == kExecActivate) {
+    makeActive(id);
+    return 0;
+  }
+  return -1;
+}
+
+std::int32_t SimulatedInstrument::save(std::int32_t id, const QString& fileName, const QString&) {
+  InstrumentHost& host = host_ ? *host_ : noHost();
+  const SpectrumData* s = dataSet(id);
+  if (!s || s->x.empty()) {
+    host.report("There is no spectrum to save: show one in the plot first.");
+    return -1;
+  }
+  const std::string path = fileName.toStdString();
+  std::ofstream out(platform::toHostPath(path), std::ios::binary | std::ios::trunc);
+  const std::string text = jcamp::write(toJcamp(*s));
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  out.close();
+  if (!out) {
+    host.report("Cannot write the spectrum file " + path);
+    return -1;
+  }
+  return 0;
+}
+
+std::int32_t SimulatedInstrument::load(const QString& fileName) {
+  InstrumentHost& host = host_ ? *host_ : noHost();
+  const std::string path = fileName.toStdString();
+  bool truncated = false;
+  std::optional<std::string> text = platform::readFileBytes(path, kMaxFileBytes, &truncated);
+  if (!text) {
+    host.report("Cannot open the spectrum file " + path);
+    return -1;
+  }
+  if (truncated) {
+    host.report("The file " + path + " is too large for a spectrum");
+    return -1;
+  }
+  SpectrumData s;
+  if (jcamp::looksLikeJcamp(*text)) {
+    jcamp::ReadResult r = jcamp::read(*text);
+    if (!r.ok) {
+      host.report("The spectrum file " + path + " is not valid JCAMP-DX: line " + std::to_string(r.line) + ": " +
+                  r.error);
+      return -1;
+    }
+    s = fromJcamp(std::move(r.spectrum), path);
+  } else {
+    if (std::optional<std::string> problem = readSpectrumText(*text, s)) {
+      host.report("The file " + path + " is neither JCAMP-DX nor spectrum text: " + *problem);
+      return -1;
+    }
+    s.name = path;
+  }
+  return addDataSet(std::move(s));
+}
+
+std::int32_t SimulatedInstrument::acq(std::int32_t, double integrationTime, std::int32_t accumulationNum, double,
+                                      double) {
+  InstrumentHost& host = host_ ? *host_ : noHost();
+  const double exposure =
+      (integrationTime > 0 && std::isfinite(integrationTime) ? integrationTime : settings_.integrationTimeS) *
+      std::max(1, accumulationNum);
+  const double x = x_.at(nowMs()), y = y_.at(nowMs());
+  SignalUnderLaser signal = host.signalAt(x, y);
+  Pending p;
+  p.readyAtMs = nowMs() + static_cast<std::int64_t>(std::ceil(exposure * 1000.0));
+  p.spectrum.y = detect(signal.x, signal.y, signal.cell, exposure);
+  p.spectrum.x = std::move(signal.x);
+  p.spectrum.integrationTimeS = exposure;
+  p.spectrum.laserWavelengthNm = settings_.laserWavelengthNm;
+  p.spectrum.acquiredAt = platform::clock().timeSeconds();
+  char name[96];
+  std::snprintf(name, sizeof name, "Acquisition at X=%.2f, Y=%.2f", x, y);
+  p.spectrum.name = name;
+  pending_ = std::move(p);
+  return 0;
+}
+
+std::int32_t SimulatedInstrument::getAcqId() {
+  if (pending_) {
+    if (nowMs() < pending_->readyAtMs) return 0;
+    lastAcquiredId_ = addDataSet(std::move(pending_->spectrum));
+    pending_.reset();
+  }
+  return lastAcquiredId_;
+}
+
+std::int32_t SimulatedInstrument::moveMotor(const QString& motorName, double positionValue, const QString&,
+                                            std::int32_t mode) {
+  Axis* a = axis(motorName);
+  if (!a || !std::isfinite(positionValue)) return -1;
+  if (mode == kMovePrepare) return 0;
+  if (mode != kMoveAbsolute && mode != kMoveRelative) return -1;
+  const std::int64_t now = nowMs();
+  const double from = a->at(now);
+  const double to = mode == kMoveRelative ? from + positionValue : positionValue;
+  // mm/s is micrometres per millisecond.
+  const double speed = settings_.stageSpeedMmPerS;
+  a->from = from;
+  a->to = to;
+  a->startMs = now;
+  a->endMs = now + (speed > 0 ? static_cast<std::int64_t>(std::ceil(std::abs(to - from) / speed)) : 0);
+  return 0;
+}
+
+std::int32_t SimulatedInstrument::loadConfig(const QString&, std::int32_t showDialog) {
+  if (showDialog != 0) (host_ ? *host_ : noHost()).openSettings();
+  return 0;
+}
+
+std::int32_t SimulatedInstrument::treat(std::int32_t id, const QString& functionName, std::int32_t, Variant*,
+                                        Variant* param2, Variant*, Variant*, Variant*, Variant*) {
+  const SpectrumData* s = dataSet(id);
+  if (!s || functionName.trimmed().compare("Filter", Qt::CaseInsensitive) != 0) return -1;
+  int window = param2 ? static_cast<int>(param2->toDouble()) : 0;
+  if (window < 3 || window > kMaxFilterWindow || window % 2 == 0) window = kDefaultFilterWindow;
+  SpectrumData smoothed = *s;
+  smoothed.y = savitzkyGolay(s->y, window, 2);
+  smoothed.name = s->name + " (smoothed)";
+  const std::int32_t smoothedId = addDataSet(std::move(smoothed));
+  exec(smoothedId, kExecShow, nullptr);
+  return smoothedId;
+}
+
+std::int32_t SimulatedInstrument::getActiveData(const QString& dataType) {
+  if (dataType.trimmed().compare("Spectrum", Qt::CaseInsensitive) != 0) return -1;
+  InstrumentHost& host = host_ ? *host_ : noHost();
+  const std::uint64_t generation = host.plotGeneration();
+  if (activeId_ > 0 && generation == activeGeneration_ && dataSet(activeId_)) return activeId_;
+  SpectrumData shown = host.plotted();
+  if (shown.x.empty()) return dataSet(activeId_) ? activeId_ : 0;
+  shown.laserWavelengthNm = settings_.laserWavelengthNm;
+  activeId_ = addDataSet(std::move(shown));
+  activeGeneration_ = generation;
+  return activeId_;
+}
+
+std::int32_t SimulatedInstrument::getMotorStatus(const QString& motorName, std::int32_t) {
+  const Axis* a = axis(motorName);
+  return a && nowMs() < a->endMs ? 1 : 0;
+}
+
+std::int32_t SimulatedInstrument::putDataInfo(std::int32_t id, const QString& tableName, const QString& tableEntry,
+                                              const QString& tableValue) {
+  SpectrumData* s = find(id);
+  if (!s) return -1;
+  if (tableEntry.trimmed().compare("Laser", Qt::CaseInsensitive) == 0) {
+    if (std::optional<double> nm = numberIn(tableValue.toStdString()); nm && *nm > 0) {
+      s->laserWavelengthNm = *nm;
+      return 0;
+    }
+  }
+  const std::string label = ("$" + tableName.trimmed() + " " + tableEntry.trimmed()).toUpper().toStdString();
+  for (auto& [l, v] : s->info)
+    if (l == label) {
+      v = tableValue.toStdString();
+      return 0;
+    }
+  s->info.emplace_back(label, tableValue.toStdString());
+  return 0;
+}
+
+std::int32_t SimulatedInstrument::print(std::int32_t mode) {
+  if (mode < 0 || mode > 3) return -1;
+  InstrumentHost& host = host_ ? *host_ : noHost();
+  const bool needsSpectrum = mode == 0 || mode == 3;
+  const SpectrumData* s = needsSpectrum ? dataSet(getActiveData("Spectrum")) : nullptr;
+  host.print(mode, s);
+  return 0;
+}
+
+}  // namespace acquisition

@@ -1,0 +1,97 @@
+#include "app/instrument_host.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "acquisition/plot_sequence.h"
+#include "app/celvane_dlg.h"
+#include "app/workflow_steps.h"
+#include "platform/printing.h"
+#include "platform/prompts.h"
+
+namespace {
+
+std::string formatted(const char* pattern, double v) {
+  char text[64];
+  std::snprintf(text, sizeof text, pattern, v);
+  return text;
+}
+
+// The details printed under the spectrum's name.
+std::vector<std::string> details(const acquisition::SpectrumData& s) {
+  std::vector<std::string> lines;
+  if (!s.x.empty()) {
+    const auto [lo, hi] = std::minmax_element(s.x.begin(), s.x.end());
+    lines.push_back(std::to_string(s.x.size()) + " points, " + formatted("%.2f", *lo) + " to " +
+                    formatted("%.2f", *hi) + " cm-1");
+  }
+  if (s.laserWavelengthNm > 0) lines.push_back("Laser wavelength: " + formatted("%g", s.laserWavelengthNm) + " nm");
+  if (s.integrationTimeS > 0) lines.push_back("Integration time: " + formatted("%g", s.integrationTimeS) + " s");
+  for (const auto& [label, value] : s.info) lines.push_back(label + ": " + value);
+  return lines;
+}
+
+}  // namespace
+
+acquisition::SignalUnderLaser WorkstationInstrumentHost::signalAt(double x, double y) {
+  const int last = std::max(1, workflow::fieldsInRun()) - 1;
+  const _sub_plate& field = dlg_.m_SubPlate[std::clamp(dlg_.m_nAcqField, 0, last)];
+  const _rm_signal signal = field.Get_RM(static_cast<float>(x), static_cast<float>(y));
+  acquisition::SignalUnderLaser out;
+  out.x.reserve(_rm_signal::kPoints);
+  out.y.reserve(_rm_signal::kPoints);
+  for (const _dot& d : signal.dots) {
+    out.x.push_back(d.x);
+    out.y.push_back(d.y);
+  }
+  out.cell = field.Get_Map(field.To_Pix_X(static_cast<float>(x)), field.To_Pix_Y(static_cast<float>(y)));
+  return out;
+}
+
+void WorkstationInstrumentHost::show(const acquisition::SpectrumData& s) {
+  acquisition::plotSpectrum(dlg_.m_ctrlGraph, s.name, s.x.data(), s.y.data(), static_cast<int>(s.x.size()));
+}
+
+std::uint64_t WorkstationInstrumentHost::plotGeneration() { return dlg_.m_ctrlGraph.curveCount(); }
+
+acquisition::SpectrumData WorkstationInstrumentHost::plotted() {
+  acquisition::SpectrumData s;
+  s.name = dlg_.m_ctrlGraph.elementName().toStdString();
+  for (const QPointF& p : dlg_.m_ctrlGraph.points()) {
+    s.x.push_back(p.x());
+    s.y.push_back(p.y());
+  }
+  return s;
+}
+
+void WorkstationInstrumentHost::report(const std::string& message) { platform::messageBox(&dlg_, message); }
+
+void WorkstationInstrumentHost::print(int mode, const acquisition::SpectrumData* spectrum) {
+  platform::Printout printout;
+  if (spectrum) {
+    printout.title = spectrum->name;
+    printout.lines = details(*spectrum);
+    printout.drawPlot = [this](QPainter& painter, const QRectF& target) { dlg_.m_ctrlGraph.renderInto(painter, target); };
+  }
+  platform::printRequest(&dlg_, static_cast<platform::PrintMode>(mode), spectrum ? &printout : nullptr);
+}
+
+void WorkstationInstrumentHost::openSettings() { dlg_.m_dlgSystem.open(); }
+
+namespace workflow {
+
+void measureThroughDetector(CCelvaneDlg& dlg, const _sub_plate& field, double x, double y, _rm_signal& signal) {
+  acquisition::SimulatedInstrument& instrument = *dlg.simulator_;
+  std::vector<double> xs, ys;
+  for (const _dot& d : signal.dots) {
+    xs.push_back(d.x);
+    ys.push_back(d.y);
+  }
+  const int cell = field.Get_Map(field.To_Pix_X(static_cast<float>(x)), field.To_Pix_Y(static_cast<float>(y)));
+  const std::vector<double> measured = instrument.detect(xs, ys, cell, instrument.settings().integrationTimeS);
+  if (!instrument.settings().detectorModel) return;
+  for (std::size_t i = 0; i < signal.dots.size() && i < measured.size(); ++i)
+    signal.dots[i].y = static_cast<float>(measured[i]);
+}
+
+}  // namespace workflow

@@ -1,0 +1,54 @@
+#include "app/instrument_settings_dialog.h"
+
+#include <charconv>
+#include <string>
+
+#include "app/workflow_steps.h"
+#include "platform/prompts.h"
+#include "resources/templates.h"
+
+namespace {
+
+std::string number(double v) {
+  char text[32];
+  auto [end, error] = std::to_chars(text, text + sizeof text, v);
+  return std::string(text, error == std::errc() ? end : text);
+}
+
+}  // namespace
+
+InstrumentSettingsDialog::InstrumentSettingsDialog(acquisition::SimulatedInstrument& instrument,
+                                                   platform::Dialog* owner)
+    : Dialog(res::instrumentSettingsDialog(), owner), instrument_(instrument) {
+  bind(platform::kIdOk, platform::Event::Clicked, [this] { OnBnClickedOk(); });
+}
+
+void InstrumentSettingsDialog::open() {
+  if (!isCreated()) Create();
+  const acquisition::InstrumentSettings& s = instrument_.settings();
+  setItemText(kIntegrationTimeBox, number(s.integrationTimeS));
+  setItemText(kStageSpeedBox, number(s.stageSpeedMmPerS));
+  setChecked(kDetectorModelCheck, s.detectorModel);
+  setItemText(kSeedBox, std::to_string(s.seed));
+  show();
+}
+
+void InstrumentSettingsDialog::OnBnClickedOk() {
+  acquisition::InstrumentSettings s = instrument_.settings();
+  s.integrationTimeS = workflow::decimalNumber(itemText(kIntegrationTimeBox));
+  s.stageSpeedMmPerS = workflow::decimalNumber(itemText(kStageSpeedBox));
+  s.detectorModel = isChecked(kDetectorModelCheck);
+  bool seedOk = false;
+  const int seed = itemInt(kSeedBox, &seedOk);
+  std::string problem = acquisition::instrumentSettingsProblem(s);
+  if (problem.empty() && (!seedOk || seed < 0)) problem = "The seed must be a whole number, 0 or more.";
+  if (!problem.empty()) {
+    platform::messageBox(this, problem);
+    return;
+  }
+  s.seed = static_cast<std::uint32_t>(seed);
+  instrument_.setSettings(s);
+  if (!acquisition::saveInstrumentSettings(s))
+    platform::messageBox(this, "The settings are used but could not be stored for the next start.");
+  OnOK();
+}
