@@ -13,7 +13,8 @@ namespace {
 // A folder reached a second time (through a symbolic link back up the tree, or two links to one
 // folder) is not walked again: a link loop would otherwise list its files over and over.
 void walkFolder(const std::string& folder, std::vector<std::string>& list, std::set<platform::FileIdentity>& walked) {
-  const std::optional<platform::FileIdentity> identity = platform::fileIdentity(folder);
+  // The folder as the listing below resolves it: "" + "\\" is the root of drive C:.
+  const std::optional<platform::FileIdentity> identity = platform::fileIdentity(folder + "\\");
   if (!identity || !walked.insert(*identity).second) return;
   const auto entries = platform::findFiles(folder + "\\*.*");
   if (!entries) return;
