@@ -5,8 +5,7 @@
 #   tools/bench.sh                  every benchmark program
 #   tools/bench.sh imaging ...      only the named ones (imaging, identification, database, ...)
 # Extra options for the programs go in $BENCH_ARGS (say --benchmark_filter=/10000/).
-# The MariaDB identification benchmark starts a private server on $CELVANE_BENCH_MARIADB_PORT
-# (default 33090); the million-spectra one runs only with CELVANE_BENCH_MILLION=1.
+# The million-spectra identification runs only with CELVANE_BENCH_MILLION=1 (about 25 GB once).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/tools/setup.sh" >/dev/null
