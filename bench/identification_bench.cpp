@@ -72,13 +72,25 @@ long long countRows(platform::Connection& db) {
 
 // Makes sure the database of `rows` stored spectra exists; returns false (with the reason in
 // `error`) when it cannot be built.
+// Reads the database file once, so that the first timed pass does not pay for bringing it into
+// the page cache while later passes and the reference find it there.
+void warmUp(int rows) {
+  static std::map<int, bool> warmed;
+  if (warmed[rows]) return;
+  std::ifstream in(databaseFile(rows), std::ios::binary);
+  std::vector<char> chunk(1 << 20);
+  while (in.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || in.gcount() > 0) {
+  }
+  warmed[rows] = true;
+}
+
 bool ensureDatabase(int rows, std::string* error) {
   writeOdbcIni();
   if (rows == kMillion && !std::getenv("CELVANE_BENCH_MILLION"))
     return *error = "set CELVANE_BENCH_MILLION=1 to build (about 25 GB, once) and measure a million spectra", false;
   platform::Connection db;
   if (platform::Status s = db.open(connectString(rows)); !s.ok()) return *error = s.message(), false;
-  if (countRows(db) == rows) return true;
+  if (countRows(db) == rows) return warmUp(rows), true;
   db.close();
   std::error_code ec;
   const std::uintmax_t needed = static_cast<std::uintmax_t>(rows) * kBytesPerRow;
@@ -120,7 +132,9 @@ bool ensureDatabase(int rows, std::string* error) {
     if (platform::Status s = db.execute(insert, v); !s.ok()) return *error = s.message(), false;
   }
   if (platform::Status s = db.execute("commit"); !s.ok()) return *error = s.message(), false;
-  return countRows(db) == rows || (*error = "row count after building is wrong", false);
+  if (countRows(db) != rows) return *error = "row count after building is wrong", false;
+  warmUp(rows);
+  return true;
 }
 
 double peakRssMiB() {
