@@ -80,6 +80,10 @@ class Result {
   // The same text moved out of the row, for readers that keep it: a second read of the column
   // gives "".
   std::string takeText(int column);
+  // The same text swapped into `into`; the cursor keeps what `into` held as the buffer of the
+  // next row's value, so a reader that hands back the same string every row reads long texts
+  // without allocating. A second read of the column gives "".
+  void swapText(int column, std::string& into);
   // The first error met while reading (fetching a row or a column, or misuse); ok otherwise.
   const Status& status() const { return status_; }
   // Releases the statement now; next() then returns false.
