@@ -137,6 +137,15 @@ bool ensureDatabase(int rows, std::string* error) {
   return true;
 }
 
+// CPU time of every thread of this process so far, in milliseconds: the identification's parser
+// threads are not in the benchmark's own CPU column, which counts the calling thread only.
+double processCpuMs() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
 double peakRssMiB() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -155,6 +164,7 @@ void BM_Identify(benchmark::State& state) {
   if (platform::Status s = db.open(connectString(rows)); !s.ok()) return state.SkipWithError(s.message().c_str());
   std::vector<double> reference(identification::kComparedPoints);
   int compared = 0;
+  const double cpuBefore = processCpuMs();
   for (auto _ : state) {
     identification::NearestSpectrum nearest;
     identification::StoredSpectra stored;
@@ -171,6 +181,7 @@ void BM_Identify(benchmark::State& state) {
     benchmark::DoNotOptimize(best);
   }
   state.counters["rows"] = compared;
+  state.counters["all_threads_cpu_ms"] = (processCpuMs() - cpuBefore) / static_cast<double>(state.iterations());
   state.counters["peak_rss_MiB"] = peakRssMiB();
 }
 BENCHMARK(BM_Identify)->Arg(10000)->Arg(100000)->Arg(kMillion)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);

@@ -102,13 +102,17 @@ void StoredSpectra::parseRows() {
     Batch& batch = batches_[static_cast<std::size_t>(toParse_++) % kBatches];
     batch.state = BatchState::kParsing;
     lock.unlock();
-    for (std::size_t r = 0; r < batch.rows; ++r)
-      readSpectrumText(batch.records[r].raman, nullptr, batch.intensities.data() + r * kComparedPoints);
+    parseBatch(batch);
     lock.lock();
     batch.state = BatchState::kParsed;
     // The caller waits for one particular batch, which may not be this one.
     parsed_.notify_one();
   }
+}
+
+void StoredSpectra::parseBatch(Batch& batch) {
+  for (std::size_t r = 0; r < batch.rows; ++r)
+    readSpectrumText(batch.records[r].raman, nullptr, batch.intensities.data() + r * kComparedPoints);
 }
 
 void StoredSpectra::releaseHeldBatch() {
@@ -131,6 +135,16 @@ bool StoredSpectra::next(double* intensities) {
     releaseHeldBatch();
     Batch& batch = batches_[static_cast<std::size_t>(taken_) % kBatches];
     std::unique_lock<std::mutex> lock(mutex_);
+    // When no parser has taken the batch the caller needs next, the caller parses it itself
+    // rather than sleep until a parser wakes, takes it and wakes the caller in turn.
+    if (toParse_ == taken_ && toParse_ < fetched_) {
+      ++toParse_;
+      batch.state = BatchState::kParsing;
+      lock.unlock();
+      parseBatch(batch);
+      lock.lock();
+      batch.state = BatchState::kParsed;
+    }
     parsed_.wait(lock, [&] { return batch.state == BatchState::kParsed || (finished_ && taken_ >= fetched_); });
     if (batch.state != BatchState::kParsed) return false;
     held_ = &batch;

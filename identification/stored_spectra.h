@@ -76,6 +76,7 @@ class StoredSpectra {
 
   void fetchRows();
   void parseRows();
+  static void parseBatch(Batch& batch);
   void stopThreads();
   // Hands the batch the caller holds back to the reader.
   void releaseHeldBatch();
