@@ -77,6 +77,7 @@ class PlotNavigator : public QObject {
   void hideReadout();
 
   QChartView* view_;
+  QWidget* viewport_;  // the view's, watched
   QValueAxis* axisX_;
   QValueAxis* axisY_;
   QRubberBand* band_;  // owned by the viewport

@@ -35,10 +35,11 @@ void DBset::OnBnClickedOk() {
   DB_Pass = itemText(ids::kPassword);
 
   platform::Connection& database = test->recordDatabase();
+  database.setQueryTimeout(databaseQueryTimeoutSeconds());
   const platform::Status status = database.open(buildConnectString(DB_Server, DB_SName, DB_User, DB_Pass));
   if (!database.isOpen()) {
     std::string text = "DB open failed!";
-    if (!status.ok()) text += "\n" + status.message();
+    if (!status.ok()) text += "\nThe data source \"" + DB_SName + "\" could not be opened: " + status.message();
     platform::messageBox(this, text);
     return;
   }

@@ -12,6 +12,17 @@ std::string ListingQuery::sql() const {
   return s;
 }
 
+namespace {
+
+// The Open dialog and the record editor say what failed before the data source's own text; the
+// other listings show that text alone.
+void reportListingError(RecordHost& host, Listing variant, const std::string& message) {
+  const bool explained = variant == Listing::kConnect || variant == Listing::kEditor;
+  platform::messageBox(&host.recordWindow(), explained ? "The records could not be listed: " + message : message);
+}
+
+}  // namespace
+
 ListingOutcome listRecords(RecordHost& host, Listing variant, const ListingQuery& query) {
   ListingOutcome outcome;
   const bool counts = variant == Listing::kFull || variant == Listing::kConnect;
@@ -21,7 +32,7 @@ ListingOutcome listRecords(RecordHost& host, Listing variant, const ListingQuery
   platform::Result result;
   platform::Status status = host.recordDatabase().query(query.sql(), query.params, &result);
   if (!status.ok()) {
-    platform::messageBox(&host.recordWindow(), status.message());
+    reportListingError(host, variant, status.message());
     outcome.failed = true;
     return outcome;
   }
@@ -44,7 +55,7 @@ ListingOutcome listRecords(RecordHost& host, Listing variant, const ListingQuery
     if (!result.status().ok()) break;
   }
   if (!result.status().ok()) {
-    platform::messageBox(&host.recordWindow(), result.status().message());
+    reportListingError(host, variant, result.status().message());
     outcome.failed = true;
   } else if (variant == Listing::kConnect && outcome.rows == 0) {
     // A newly opened data source with an empty table: rows still listed came from another one.

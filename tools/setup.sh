@@ -11,7 +11,7 @@ packages=(
   unixodbc unixodbc-dev libsqliteodbc odbc-mariadb mariadb-server mariadb-client
   sqlite3 libx11-dev libxtst-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb xauth openbox fonts-wqy-zenhei fonts-dejavu-core fonts-dejavu-extra
+  qt6-wayland xvfb xauth openbox weston fonts-wqy-zenhei fonts-dejavu-core fonts-dejavu-extra
   poppler-utils
   locales
 )

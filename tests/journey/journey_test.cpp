@@ -117,7 +117,10 @@ TEST_F(JourneyTest, FromSpecimenToSpectraByMouseAndKeyboard) {
   input.typeInto(parameters.item(1072), "1");
   input.typeInto(parameters.item(1077), "7");
   input.typeInto(parameters.item(1076), "E. coli");
-  prompts->fileAnswers.push_back(spectrumFile);
+  // The file dialog hands back the Windows form of the path the program wrote.
+  std::string chosen = spectrumFile;
+  for (std::size_t at; (at = chosen.find("//")) != std::string::npos;) chosen.replace(at, 2, "\\");
+  prompts->fileAnswers.push_back(chosen);
   input.click(parameters.item(1075));
   input.screenshot("test-parameter");
   input.click(parameters.item(platform::kIdOk));
