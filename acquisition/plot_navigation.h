@@ -77,6 +77,9 @@ class PlotNavigator : public QObject {
   void hideReadout();
 
   QChartView* view_;
+  // Kept apart from view_: the filter still sees events while the view is being destroyed, when
+  // asking the view for its viewport is no longer allowed.
+  QWidget* viewport_;
   QValueAxis* axisX_;
   QValueAxis* axisY_;
   QRubberBand* band_;  // owned by the viewport
