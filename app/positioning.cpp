@@ -3,11 +3,11 @@
 // field.
 
 #include <algorithm>
-#include <cstdio>
 
 #include "acquisition/output_files.h"
 #include "app/celvane_dlg.h"
 #include "app/workflow_steps.h"
+#include "imaging/number_text.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/picture_control.h"
@@ -81,9 +81,8 @@ bool positioningStep(CCelvaneDlg& dlg) {
   for (int k = 0; k < stored; ++k) {
     dlg.m_dPosX[f][k] = dlg.m_CellPoints[k].x + X_Correct;
     dlg.m_dPosY[f][k] = dlg.m_CellPoints[k].y + Y_Correct;
-    char line[128];
-    std::snprintf(line, sizeof line, "X = %f, Y= %f\r\n", dlg.m_dPosX[f][k], dlg.m_dPosY[f][k]);
-    dlg.m_strPosLine = line;
+    dlg.m_strPosLine =
+        "X = " + celvane::fixedText(dlg.m_dPosX[f][k]) + ", Y= " + celvane::fixedText(dlg.m_dPosY[f][k]) + "\r\n";
     dlg.m_strPosList += dlg.m_strPosLine;
   }
   dlg.m_dFieldCells[f] = stored;
@@ -125,11 +124,8 @@ void CCelvaneDlg::OnBnClickedLocation2() {
     return;
   }
   m_Bitmap.Load_bmp(image);
-  m_Bitmap.To_gary();
-  m_Bitmap.To_boundry();
-  m_Bitmap.To_binary(kEdgeThreshold);
-  m_Bitmap.Sub_image(1, 1, static_cast<unsigned>(m_Bitmap.Get_width() - 2),
-                     static_cast<unsigned>(m_Bitmap.Get_height() - 2));
+  // Gray, edges, threshold and the one-pixel frame removed, in one pass.
+  m_Bitmap.toEdgeMask(kEdgeThreshold);
 
   m_Parser = _bitmap_parser(m_Bitmap);
   if (H_Max == 0 || W_Max == 0)

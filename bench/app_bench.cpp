@@ -15,6 +15,8 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <vector>
 #include <unistd.h>
 
 #include "app/celvane_dlg.h"
@@ -22,6 +24,7 @@
 #include "platform/clock.h"
 #include "platform/list_control.h"
 #include "platform/paths.h"
+#include "platform/progress.h"
 #include "resources/resource.h"
 #include "settings/settings.h"
 
@@ -78,6 +81,37 @@ void BM_PositioningStep(benchmark::State& state) {
   state.counters["cells"] = dlg->m_dFieldCells[0];
 }
 BENCHMARK(BM_PositioningStep)->Unit(benchmark::kMillisecond);
+
+// What the progress and the keep-alive passes add to a long loop: 100,000 items counted on the
+// shown main window's status area (a hundred status texts, a bar, a pass of the event loop with
+// its painting every 50 ms), against the same loop without them. The per-item work is a Euclidean
+// distance over 1404 points, the identification's own arithmetic.
+void longLoop(benchmark::State& state, bool counted) {
+  resetSettings();
+  CCelvaneDlg dlg;
+  dlg.Create();
+  dlg.show();
+  std::vector<double> a(1404), b(1404);
+  for (std::size_t i = 0; i < a.size(); ++i) a[i] = b[i] * 0.5 + static_cast<double>(i % 97);
+  constexpr int kItems = 100000;
+  for (auto _ : state) {
+    double sum = 0;
+    std::optional<platform::LongWork> work;
+    if (counted) work.emplace(&dlg.m_Progress, "spectrum", kItems);
+    for (int n = 1; n <= kItems; ++n) {
+      b[static_cast<std::size_t>(n) % b.size()] += 1.0;
+      double d = 0;
+      for (std::size_t i = 0; i < a.size(); ++i) d += (a[i] - b[i]) * (a[i] - b[i]);
+      sum += d;
+      if (work) work->advance(n);
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+}
+void BM_LongLoopPlain(benchmark::State& state) { longLoop(state, false); }
+void BM_LongLoopWithProgress(benchmark::State& state) { longLoop(state, true); }
+BENCHMARK(BM_LongLoopPlain)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(BM_LongLoopWithProgress)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 
 }  // namespace
 

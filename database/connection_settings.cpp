@@ -1,11 +1,13 @@
 #include "database/connection_settings.h"
 
+#include <charconv>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 
-namespace {
+#include "platform/odbc.h"
 
-std::string connectValue(const std::string& value) {
+std::string connectStringValue(const std::string& value) {
   const bool plain = value.find_first_of(";{}") == std::string::npos &&
                      (value.empty() || (value.front() != ' ' && value.back() != ' '));
   if (plain) return value;
@@ -17,12 +19,10 @@ std::string connectValue(const std::string& value) {
   return quoted + "}";
 }
 
-}  // namespace
-
 std::string buildConnectString(const std::string& server, const std::string& dsn,
                                const std::string& user, const std::string& password) {
-  return "ODBC;server=" + connectValue(server) + ";DSN=" + connectValue(dsn) +
-         ";UID=" + connectValue(user) + ";PWD=" + connectValue(password);
+  return "ODBC;server=" + connectStringValue(server) + ";DSN=" + connectStringValue(dsn) +
+         ";UID=" + connectStringValue(user) + ";PWD=" + connectStringValue(password);
 }
 
 std::string defaultPasswordFile() {
@@ -44,4 +44,16 @@ std::string defaultDatabasePassword() {
   if (!in || !std::getline(in, line)) return {};
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return line;
+}
+
+int databaseQueryTimeoutSeconds() {
+  constexpr int kLongest = 24 * 60 * 60;
+  const char* text = std::getenv(kQueryTimeoutVariable);
+  if (!text) return platform::Connection::kDefaultQueryTimeoutSeconds;
+  int seconds = 0;
+  const char* end = text + std::strlen(text);
+  const auto [stop, error] = std::from_chars(text, end, seconds);
+  if (error != std::errc() || stop != end || seconds < 1 || seconds > kLongest)
+    return platform::Connection::kDefaultQueryTimeoutSeconds;
+  return seconds;
 }

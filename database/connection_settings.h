@@ -1,7 +1,12 @@
 #pragma once
-// The connection string of the "Open" dialog and the default password it starts with.
+// The connection string of the "Open" dialog, the default password it starts with, and how long
+// a statement may wait for the data source.
 
 #include <string>
+
+// `value` as the value of one key of an ODBC connection string: as it is, or in braces with every
+// '}' doubled when it holds ';', '{' or '}' or has blanks at either end.
+std::string connectStringValue(const std::string& value);
 
 // "ODBC;server=<server>;DSN=<dsn>;UID=<user>;PWD=<password>", these four keys in this order.
 // A value that could end its key early or change the string's meaning (one holding ';', '{' or
@@ -17,3 +22,9 @@ inline constexpr const char* kPasswordVariable = "CELVANE_DB_PASSWORD";
 std::string defaultPasswordFile();
 // The configured default password; empty when neither source gives one. Never logged.
 std::string defaultDatabasePassword();
+
+// How long, in seconds, every statement waits for the data source before it fails with the
+// driver's text: the environment variable CELVANE_DB_QUERY_TIMEOUT when it holds a whole number
+// from 1 to 86400, else 30. Read at each OPEN.
+inline constexpr const char* kQueryTimeoutVariable = "CELVANE_DB_QUERY_TIMEOUT";
+int databaseQueryTimeoutSeconds();

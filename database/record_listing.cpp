@@ -1,5 +1,8 @@
 #include "database/record_listing.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "database/record_host.h"
 #include "platform/list_control.h"
 #include "platform/prompts.h"
@@ -41,19 +44,26 @@ ListingOutcome listRecords(RecordHost& host, Listing variant, const ListingQuery
   bool more = result.next();
   if (variant == Listing::kSearch && result.status().ok()) list.deleteAllItems();
 
-  const int columns = list.columnCount();
+  // Rows go into the list a batch at a time, each cell's text copied once, at its own size (the
+  // result's buffers are larger): a listing holds every spectrum text of the table.
+  constexpr std::size_t kRowsPerBatch = 256;
+  std::vector<std::vector<std::string>> batch;
+  batch.reserve(kRowsPerBatch);
+  const int columns = std::min(list.columnCount(), result.columnCount());
   for (bool cleared = variant == Listing::kSearch; more; more = result.next()) {
     // Clear only once the first row is there, so that an empty table leaves the list alone.
     if (!cleared) {
       list.deleteAllItems();
       cleared = true;
     }
-    const int row = list.insertItem(outcome.rows, result.text(0));
-    for (int c = 1; c < columns && c < result.columnCount(); ++c) list.setItemText(row, c, result.text(c));
+    std::vector<std::string>& cells = batch.emplace_back(static_cast<std::size_t>(std::max(columns, 1)));
+    for (int c = 0; c < static_cast<int>(cells.size()); ++c) cells[static_cast<std::size_t>(c)] = result.text(c);
     ++outcome.rows;
     if (counts) ++Dnumber;
     if (!result.status().ok()) break;
+    if (batch.size() == kRowsPerBatch) list.appendRows(batch);
   }
+  list.appendRows(batch);
   if (!result.status().ok()) {
     reportListingError(host, variant, result.status().message());
     outcome.failed = true;

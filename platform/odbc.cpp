@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <limits>
+#include <mutex>
+#include <string>
 #include <utility>
 
 #include "platform/odbc_handle.h"
@@ -22,6 +25,11 @@ struct Session {
   Handle dbc;
   bool connected = false;
   std::string quote;
+  // Kept across connections: a setting of the Connection, not of one connection.
+  int queryTimeoutSeconds = Connection::kDefaultQueryTimeoutSeconds;
+  // MariaDB's driver ignores the statement attribute; the server's own limit is set instead.
+  bool mariaDb = false;
+  std::size_t maxStatementBytes = 0;
   std::vector<std::weak_ptr<Statement>> statements;
 
   ~Session() { disconnect(); }
@@ -39,6 +47,8 @@ struct Session {
     if (connected) SQLDisconnect(dbc.get());
     connected = false;
     quote.clear();
+    mariaDb = false;
+    maxStatementBytes = 0;
     dbc.reset();
     env.reset();
   }
@@ -46,7 +56,10 @@ struct Session {
 
 struct Cell {
   bool null = false;
-  std::string text;
+  bool taken = false;   // the text was handed out: it reads as "" until the next row
+  std::string buffer;   // the value in its first `length` bytes; kept from row to row
+  size_t length = 0;
+  size_t previous = 0;  // the length of this column's value in the row before
 };
 
 struct Cursor {
@@ -78,9 +91,9 @@ constexpr SQLULEN kLoginTimeoutSeconds = 15;
 // SQLDriverConnect takes the length of the connection string as an SQLSMALLINT: a longer string
 // would wrap to a small or negative length, and the driver would read a part of it or past it.
 constexpr size_t kMaxConnectStringBytes = std::numeric_limits<SQLSMALLINT>::max();
-// The first piece read of a column. Later rows reuse the capacity the longest value so far
-// needed, so a table of spectra costs one SQLGetData per column after the first row.
-constexpr size_t kFirstChunk = 4096;
+// Room beyond a column's previous length that its first piece asks for: values a little longer
+// than the row before still come in one SQLGetData.
+constexpr size_t kSlack = 64;
 
 std::string withoutFrameworkPrefix(const std::string& connectString) {
   // The Windows framework marks an ODBC connection string with "ODBC;" and removes it before
@@ -147,19 +160,61 @@ Status bindParameters(const Handle& stmt, const std::vector<Value>& params,
   return Status();
 }
 
+// Runs a statement of the layer's own on the connection, without a result; ok or the failure.
+Status runDirect(Session& session, const std::string& sql) {
+  Handle stmt;
+  Status s = odbc_detail::allocate(SQL_HANDLE_STMT, session.dbc, &stmt);
+  if (!s.ok()) return s;
+  return check(SQLExecDirect(stmt.get(), sqlText(sql), static_cast<SQLINTEGER>(sql.size())), stmt,
+               "SQLExecDirect");
+}
+
+// The first column of the first row of `sql` as text ("" when there is none or on a failure).
+std::string firstValue(Session& session, const std::string& sql) {
+  Handle stmt;
+  if (!odbc_detail::allocate(SQL_HANDLE_STMT, session.dbc, &stmt).ok()) return {};
+  if (!SQL_SUCCEEDED(SQLExecDirect(stmt.get(), sqlText(sql), static_cast<SQLINTEGER>(sql.size()))) ||
+      !SQL_SUCCEEDED(SQLFetch(stmt.get())))
+    return {};
+  SQLCHAR value[64] = {};
+  SQLLEN indicator = 0;
+  if (!SQL_SUCCEEDED(SQLGetData(stmt.get(), 1, SQL_C_CHAR, value, sizeof value, &indicator)) ||
+      indicator == SQL_NULL_DATA)
+    return {};
+  return reinterpret_cast<const char*>(value);
+}
+
+// Whether the connection is gone (the server stopped, or dropped it after a statement larger
+// than it takes), asked after a statement failed. The driver's own answer is not enough:
+// MariaDB's connection-dead attribute still says alive after a write to a dropped connection
+// failed; a trivial statement tells.
+bool connectionDead(Session& session) { return firstValue(session, "select 1") != "1"; }
+
+// MariaDB keeps the limit per session, in seconds (0: none); it ends a statement waiting for a
+// lock as well as a long-running one.
+Status applyServerTimeout(Session& session) {
+  if (!session.mariaDb) return Status();
+  return runDirect(session, "SET SESSION max_statement_time = " +
+                                std::to_string(session.queryTimeoutSeconds));
+}
+
 // Allocates a forward-only statement on `session`, binds `params` and runs `sql`.
 Status run(Session& session, const std::string& sql, const std::vector<Value>& params,
            std::shared_ptr<Statement>* out) {
   if (!session.connected) return Status::error(kNotOpen);
   auto statement = std::make_shared<Statement>();
   Status s = odbc_detail::allocate(SQL_HANDLE_STMT, session.dbc, &statement->handle);
-  if (!s.ok()) return s;
+  if (!s.ok()) return connectionDead(session) ? s.lostConnection() : s;
   const Handle& stmt = statement->handle;
 
   s = check(SQLSetStmtAttr(stmt.get(), SQL_ATTR_CURSOR_TYPE,
                            reinterpret_cast<SQLPOINTER>(SQL_CURSOR_FORWARD_ONLY), 0),
             stmt, "SQLSetStmtAttr");
   if (!s.ok()) return s;
+  // A driver that cannot keep to the timeout says so and goes on without one (MariaDB's: the
+  // server's statement limit, set at connect, stands in for it).
+  SQLSetStmtAttr(stmt.get(), SQL_ATTR_QUERY_TIMEOUT,
+                 reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(session.queryTimeoutSeconds)), 0);
 
   std::vector<SQLBIGINT> ints;
   std::vector<double> reals;
@@ -169,7 +224,7 @@ Status run(Session& session, const std::string& sql, const std::vector<Value>& p
 
   s = check(SQLExecDirect(stmt.get(), sqlText(sql), static_cast<SQLINTEGER>(sql.size())), stmt,
             "SQLExecDirect");
-  if (!s.ok()) return s;
+  if (!s.ok()) return connectionDead(session) ? s.lostConnection() : s;
   // The bindings point into this frame's buffers; drop them before it ends.
   SQLFreeStmt(stmt.get(), SQL_RESET_PARAMS);
 
@@ -179,26 +234,27 @@ Status run(Session& session, const std::string& sql, const std::vector<Value>& p
 }
 
 // Reads column `column` (1-based) of the current row of `stmt` into `cell`, in as many pieces as
-// its length needs.
+// its length needs. A driver may pad the whole room it is given with NULs, so the first piece
+// asks for a little more than the column's previous value took rather than for all the buffer
+// has; a longer value takes a second piece of exactly the rest.
 Status readCell(const Handle& stmt, SQLUSMALLINT column, Cell* cell) {
-  std::string& out = cell->text;
+  std::string& out = cell->buffer;
   cell->null = false;
-  out.resize(std::max(kFirstChunk, out.capacity()));
+  cell->taken = false;
+  cell->length = 0;
   size_t have = 0;
+  size_t room = cell->previous + kSlack;  // includes the terminating NUL the driver writes
   for (;;) {
-    const size_t room = out.size() - have;  // includes the terminating NUL the driver writes
+    if (out.size() < have + room) out.resize(have + room);
     SQLLEN indicator = 0;
     SQLRETURN rc = SQLGetData(stmt.get(), column, SQL_C_CHAR, out.data() + have,
                               static_cast<SQLLEN>(room), &indicator);
     if (rc == SQL_NO_DATA) break;  // the previous piece was the last
     Status s = check(rc, stmt, "SQLGetData");
-    if (!s.ok()) {
-      out.clear();
-      return s;
-    }
+    if (!s.ok()) return s;
     if (indicator == SQL_NULL_DATA) {
       cell->null = true;
-      out.clear();
+      cell->previous = 0;
       return Status();
     }
     if (indicator != SQL_NO_TOTAL && static_cast<size_t>(indicator) < room) {
@@ -208,12 +264,9 @@ Status readCell(const Handle& stmt, SQLUSMALLINT column, Cell* cell) {
     // Truncated: the driver filled room - 1 bytes and a NUL. The indicator, when known, is the
     // length that was left before this piece, so the next piece can take all the rest at once.
     have += room - 1;
-    const size_t rest = indicator == SQL_NO_TOTAL
-                            ? out.size()
-                            : static_cast<size_t>(indicator) - (room - 1);
-    out.resize(have + rest + 1);
+    room = indicator == SQL_NO_TOTAL ? 2 * room : static_cast<size_t>(indicator) - (room - 1) + 1;
   }
-  out.resize(have);
+  cell->length = cell->previous = have;
   return Status();
 }
 
@@ -295,16 +348,31 @@ std::string Result::text(int column) {
     if (status_.ok()) status_ = s;
     return {};
   }
-  return cursor_->cells[static_cast<size_t>(column)].text;
+  const Cell& cell = cursor_->cells[static_cast<size_t>(column)];
+  return cell.taken || cell.null ? std::string() : std::string(cell.buffer.data(), cell.length);
 }
 
 std::string Result::takeText(int column) {
+  std::string text;
+  swapText(column, text);
+  return text;
+}
+
+void Result::swapText(int column, std::string& into) {
   Status s = fetchUpTo(column);
   if (!s.ok()) {
     if (status_.ok()) status_ = s;
-    return {};
+    into.clear();
+    return;
   }
-  return std::move(cursor_->cells[static_cast<size_t>(column)].text);
+  Cell& cell = cursor_->cells[static_cast<size_t>(column)];
+  if (cell.taken) {
+    into.clear();
+    return;
+  }
+  cell.buffer.resize(cell.null ? 0 : cell.length);
+  into.swap(cell.buffer);
+  cell.taken = true;
 }
 
 void Result::close() {
@@ -314,6 +382,17 @@ void Result::close() {
 }
 
 // ---- Connection
+
+void useHomeDataSources() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    const char* ini = std::getenv("ODBCINI");
+    const char* home = std::getenv("HOME");
+    if ((ini && *ini) || !home || !*home) return;
+    const std::string path = std::string(home) + "/.odbc.ini";
+    setenv("ODBCINI", path.c_str(), 1);
+  });
+}
 
 Connection::Connection() : session_(std::make_shared<Session>()) {}
 Connection::~Connection() { close(); }
@@ -327,6 +406,7 @@ Connection& Connection::operator=(Connection&& other) noexcept {
 }
 
 Status Connection::open(const std::string& connectString) {
+  useHomeDataSources();
   close();
   if (!session_) session_ = std::make_shared<Session>();
   Session& s = *session_;
@@ -372,10 +452,56 @@ Status Connection::open(const std::string& connectString) {
     s.quote = reinterpret_cast<const char*>(quote);
     if (s.quote == " ") s.quote.clear();  // " " means identifiers cannot be delimited
   }
+
+  SQLCHAR dbms[64] = {};
+  SQLSMALLINT dbmsLength = 0;
+  s.mariaDb = SQL_SUCCEEDED(SQLGetInfo(s.dbc.get(), SQL_DBMS_NAME, dbms, sizeof dbms, &dbmsLength)) &&
+              std::string(reinterpret_cast<const char*>(dbms)) == "MariaDB";
+  if (s.mariaDb) {
+    status = applyServerTimeout(s);
+    if (!status.ok()) {
+      s.disconnect();
+      return status;
+    }
+    // A statement larger than this makes the server drop the connection.
+    const std::string packet = firstValue(s, "select @@max_allowed_packet");
+    s.maxStatementBytes = packet.empty() ? 0 : std::strtoull(packet.c_str(), nullptr, 10);
+  }
   return Status();
 }
 
+namespace {
+
+std::string infoText(SQLHDBC dbc, SQLUSMALLINT type) {
+  SQLCHAR text[1024] = {};
+  SQLSMALLINT length = 0;
+  if (!SQL_SUCCEEDED(SQLGetInfo(dbc, type, text, sizeof text, &length))) return {};
+  return reinterpret_cast<const char*>(text);
+}
+
+}  // namespace
+
+DataSourceInfo Connection::describe() const {
+  if (!isOpen()) return {};
+  SQLHDBC dbc = session_->dbc.get();
+  return {infoText(dbc, SQL_DBMS_NAME), infoText(dbc, SQL_DATABASE_NAME), infoText(dbc, SQL_DATA_SOURCE_NAME)};
+}
+
 bool Connection::isOpen() const { return session_ && session_->connected; }
+
+Status Connection::setQueryTimeout(int seconds) {
+  if (!session_) session_ = std::make_shared<Session>();
+  session_->queryTimeoutSeconds = std::max(seconds, 0);
+  return session_->connected ? applyServerTimeout(*session_) : Status();
+}
+
+int Connection::queryTimeout() const {
+  return session_ ? session_->queryTimeoutSeconds : kDefaultQueryTimeoutSeconds;
+}
+
+std::size_t Connection::maxStatementBytes() const {
+  return isOpen() ? session_->maxStatementBytes : 0;
+}
 
 void Connection::close() {
   if (session_) session_->disconnect();

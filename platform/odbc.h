@@ -9,6 +9,7 @@
 // Nothing here throws; every failure is a Status carrying the data source's own text. All objects
 // belong to one thread. Handles are move-only and free what they own when destroyed.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -79,6 +80,10 @@ class Result {
   // The same text moved out of the row, for readers that keep it: a second read of the column
   // gives "".
   std::string takeText(int column);
+  // The same text swapped into `into`; the cursor keeps what `into` held as the buffer of the
+  // next row's value, so a reader that hands back the same string every row reads long texts
+  // without allocating. A second read of the column gives "".
+  void swapText(int column, std::string& into);
   // The first error met while reading (fetching a row or a column, or misuse); ok otherwise.
   const Status& status() const { return status_; }
   // Releases the statement now; next() then returns false.
@@ -90,6 +95,22 @@ class Result {
 
   std::unique_ptr<odbc_detail::Cursor> cursor_;
   Status status_;
+};
+
+// Points unixODBC at the user data sources where the set-up writes them. Without ODBCINI,
+// unixODBC reads .odbc.ini in the account's home directory as the password database gives it,
+// not in $HOME; where HOME names another folder (sandboxes, sudo -H, test rigs) the set-up's
+// $HOME/.odbc.ini would go unread and "Data source name not found" follow. So when ODBCINI is
+// unset (or empty) and HOME is set, ODBCINI becomes $HOME/.odbc.ini for this process and the
+// programs it starts. Runs once, before the first connection (Connection::open calls it); an
+// ODBCINI already set is left as it is.
+void useHomeDataSources();
+
+// What a connection reaches, as its driver reports it.
+struct DataSourceInfo {
+  std::string dbms;        // the database system's product name ("SQLite", "MariaDB")
+  std::string database;    // the current database: a file path on SQLite, a schema on servers
+  std::string dataSource;  // the data source name the connection was opened with ("" if none)
 };
 
 class Connection {
@@ -110,12 +131,27 @@ class Connection {
   // it reaches the driver. The connection string (it holds the password) is not kept.
   Status open(const std::string& connectString);
   bool isOpen() const;
+
+  // Every statement waits at most this long for the data source (a lock another client holds, a
+  // long query) and then fails with the driver's text, like any other database error.
+  static constexpr int kDefaultQueryTimeoutSeconds = 30;
+  // Sets the wait, in seconds, for the statements from now on, on this connection and on later
+  // ones (0: no limit). Drivers that have no timeout of their own get the server's limit where
+  // it has one (MariaDB's max_statement_time). Fails only when an open connection refuses it.
+  Status setQueryTimeout(int seconds);
+  int queryTimeout() const;
+  // The largest statement, with its bound values, in bytes, that the data source takes in one
+  // piece, as it says when the connection opens (MariaDB's max_allowed_packet; above it the
+  // server drops the connection); 0 when it sets no such limit or the connection is closed.
+  std::size_t maxStatementBytes() const;
+
   // Disconnects. Results still alive lose their statement: their next() returns false with an
   // error status. A no-op when closed.
   void close();
 
   // Runs one statement with `params` bound, in order, to its '?' markers. `rowsAffected`, when
-  // given, receives the driver's row count (-1 when it has none).
+  // given, receives the driver's row count (-1 when it has none). A failure that left the
+  // connection unusable is marked Status::connectionLost(); isOpen() stays true until close().
   Status execute(const std::string& sql, const std::vector<Value>& params = {},
                  std::int64_t* rowsAffected = nullptr);
   // Runs one query with `params` bound and hands its rows to `out` (replacing what it held). On
@@ -127,6 +163,10 @@ class Connection {
   // "\"Acquisition time\"" on SQLite and "`Acquisition time`" on MariaDB), the quote character
   // doubled inside. Unchanged when closed or when the data source has no quote character.
   std::string quoteIdentifier(const std::string& name) const;
+
+  // The driver's description of the open connection; empty fields when closed or when the
+  // driver gives no answer.
+  DataSourceInfo describe() const;
 
  private:
   std::shared_ptr<odbc_detail::Session> session_;

@@ -3,7 +3,8 @@
 # file and its table `data` when absent. An existing "raman" entry in ~/.odbc.ini is left alone,
 # so a user who pointed it at a MariaDB server keeps that.
 #   CELVANE_DB_FILE  the SQLite file (default: ~/.local/share/celvane/raman.db)
-#   ODBCINI          the user data source file (default: ~/.odbc.ini)
+#   ODBCINI          the user data source file (default: $HOME/.odbc.ini, which the program
+#                    reads too when ODBCINI is unset, whatever the account's home directory)
 # It also writes the "Open" dialog's default password, when missing, into
 # ~/.config/celvane/db-password (readable by the user only); CELVANE_DB_PASSWORD overrides it.
 set -euo pipefail

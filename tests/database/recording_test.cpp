@@ -76,6 +76,19 @@ TEST(TraverseFolderTest, SymbolicLinkLoopsAndSecondLinksWalkEachFolderOnce) {
   std::filesystem::remove_all(host);
 }
 
+// A folder name without a backslash, as the folder of "C://Spectrum//x.txt" is, names the root of
+// the current drive, C:, both for the listing and for telling folders walked before.
+TEST(TraverseFolderTest, AnEmptyFolderNameWalksTheRootOfDriveC) {
+  writeFile("C:\\top-level.txt", "t");
+  writeFile("C:\\rootwalk\\inner.txt", "i");
+  std::vector<std::string> collected;
+  traverseFolder("", collected);
+  EXPECT_NE(std::find(collected.begin(), collected.end(), "\\top-level.txt"), collected.end());
+  EXPECT_NE(std::find(collected.begin(), collected.end(), "\\rootwalk\\inner.txt"), collected.end());
+  std::filesystem::remove(platform::toHostPath("C:\\top-level.txt"));
+  std::filesystem::remove_all(platform::toHostPath("C:\\rootwalk"));
+}
+
 TEST(SpectrumFileTest, EndingsAreCaseSensitiveAndInstrumentValuesBecomeLines) {
   EXPECT_EQ(spectrumFileKind("C:\\a\\b.txt"), SpectrumFileKind::kText);
   EXPECT_EQ(spectrumFileKind("C:\\a\\b.ngs"), SpectrumFileKind::kInstrument);

@@ -2,7 +2,12 @@
 // controls' positions, with a screenshot after each step.
 
 #include <QGuiApplication>
+#include <QChartView>
+#include <QProgressBar>
 #include <QTest>
+
+#include <filesystem>
+#include <fstream>
 
 #include "../app/main_window_fixture.h"
 #include "input_driver.h"
@@ -83,6 +88,11 @@ TEST_F(JourneyTest, FromSpecimenToSpectraByMouseAndKeyboard) {
   input.screenshot("positions");
 
   input.click(control(res::kIdcSpectrum));
+  // Under way: the status area counts the spectra.
+  for (int waited = 0; waited < 10000 && dlg->m_Progress.done() < 3; waited += 10) QTest::qWait(10);
+  EXPECT_TRUE(dlg->m_Progress.bar()->isVisible());
+  EXPECT_EQ(dlg->Status().rfind("Spectrum ", 0), 0u) << dlg->Status();
+  input.screenshot("spectra-running");
   ASSERT_TRUE(waitForStatus("Spectrum acquisition finish", 120));
   EXPECT_GT(dlg->m_pageInformation.m_List->itemCount(), 0);
   EXPECT_EQ(dlg->m_ctrlGraph.pointCount(), 1581);
@@ -117,10 +127,8 @@ TEST_F(JourneyTest, FromSpecimenToSpectraByMouseAndKeyboard) {
   input.typeInto(parameters.item(1072), "1");
   input.typeInto(parameters.item(1077), "7");
   input.typeInto(parameters.item(1076), "E. coli");
-  // The file dialog hands back the Windows form of the path the program wrote.
-  std::string chosen = spectrumFile;
-  for (std::size_t at; (at = chosen.find("//")) != std::string::npos;) chosen.replace(at, 2, "\\");
-  prompts->fileAnswers.push_back(chosen);
+  // The file dialog hands back a Windows path of its own form, with backslashes.
+  prompts->fileAnswers.push_back(platform::toWindowsPath(platform::toHostPath(spectrumFile)));
   input.click(parameters.item(1075));
   input.screenshot("test-parameter");
   input.click(parameters.item(platform::kIdOk));
@@ -146,6 +154,25 @@ TEST_F(JourneyTest, FromSpecimenToSpectraByMouseAndKeyboard) {
   ASSERT_EQ(dlg->m_ListResult->itemCount(), 1);
   EXPECT_EQ(dlg->m_ListResult->itemText(0, 2), "0.000000");
   input.screenshot("identified");
+
+  // The first measured cell's spectrum at 80 % of its intensity: its record is still the
+  // nearest, drawn with the test spectrum below it in the second colour, both named in the
+  // legend.
+  const std::string signal = "C:\\probe\\dimmer.txt";
+  {
+    std::ifstream in(platform::toHostPath(spectrumFile), std::ios::binary);
+    std::filesystem::create_directories(std::filesystem::path(platform::toHostPath(signal)).parent_path());
+    std::ofstream out(platform::toHostPath(signal), std::ios::binary);
+    double x = 0, y = 0;
+    while (in >> x >> y) out << x << '\t' << y * 0.8 << "\r\n";
+  }
+  prompts->fileAnswers.push_back(signal);
+  input.click(control(res::kIdcIdentify));
+  EXPECT_EQ(dlg->Status(), "Prompt: Finish!");
+  EXPECT_EQ(dlg->m_ctrlGraph.testPoints().size(), 1404);
+  EXPECT_EQ(dlg->m_ctrlGraph.testName().toStdString(), "Test spectrum " + signal);
+  QTest::mouseMove(dlg->m_ctrlGraph.findChild<QChartView*>()->viewport(), QPoint(600, 200));
+  input.screenshot("identified-signal");
   EXPECT_TRUE(prompts->messages.empty()) << prompts->messages.front().text;
 }
 
