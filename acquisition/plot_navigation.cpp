@@ -38,8 +38,8 @@ QString valueText(double v) { return QString::number(v, 'g', 6); }
 }  // namespace
 
 PlotNavigator::PlotNavigator(QChartView* view, QValueAxis* x, QValueAxis* y)
-    : QObject(view), view_(view), axisX_(x), axisY_(y) {
-  QWidget* viewport = view_->viewport();
+    : QObject(view), view_(view), viewport_(view->viewport()), axisX_(x), axisY_(y) {
+  QWidget* viewport = viewport_;
   band_ = new QRubberBand(QRubberBand::Rectangle, viewport);
   readout_ = new QLabel(viewport);
   readout_->setObjectName(QStringLiteral("plotReadout"));
@@ -147,7 +147,7 @@ void PlotNavigator::showReadout(QPointF pos) {
 void PlotNavigator::hideReadout() { readout_->hide(); }
 
 bool PlotNavigator::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != view_->viewport()) return QObject::eventFilter(watched, event);
+  if (watched != viewport_) return QObject::eventFilter(watched, event);
   switch (event->type()) {
     case QEvent::Wheel: {
       auto* wheel = static_cast<QWheelEvent*>(event);

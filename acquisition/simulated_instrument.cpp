@@ -8,6 +8,7 @@
 
 #include "acquisition/detector_model.h"
 #include "acquisition/savitzky_golay.h"
+#include "imaging/number_text.h"
 #include "jcamp/jcamp_dx.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -302,9 +303,7 @@ std::int32_t SimulatedInstrument::acq(std::int32_t, double integrationTime, std:
   p.spectrum.integrationTimeS = exposure;
   p.spectrum.laserWavelengthNm = settings_.laserWavelengthNm;
   p.spectrum.acquiredAt = platform::clock().timeSeconds();
-  char name[96];
-  std::snprintf(name, sizeof name, "Acquisition at X=%.2f, Y=%.2f", x, y);
-  p.spectrum.name = name;
+  p.spectrum.name = "Acquisition at X=" + celvane::fixedText(x, 2) + ", Y=" + celvane::fixedText(y, 2);
   pending_ = std::move(p);
   return 0;
 }

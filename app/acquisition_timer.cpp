@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <cstdio>
 
 #include "acquisition/instrument_wait.h"
 #include "acquisition/output_files.h"
 #include "acquisition/plot_sequence.h"
 #include "app/celvane_dlg.h"
 #include "app/workflow_steps.h"
+#include "imaging/number_text.h"
 #include "platform/clock.h"
 #include "platform/list_control.h"
 #include "platform/picture_control.h"
@@ -22,12 +22,6 @@ namespace {
 constexpr int kSpectrumPauseMs = 1000;
 constexpr int kRealtimeMode = 5;
 constexpr int kExecShow = 0;
-
-std::string format(const char* pattern, double a) {
-  char text[64];
-  std::snprintf(text, sizeof text, pattern, a);
-  return text;
-}
 
 }  // namespace
 
@@ -136,8 +130,8 @@ bool acquisitionStep(CCelvaneDlg& dlg) {
     dlg.m_dSpecX[p] = dot.x;
     dlg.m_dSpecY[p] = dot.y;
   }
-  dlg.setItemText(res::kIdcX, format("%f", x));
-  dlg.setItemText(res::kIdcY, format("%f", y));
+  dlg.setItemText(res::kIdcX, celvane::fixedText(x));
+  dlg.setItemText(res::kIdcY, celvane::fixedText(y));
   acquisition::plotSpectrum(dlg.m_ctrlGraph, spectrumPath, dlg.m_dSpecX, dlg.m_dSpecY, CCelvaneDlg::kSpectrumPoints);
 
   dlg.m_Tab1->setCurSel(0);
@@ -146,8 +140,7 @@ bool acquisitionStep(CCelvaneDlg& dlg) {
   dlg.PlaceCellPage();
 
   platform::ListControl& list = *dlg.m_pageInformation.m_List;
-  char position[96];
-  std::snprintf(position, sizeof position, "%f,%f", x, y);
+  const std::string position = celvane::fixedText(x) + "," + celvane::fixedText(y);
   const int row = list.insertItem(dlg.m_nSpectrumCount, std::to_string(dlg.m_nSpectrumCount));
   list.setItemText(row, 1, position);
   list.setItemText(row, 2, imagePath);

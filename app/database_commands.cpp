@@ -78,9 +78,12 @@ void CCelvaneDlg::OnBnClickedUpdate() {
     const SpectrumFileKind kind = spectrumFileKind(path);
     if (kind == SpectrumFileKind::kOther) continue;
 
+    const std::string recordId = DB_WID + "-" + std::to_string(T_ID);
     std::string spectrum;
     if (kind == SpectrumFileKind::kText) {
-      const ReadOutcome read = readSpectrumFile(path, &spectrum);
+      const std::size_t accepted = spectrumBytesAccepted(
+          m_Database, recordedRowSql(), recordedRow(recordId, P_ID, DB_Name, path, spectrum));
+      const ReadOutcome read = readSpectrumFile(path, &spectrum, accepted);
       if (read == ReadOutcome::kCannotOpen) {
         // A file that vanished or cannot be read ends the recording, as any file error does;
         // the rows inserted so far stay.
@@ -90,7 +93,7 @@ void CCelvaneDlg::OnBnClickedUpdate() {
       if (read == ReadOutcome::kTooLarge) {
         // Never stored cut short: the file is reported and left out, and its number is used up
         // like that of a file whose insert failed.
-        platform::messageBox(this, readFailureText(read, path));
+        platform::messageBox(this, readFailureText(read, path, accepted));
         ++T_ID;
         continue;
       }
@@ -112,15 +115,23 @@ void CCelvaneDlg::OnBnClickedUpdate() {
       }
     }
 
-    const std::string recordId = DB_WID + "-" + std::to_string(T_ID);
     const platform::Status status =
         m_Database.execute(recordedRowSql(), recordedRow(recordId, P_ID, DB_Name, path, spectrum));
+    ++T_ID;
     if (status.ok()) {
       ++inserted;
+    } else if (status.connectionLost()) {
+      // Every later statement would fail the same way: said once, and the recording stops with
+      // the connection closed, so that the next command asks for it to be opened again.
+      m_Database.close();
+      platform::messageBox(this, "The connection to the data source was lost; the recording stopped.\n" +
+                                     status.message());
+      SetStatus("Prompt: Connection lost, " + std::to_string(inserted) + " data inserted");
+      m_dlgTparameter.setItemInt(kStartIdBox, T_ID);
+      return;
     } else {
       platform::messageBox(this, status.message());
     }
-    ++T_ID;
   }
 
   SetStatus("Prompt: Successful insert " + std::to_string(inserted) + " data");

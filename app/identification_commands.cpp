@@ -4,11 +4,11 @@
 #include "app/celvane_dlg.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "acquisition/instrument_wait.h"
 #include "acquisition/plot_sequence.h"
 #include "identification/stored_spectra.h"
+#include "imaging/number_text.h"
 #include "platform/files.h"
 #include "platform/list_control.h"
 #include "platform/picture_control.h"
@@ -126,8 +126,7 @@ void CCelvaneDlg::Get_Data() {
     return;
   }
 
-  char value[64];
-  std::snprintf(value, sizeof value, "%f", m_Nearest.bestDistance());
+  const std::string value = celvane::fixedText(m_Nearest.bestDistance());
   m_ListResult->insertItem(0, nearest.id);
   m_ListResult->setItemText(0, 1, nearest.name);
   m_ListResult->setItemText(0, 2, value);

@@ -1,32 +1,26 @@
 #include "app/instrument_host.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "acquisition/plot_sequence.h"
 #include "app/celvane_dlg.h"
 #include "app/workflow_steps.h"
+#include "imaging/number_text.h"
 #include "platform/printing.h"
 #include "platform/prompts.h"
 
 namespace {
-
-std::string formatted(const char* pattern, double v) {
-  char text[64];
-  std::snprintf(text, sizeof text, pattern, v);
-  return text;
-}
 
 // The details printed under the spectrum's name.
 std::vector<std::string> details(const acquisition::SpectrumData& s) {
   std::vector<std::string> lines;
   if (!s.x.empty()) {
     const auto [lo, hi] = std::minmax_element(s.x.begin(), s.x.end());
-    lines.push_back(std::to_string(s.x.size()) + " points, " + formatted("%.2f", *lo) + " to " +
-                    formatted("%.2f", *hi) + " cm-1");
+    lines.push_back(std::to_string(s.x.size()) + " points, " + celvane::fixedText(*lo, 2) + " to " +
+                    celvane::fixedText(*hi, 2) + " cm-1");
   }
-  if (s.laserWavelengthNm > 0) lines.push_back("Laser wavelength: " + formatted("%g", s.laserWavelengthNm) + " nm");
-  if (s.integrationTimeS > 0) lines.push_back("Integration time: " + formatted("%g", s.integrationTimeS) + " s");
+  if (s.laserWavelengthNm > 0) lines.push_back("Laser wavelength: " + celvane::generalText(s.laserWavelengthNm) + " nm");
+  if (s.integrationTimeS > 0) lines.push_back("Integration time: " + celvane::generalText(s.integrationTimeS) + " s");
   for (const auto& [label, value] : s.info) lines.push_back(label + ": " + value);
   return lines;
 }

@@ -2,6 +2,7 @@
 // workstation needs, then runs the application object.
 
 #include <QApplication>
+#include <clocale>
 #include <cstdlib>
 #include <iostream>
 
@@ -12,6 +13,10 @@
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
+  // The toolkit has set the C library's locale from the desktop's language; the workstation's
+  // own number texts do not depend on it, and this keeps any C library formatting in drivers and
+  // libraries on the decimal point as well.
+  std::setlocale(LC_NUMERIC, "C");
   QApplication::setApplicationName("Celvane");
   platform::installPathMapping();
   if (std::string problem = CheckWorkstationFiles(); !problem.empty()) {

@@ -3,11 +3,11 @@
 // field.
 
 #include <algorithm>
-#include <cstdio>
 
 #include "acquisition/output_files.h"
 #include "app/celvane_dlg.h"
 #include "app/workflow_steps.h"
+#include "imaging/number_text.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/picture_control.h"
@@ -81,9 +81,8 @@ bool positioningStep(CCelvaneDlg& dlg) {
   for (int k = 0; k < stored; ++k) {
     dlg.m_dPosX[f][k] = dlg.m_CellPoints[k].x + X_Correct;
     dlg.m_dPosY[f][k] = dlg.m_CellPoints[k].y + Y_Correct;
-    char line[128];
-    std::snprintf(line, sizeof line, "X = %f, Y= %f\r\n", dlg.m_dPosX[f][k], dlg.m_dPosY[f][k]);
-    dlg.m_strPosLine = line;
+    dlg.m_strPosLine =
+        "X = " + celvane::fixedText(dlg.m_dPosX[f][k]) + ", Y= " + celvane::fixedText(dlg.m_dPosY[f][k]) + "\r\n";
     dlg.m_strPosList += dlg.m_strPosLine;
   }
   dlg.m_dFieldCells[f] = stored;

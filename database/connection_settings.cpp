@@ -1,7 +1,11 @@
 #include "database/connection_settings.h"
 
+#include <charconv>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+
+#include "platform/odbc.h"
 
 namespace {
 
@@ -44,4 +48,16 @@ std::string defaultDatabasePassword() {
   if (!in || !std::getline(in, line)) return {};
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return line;
+}
+
+int databaseQueryTimeoutSeconds() {
+  constexpr int kLongest = 24 * 60 * 60;
+  const char* text = std::getenv(kQueryTimeoutVariable);
+  if (!text) return platform::Connection::kDefaultQueryTimeoutSeconds;
+  int seconds = 0;
+  const char* end = text + std::strlen(text);
+  const auto [stop, error] = std::from_chars(text, end, seconds);
+  if (error != std::errc() || stop != end || seconds < 1 || seconds > kLongest)
+    return platform::Connection::kDefaultQueryTimeoutSeconds;
+  return seconds;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The connection string of the "Open" dialog and the default password it starts with.
+// The connection string of the "Open" dialog, the default password it starts with, and how long
+// a statement may wait for the data source.
 
 #include <string>
 
@@ -17,3 +18,9 @@ inline constexpr const char* kPasswordVariable = "CELVANE_DB_PASSWORD";
 std::string defaultPasswordFile();
 // The configured default password; empty when neither source gives one. Never logged.
 std::string defaultDatabasePassword();
+
+// How long, in seconds, every statement waits for the data source before it fails with the
+// driver's text: the environment variable CELVANE_DB_QUERY_TIMEOUT when it holds a whole number
+// from 1 to 86400, else 30. Read at each OPEN.
+inline constexpr const char* kQueryTimeoutVariable = "CELVANE_DB_QUERY_TIMEOUT";
+int databaseQueryTimeoutSeconds();

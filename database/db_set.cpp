@@ -35,6 +35,7 @@ void DBset::OnBnClickedOk() {
   DB_Pass = itemText(ids::kPassword);
 
   platform::Connection& database = test->recordDatabase();
+  database.setQueryTimeout(databaseQueryTimeoutSeconds());
   const platform::Status status = database.open(buildConnectString(DB_Server, DB_SName, DB_User, DB_Pass));
   if (!database.isOpen()) {
     std::string text = "DB open failed!";

@@ -106,15 +106,19 @@ void CInsert::OnBnClickedRaman() {
   Change(*chosen);
   setItemText(ids::kRaman, m_strPath);
 
+  DB_ID = itemInt(ids::kProjectId);
+  static const std::string kUpdateRaman = "update data set Raman = ? where ID = ?";
+  const std::size_t accepted =
+      test1 ? spectrumBytesAccepted(test1->recordDatabase(), kUpdateRaman, {"", keyText()})
+            : kMaxSpectrumFileBytes;
   std::string text;
-  const ReadOutcome read = readSpectrumFile(*chosen, &text);
+  const ReadOutcome read = readSpectrumFile(*chosen, &text, accepted);
   if (read != ReadOutcome::kRead) {
-    platform::messageBox(this, readFailureText(read, *chosen));
+    platform::messageBox(this, readFailureText(read, *chosen, accepted));
     return;
   }
   m_strRamanText = std::move(text);
-  DB_ID = itemInt(ids::kProjectId);
-  if (run("update data set Raman = ? where ID = ?", {m_strRamanText, keyText()}))
+  if (run(kUpdateRaman, {m_strRamanText, keyText()}))
     setStatus("Prompt: Successful updata raman data");
 }
 

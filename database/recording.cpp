@@ -1,10 +1,10 @@
 #include "database/recording.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <set>
 
+#include "imaging/number_text.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 
@@ -43,27 +43,43 @@ SpectrumFileKind spectrumFileKind(const std::string& path) {
   return SpectrumFileKind::kOther;
 }
 
-ReadOutcome readSpectrumFile(const std::string& path, std::string* text) {
+std::size_t spectrumBytesAccepted(const platform::Connection& database, const std::string& sql,
+                                  const std::vector<platform::Value>& row) {
+  const std::size_t statementLimit = database.maxStatementBytes();
+  if (statementLimit == 0) return kMaxSpectrumFileBytes;
+  // The statement travels with every value: its text, each text value, a few bytes of length
+  // and type per value, and a little framing.
+  constexpr std::size_t kPerValue = 16, kFraming = 1024;
+  std::size_t others = sql.size() + kFraming;
+  for (const platform::Value& v : row) {
+    others += kPerValue;
+    if (v.kind() == platform::Value::Kind::kText) others += v.text().size();
+  }
+  if (others >= statementLimit) return 0;
+  return std::min(kMaxSpectrumFileBytes, statementLimit - others);
+}
+
+ReadOutcome readSpectrumFile(const std::string& path, std::string* text, std::size_t maxBytes) {
   // The buffer is sized from the file's length, not from the limit: most spectrum files are a
   // few tens of kilobytes.
   std::error_code ec;
   const auto size = std::filesystem::file_size(platform::toHostPath(path), ec);
-  if (!ec && size > kMaxSpectrumFileBytes) return ReadOutcome::kTooLarge;
-  const std::size_t capacity = ec ? kMaxSpectrumFileBytes : static_cast<std::size_t>(size) + 1;
+  if (!ec && size > maxBytes) return ReadOutcome::kTooLarge;
+  const std::size_t capacity = ec ? maxBytes : static_cast<std::size_t>(size) + 1;
   bool truncated = false;
   auto bytes = platform::readFileBytes(path, capacity, &truncated);
   if (!bytes) return ReadOutcome::kCannotOpen;
-  if (truncated || bytes->size() > kMaxSpectrumFileBytes) return ReadOutcome::kTooLarge;
+  if (truncated || bytes->size() > maxBytes) return ReadOutcome::kTooLarge;
   *text = std::move(*bytes);
   return ReadOutcome::kRead;
 }
 
-std::string readFailureText(ReadOutcome outcome, const std::string& path) {
+std::string readFailureText(ReadOutcome outcome, const std::string& path, std::size_t maxBytes) {
   switch (outcome) {
     case ReadOutcome::kRead: return {};
     case ReadOutcome::kCannotOpen: return "Cannot open the file " + path;
     case ReadOutcome::kTooLarge:
-      return "The file " + path + " is larger than " + std::to_string(kMaxSpectrumFileBytes) +
+      return "The file " + path + " is larger than " + std::to_string(maxBytes) +
              " bytes and was not read";
   }
   return {};
@@ -73,10 +89,9 @@ std::string spectrumTextFromValues(const std::vector<double>& values) {
   const std::size_t n = std::min(values.size(), kMaxInstrumentValues);
   std::string text;
   text.reserve(n * 12);
-  char number[64];
   for (std::size_t k = 0; k < n; ++k) {
-    std::snprintf(number, sizeof number, k % 2 == 0 ? "%f\t" : "%f\r\n", values[k]);
-    text += number;
+    text += celvane::fixedText(values[k]);
+    text += k % 2 == 0 ? "\t" : "\r\n";
   }
   return text;
 }

@@ -25,12 +25,21 @@ SpectrumFileKind spectrumFileKind(const std::string& path);
 // MariaDB (MEDIUMTEXT). Larger files are refused whole, never cut.
 inline constexpr std::size_t kMaxSpectrumFileBytes = 16u * 1024 * 1024 - 1;
 
+// The largest spectrum text `database` takes in the statement `sql` with the values `row` (whose
+// spectrum is not filled in yet): kMaxSpectrumFileBytes, or less where the data source takes
+// smaller statements (MariaDB's max_allowed_packet: a larger one loses the connection).
+std::size_t spectrumBytesAccepted(const platform::Connection& database, const std::string& sql,
+                                  const std::vector<platform::Value>& row);
+
 enum class ReadOutcome { kRead, kCannotOpen, kTooLarge };
 // Reads the whole file at Windows path `path` into `*text`, each byte one character (spectrum
-// files are ASCII; other bytes pass through unchanged). `*text` is untouched unless kRead.
-ReadOutcome readSpectrumFile(const std::string& path, std::string* text);
-// The message shown for a file that could not be read ("" for kRead).
-std::string readFailureText(ReadOutcome outcome, const std::string& path);
+// files are ASCII; other bytes pass through unchanged); a file of more than `maxBytes` is
+// kTooLarge. `*text` is untouched unless kRead.
+ReadOutcome readSpectrumFile(const std::string& path, std::string* text,
+                             std::size_t maxBytes = kMaxSpectrumFileBytes);
+// The message shown for a file that could not be read ("" for kRead), naming `maxBytes`.
+std::string readFailureText(ReadOutcome outcome, const std::string& path,
+                            std::size_t maxBytes = kMaxSpectrumFileBytes);
 
 // At most this many values of an instrument file are taken: 1580 points.
 inline constexpr std::size_t kMaxInstrumentValues = 3160;

@@ -11,9 +11,6 @@
 namespace {
 
 constexpr std::size_t kHeadersSize = _bitmap::kFileHeaderSize + _bitmap::kInfoHeaderSize;
-// Far above the program's 6000 x 1500 x 3 images; a header asking for more is corrupt, and
-// honouring it would try to allocate gigabytes for a file of a few bytes.
-constexpr std::uint64_t kMaxPixelBytes = 1ull << 30;
 
 std::uint32_t readLe(const std::uint8_t* p, int bytes) {
   std::uint32_t v = 0;
@@ -76,8 +73,6 @@ std::string headerProblem(const DeclaredImage& image, std::uint64_t fileSize) {
   const std::uint64_t rows = static_cast<std::uint64_t>(std::abs(static_cast<std::int64_t>(image.fileHeight)));
   const std::uint64_t pixelBytes = _bitmap::strideFor(image.width, image.bitCount) * rows;
   const std::uint64_t needed = kHeadersSize + (image.bitCount == 8 ? _bitmap::kPaletteSize : 0) + pixelBytes;
-  if (pixelBytes > kMaxPixelBytes)
-    return "the header declares " + size + ", " + std::to_string(pixelBytes) + " bytes of pixels, far more than any picture of the program";
   if (fileSize < needed)
     return "the header declares " + size + " at " + std::to_string(image.bitCount) + " bits, " +
            std::to_string(needed) + " bytes in all, but the file holds only " + std::to_string(fileSize);

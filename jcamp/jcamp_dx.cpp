@@ -150,7 +150,9 @@ double compressedNumber(int lead, std::string_view s, std::size_t* used) {
   std::size_t i = 0;
   while (i < s.size() && ((s[i] >= '0' && s[i] <= '9') || s[i] == '.')) text += s[i++];
   *used = i;
-  const double magnitude = std::strtod(text.c_str(), nullptr);
+  // from_chars, not strtod: the decimal point is '.' whatever the process's locale.
+  double magnitude = 0;
+  std::from_chars(text.data(), text.data() + text.size(), magnitude);
   return lead < 0 ? -magnitude : magnitude;
 }
 

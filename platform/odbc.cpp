@@ -25,6 +25,11 @@ struct Session {
   Handle dbc;
   bool connected = false;
   std::string quote;
+  // Kept across connections: a setting of the Connection, not of one connection.
+  int queryTimeoutSeconds = Connection::kDefaultQueryTimeoutSeconds;
+  // MariaDB's driver ignores the statement attribute; the server's own limit is set instead.
+  bool mariaDb = false;
+  std::size_t maxStatementBytes = 0;
   std::vector<std::weak_ptr<Statement>> statements;
 
   ~Session() { disconnect(); }
@@ -42,6 +47,8 @@ struct Session {
     if (connected) SQLDisconnect(dbc.get());
     connected = false;
     quote.clear();
+    mariaDb = false;
+    maxStatementBytes = 0;
     dbc.reset();
     env.reset();
   }
@@ -150,19 +157,61 @@ Status bindParameters(const Handle& stmt, const std::vector<Value>& params,
   return Status();
 }
 
+// Runs a statement of the layer's own on the connection, without a result; ok or the failure.
+Status runDirect(Session& session, const std::string& sql) {
+  Handle stmt;
+  Status s = odbc_detail::allocate(SQL_HANDLE_STMT, session.dbc, &stmt);
+  if (!s.ok()) return s;
+  return check(SQLExecDirect(stmt.get(), sqlText(sql), static_cast<SQLINTEGER>(sql.size())), stmt,
+               "SQLExecDirect");
+}
+
+// The first column of the first row of `sql` as text ("" when there is none or on a failure).
+std::string firstValue(Session& session, const std::string& sql) {
+  Handle stmt;
+  if (!odbc_detail::allocate(SQL_HANDLE_STMT, session.dbc, &stmt).ok()) return {};
+  if (!SQL_SUCCEEDED(SQLExecDirect(stmt.get(), sqlText(sql), static_cast<SQLINTEGER>(sql.size()))) ||
+      !SQL_SUCCEEDED(SQLFetch(stmt.get())))
+    return {};
+  SQLCHAR value[64] = {};
+  SQLLEN indicator = 0;
+  if (!SQL_SUCCEEDED(SQLGetData(stmt.get(), 1, SQL_C_CHAR, value, sizeof value, &indicator)) ||
+      indicator == SQL_NULL_DATA)
+    return {};
+  return reinterpret_cast<const char*>(value);
+}
+
+// Whether the connection is gone (the server stopped, or dropped it after a statement larger
+// than it takes), asked after a statement failed. The driver's own answer is not enough:
+// MariaDB's connection-dead attribute still says alive after a write to a dropped connection
+// failed; a trivial statement tells.
+bool connectionDead(Session& session) { return firstValue(session, "select 1") != "1"; }
+
+// MariaDB keeps the limit per session, in seconds (0: none); it ends a statement waiting for a
+// lock as well as a long-running one.
+Status applyServerTimeout(Session& session) {
+  if (!session.mariaDb) return Status();
+  return runDirect(session, "SET SESSION max_statement_time = " +
+                                std::to_string(session.queryTimeoutSeconds));
+}
+
 // Allocates a forward-only statement on `session`, binds `params` and runs `sql`.
 Status run(Session& session, const std::string& sql, const std::vector<Value>& params,
            std::shared_ptr<Statement>* out) {
   if (!session.connected) return Status::error(kNotOpen);
   auto statement = std::make_shared<Statement>();
   Status s = odbc_detail::allocate(SQL_HANDLE_STMT, session.dbc, &statement->handle);
-  if (!s.ok()) return s;
+  if (!s.ok()) return connectionDead(session) ? s.lostConnection() : s;
   const Handle& stmt = statement->handle;
 
   s = check(SQLSetStmtAttr(stmt.get(), SQL_ATTR_CURSOR_TYPE,
                            reinterpret_cast<SQLPOINTER>(SQL_CURSOR_FORWARD_ONLY), 0),
             stmt, "SQLSetStmtAttr");
   if (!s.ok()) return s;
+  // A driver that cannot keep to the timeout says so and goes on without one (MariaDB's: the
+  // server's statement limit, set at connect, stands in for it).
+  SQLSetStmtAttr(stmt.get(), SQL_ATTR_QUERY_TIMEOUT,
+                 reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(session.queryTimeoutSeconds)), 0);
 
   std::vector<SQLBIGINT> ints;
   std::vector<double> reals;
@@ -172,7 +221,7 @@ Status run(Session& session, const std::string& sql, const std::vector<Value>& p
 
   s = check(SQLExecDirect(stmt.get(), sqlText(sql), static_cast<SQLINTEGER>(sql.size())), stmt,
             "SQLExecDirect");
-  if (!s.ok()) return s;
+  if (!s.ok()) return connectionDead(session) ? s.lostConnection() : s;
   // The bindings point into this frame's buffers; drop them before it ends.
   SQLFreeStmt(stmt.get(), SQL_RESET_PARAMS);
 
@@ -387,10 +436,39 @@ Status Connection::open(const std::string& connectString) {
     s.quote = reinterpret_cast<const char*>(quote);
     if (s.quote == " ") s.quote.clear();  // " " means identifiers cannot be delimited
   }
+
+  SQLCHAR dbms[64] = {};
+  SQLSMALLINT dbmsLength = 0;
+  s.mariaDb = SQL_SUCCEEDED(SQLGetInfo(s.dbc.get(), SQL_DBMS_NAME, dbms, sizeof dbms, &dbmsLength)) &&
+              std::string(reinterpret_cast<const char*>(dbms)) == "MariaDB";
+  if (s.mariaDb) {
+    status = applyServerTimeout(s);
+    if (!status.ok()) {
+      s.disconnect();
+      return status;
+    }
+    // A statement larger than this makes the server drop the connection.
+    const std::string packet = firstValue(s, "select @@max_allowed_packet");
+    s.maxStatementBytes = packet.empty() ? 0 : std::strtoull(packet.c_str(), nullptr, 10);
+  }
   return Status();
 }
 
 bool Connection::isOpen() const { return session_ && session_->connected; }
+
+Status Connection::setQueryTimeout(int seconds) {
+  if (!session_) session_ = std::make_shared<Session>();
+  session_->queryTimeoutSeconds = std::max(seconds, 0);
+  return session_->connected ? applyServerTimeout(*session_) : Status();
+}
+
+int Connection::queryTimeout() const {
+  return session_ ? session_->queryTimeoutSeconds : kDefaultQueryTimeoutSeconds;
+}
+
+std::size_t Connection::maxStatementBytes() const {
+  return isOpen() ? session_->maxStatementBytes : 0;
+}
 
 void Connection::close() {
   if (session_) session_->disconnect();

@@ -9,6 +9,7 @@
 // Nothing here throws; every failure is a Status carrying the data source's own text. All objects
 // belong to one thread. Handles are move-only and free what they own when destroyed.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -119,12 +120,27 @@ class Connection {
   // it reaches the driver. The connection string (it holds the password) is not kept.
   Status open(const std::string& connectString);
   bool isOpen() const;
+
+  // Every statement waits at most this long for the data source (a lock another client holds, a
+  // long query) and then fails with the driver's text, like any other database error.
+  static constexpr int kDefaultQueryTimeoutSeconds = 30;
+  // Sets the wait, in seconds, for the statements from now on, on this connection and on later
+  // ones (0: no limit). Drivers that have no timeout of their own get the server's limit where
+  // it has one (MariaDB's max_statement_time). Fails only when an open connection refuses it.
+  Status setQueryTimeout(int seconds);
+  int queryTimeout() const;
+  // The largest statement, with its bound values, in bytes, that the data source takes in one
+  // piece, as it says when the connection opens (MariaDB's max_allowed_packet; above it the
+  // server drops the connection); 0 when it sets no such limit or the connection is closed.
+  std::size_t maxStatementBytes() const;
+
   // Disconnects. Results still alive lose their statement: their next() returns false with an
   // error status. A no-op when closed.
   void close();
 
   // Runs one statement with `params` bound, in order, to its '?' markers. `rowsAffected`, when
-  // given, receives the driver's row count (-1 when it has none).
+  // given, receives the driver's row count (-1 when it has none). A failure that left the
+  // connection unusable is marked Status::connectionLost(); isOpen() stays true until close().
   Status execute(const std::string& sql, const std::vector<Value>& params = {},
                  std::int64_t* rowsAffected = nullptr);
   // Runs one query with `params` bound and hands its rows to `out` (replacing what it held). On

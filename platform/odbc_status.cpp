@@ -13,6 +13,12 @@ Status Status::error(std::string message, std::string sqlState, int nativeError)
   return s;
 }
 
+Status Status::lostConnection() const {
+  Status s = *this;
+  s.connectionLost_ = true;
+  return s;
+}
+
 std::string Status::toString() const {
   if (ok()) return "OK";
   if (sqlState_.empty()) return message_;

@@ -28,6 +28,12 @@ class Status {
   // 0 when it gave none.
   int nativeError() const { return nativeError_; }
 
+  // Whether the failure lost the connection: the data source went away or dropped it, so every
+  // later statement on it would fail too.
+  bool connectionLost() const { return connectionLost_; }
+  // The same failure, marked as having lost the connection.
+  Status lostConnection() const;
+
   // "[SQLSTATE] message", or "OK"; for logs and test output.
   std::string toString() const;
 
@@ -36,6 +42,7 @@ class Status {
   std::string message_;
   std::string sqlState_;
   int nativeError_ = 0;
+  bool connectionLost_ = false;
 };
 
 }  // namespace platform

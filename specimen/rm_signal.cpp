@@ -1,13 +1,14 @@
 #include "specimen/rm_signal.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <locale>
 #include <sstream>
 
 #include "imaging/host_path.h"
+#include "imaging/number_text.h"
 #include "specimen/console.h"
 
 namespace {
@@ -40,6 +41,9 @@ _rm_signal::_rm_signal(const std::string& infilename) {
 _rm_signal _rm_signal::fromText(const std::string& text) {
   _rm_signal signal;
   std::istringstream stream;
+  // Numbers are read with '.' as the decimal point and no digit grouping, whatever the program's
+  // global locale is.
+  stream.imbue(std::locale::classic());
   std::string line;
   std::size_t slot = 0;
   std::size_t begin = 0;
@@ -66,13 +70,13 @@ _dot _rm_signal::get_dot(int i) const {
 std::string _rm_signal::toText() const {
   std::string text;
   text.reserve(kPoints * 20);
-  char line[64];
   for (const _dot& d : dots) {
     // A float on a default-formatted stream prints as %g of its value; the line end is CR LF on
     // every host, as the spectrum files and the database text expect.
-    const int n = std::snprintf(line, sizeof line, "%g\t%g\r\n", static_cast<double>(d.x),
-                                static_cast<double>(d.y));
-    text.append(line, static_cast<std::size_t>(n));
+    celvane::appendGeneralText(text, static_cast<double>(d.x));
+    text += '\t';
+    celvane::appendGeneralText(text, static_cast<double>(d.y));
+    text += "\r\n";
   }
   return text;
 }

@@ -21,12 +21,12 @@ run_packages=(
   fonts-wqy-zenhei fonts-dejavu-core fonts-dejavu-extra
 )
 # Testing it besides: the MariaDB server the database tests start, the test and benchmark
-# libraries, an X server without a screen and a window manager for the real-window tests, and
-# pdftoppm for the printed pages.
+# libraries, an X server without a screen and a window manager for the real-window tests,
+# pdftoppm for the printed pages, and the locales the number tests switch to.
 test_packages=(
   mariadb-server mariadb-client
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb xauth openbox poppler-utils
+  xvfb xauth openbox poppler-utils locales
 )
 
 packages=("${run_packages[@]}")

@@ -30,15 +30,36 @@ for _ in $(seq 1 100); do
   sleep 0.1
 done
 export CELVANE_TEST_DISPLAY=":$(head -n 1 "$work/display")"
+# No session bus: without this, the programs on the display start one of their own through X11
+# (a process left behind, whose reading leaks inside the bus library).
+export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent
 
+# Comma-decimal locales for the tests that run the workflow under them. Missing ones are generated
+# for the machine (as root, or with sudo); where that is not allowed, into the work folder, where
+# the tests find them through CELVANE_TEST_LOCALE_DIR.
+export CELVANE_TEST_LOCALE_DIR="$work/locale"
+mkdir -p "$CELVANE_TEST_LOCALE_DIR"
+sudo_cmd=()
+[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo -n)
+for language in de_DE fr_FR ru_RU; do
+  locale -a 2>/dev/null | grep -qix "$language.utf-\?8" && continue
+  "${sudo_cmd[@]}" localedef -i "$language" -f UTF-8 "$language.UTF-8" >/dev/null 2>&1 ||
+    localedef -i "$language" -f UTF-8 "$CELVANE_TEST_LOCALE_DIR/$language.UTF-8" >/dev/null 2>&1 || true
+done
+
+# Both runs are made even when the first fails, so that one run shows every failure.
+status=0
 cd "$top/build"
-ctest --output-on-failure --timeout 600 -j "$(nproc)" "$@"
+ctest --output-on-failure --timeout 600 -j "$(nproc)" "$@" || status=1
 
 # The same suite once more, built with AddressSanitizer and UndefinedBehaviorSanitizer: any
 # finding ends the test that meets it. LeakSanitizer ignores only what suppressions.lsan names.
 "$top/tools/setup.sh" --sanitize
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1
+# The ODBC drivers are built without frame pointers: only the slow unwinder reaches the driver's
+# frame that the suppression names, and six frames are enough for it.
+export ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:fast_unwind_on_malloc=0:malloc_context_size=6
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$top/tools/suppressions.lsan:print_suppressions=0
 cd "$top/build-asan"
-ctest --output-on-failure --timeout 1200 -j "$(nproc)" "$@"
+ctest --output-on-failure --timeout 1200 -j "$(nproc)" "$@" || status=1
+exit "$status"

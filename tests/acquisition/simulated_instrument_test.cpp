@@ -10,6 +10,7 @@
 #include "acquisition/simulated_instrument.h"
 #include "platform/clock.h"
 #include "tests/jcamp/reference_reader.h"
+#include "tests/support/comma_locale.h"
 
 namespace {
 
@@ -104,6 +105,21 @@ TEST_F(SimulatedInstrumentTest, AnAcquisitionIsReadyOnceItsIntegrationTimeHasPas
   EXPECT_EQ(instrument.getAcqId(), 0);
   clock->advance(1000);
   EXPECT_GT(instrument.getAcqId(), id);
+}
+
+TEST_F(SimulatedInstrumentTest, ASpectrumIsNamedAfterItsPositionWithDecimalPointsOnEveryDesktop) {
+  for (const char* locale : testsupport::kCommaLocales) {
+    const testsupport::CommaLocale comma(locale);
+    ASSERT_EQ(comma.problem(), "");
+    instrument.moveMotor("X", 12.5, "", 0);
+    instrument.moveMotor("Y", -4.125, "", 0);
+    clock->advance(60000);
+    ASSERT_EQ(instrument.acq(5, 1, 1, 0, 0), 0);
+    clock->advance(1000);
+    const std::int32_t id = instrument.getAcqId();
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(instrument.dataSet(id)->name, "Acquisition at X=12.50, Y=-4.12") << locale;
+  }
 }
 
 TEST_F(SimulatedInstrumentTest, TheStageMovesAtItsSpeedAndReportsMovingUntilThere) {

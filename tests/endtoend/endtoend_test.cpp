@@ -8,7 +8,7 @@
 #include <map>
 #include <set>
 
-#include "../database/database_window_fixture.h"
+#include "session_window_fixture.h"
 #include "platform/files.h"
 #include "platform/list_control.h"
 #include "platform/picture_control.h"
@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::Backend;
 
-class EndToEndTest : public DatabaseWindowTest {
+class EndToEndTest : public SessionWindowTest {
  protected:
   // Each session writes into a drive C: of its own.
   void SetUp() override {
@@ -26,29 +26,12 @@ class EndToEndTest : public DatabaseWindowTest {
     root_ = fs::path(savedRoot_) / ("session-" + std::to_string(++sessions_));
     fs::create_directories(root_);
     platform::setDataRoot(root_.string());
-    DatabaseWindowTest::SetUp();
+    SessionWindowTest::SetUp();
   }
   void TearDown() override {
-    DatabaseWindowTest::TearDown();
+    SessionWindowTest::TearDown();
     platform::setDataRoot(savedRoot_);
     fs::remove_all(root_);
-  }
-
-  // Types `text` into box `id` of `dialog` and presses OK.
-  void confirm(platform::Dialog& dialog, int id, const std::string& text) {
-    dialog.setItemText(id, text);
-    press(dialog, platform::kIdOk);
-    ASSERT_FALSE(dialog.isVisible());
-  }
-
-  // Ticks timer `timer` (the clock a second on each time) until the status line reads `status`.
-  void tickUntil(int timer, const std::string& status, int maxTicks) {
-    for (int tick = 0; tick < maxTicks; ++tick) {
-      clock->advance(1000);
-      dlg->OnTimer(timer);
-      if (dlg->Status() == status) return;
-    }
-    FAIL() << "no \"" << status << "\" after " << maxTicks << " ticks; status: " << dlg->Status();
   }
 
   static std::vector<fs::path> filesOn(const std::string& folder) {

@@ -101,17 +101,22 @@ TEST_P(ServerFaultTest, ServerStoppedInTheMiddleOfARecording) {
   click(res::kIdcUpdate);
   ASSERT_FALSE(server->running());
 
-  // Every insert from the instrument file on failed and was reported with the driver's text,
-  // and so was the listing afterwards.
-  const int failedInserts = 5 - before;
-  ASSERT_EQ(prompts->messages.size(), static_cast<std::size_t>(failedInserts + 1)) << messagesText();
-  for (const auto& m : prompts->messages) expectDriverText(m.text);
-  // Each file used up its number, stored or not; only the stored ones count as inserted.
-  EXPECT_EQ(T_ID, 45);
-  EXPECT_EQ(dlg->m_dlgTparameter.itemText(kStartIdBox), "45");
-  EXPECT_EQ(dlg->Status(), "Prompt: Successful insert " + std::to_string(before) + " data");
-  // The failed listing left the list as it was.
+  // The insert of the instrument file lost the connection: said once, with the driver's text,
+  // and the recording stopped there with the connection closed. That file used up its number;
+  // the files after it were not tried.
+  ASSERT_EQ(prompts->messages.size(), 1u) << messagesText();
+  EXPECT_EQ(prompts->messages[0].text.rfind("The connection to the data source was lost", 0), 0u)
+      << prompts->messages[0].text;
+  expectDriverText(prompts->messages[0].text);
+  EXPECT_FALSE(dlg->m_Database.isOpen());
+  const int next = 40 + before + 1;
+  EXPECT_EQ(T_ID, next);
+  EXPECT_EQ(dlg->m_dlgTparameter.itemText(kStartIdBox), std::to_string(next));
+  EXPECT_EQ(dlg->Status(), "Prompt: Connection lost, " + std::to_string(before) + " data inserted");
+  // No listing ran: the list is as it was.
   EXPECT_EQ(listedIds(), (std::set<std::string>{"old-1"}));
+  click(res::kIdcUpdate);
+  EXPECT_EQ(dlg->Status(), "Prompt:Please open DB first");
 
   // Back with the server: the rows written before it went away are there, each with its own
   // file's spectrum, and opening the data source again lists them.
@@ -134,10 +139,66 @@ TEST_P(ServerFaultTest, ServerStoppedInTheMiddleOfARecording) {
   spectrometer->onCall = nullptr;
   click(res::kIdcUpdate);
   EXPECT_TRUE(prompts->messages.empty()) << messagesText();
-  EXPECT_EQ(T_ID, 50);
+  EXPECT_EQ(T_ID, next + 5);
   EXPECT_EQ(dlg->Status(), "Prompt: Successful insert 5 data");
   EXPECT_EQ(dlg->m_ListRecords->itemCount(), 6 + before);
-  EXPECT_EQ(storedIds().count("W7-49"), 1u);
+  EXPECT_EQ(storedIds().count("W7-" + std::to_string(next + 4)), 1u);
+}
+
+TEST_P(ServerFaultTest, FilesTheServerWouldNotTakeInOneStatementAreRefusedBeforeTheyAreSent) {
+  // A server that takes statements of 1 MiB at most (a new connection sees the new value).
+  constexpr std::size_t kPacket = 1u << 20;
+  ASSERT_TRUE(db->clientQuery("set global max_allowed_packet = " + std::to_string(kPacket)));
+  // Spectrum-like bytes, lines of text with CR LF.
+  auto textOf = [](std::size_t bytes, char seed) {
+    std::string line = std::string("1600.5\t") + seed + "30.25\r\n", text;
+    while (text.size() < bytes) text += line;
+    text.resize(bytes);
+    return text;
+  };
+  // Under the 16 MiB of the column, over what the server takes.
+  writeFile("C:\\packet\\over.txt", textOf(kPacket - 1, '1'));
+  writeFile("C:\\packet\\small.txt", textOf(100, '2'));
+  openDatabase();
+  setTestParameters("P", 1, "C:\\packet\\small.txt");
+  click(res::kIdcUpdate);
+
+  // Refused as a file over 16 MiB is, with the limit the server sets; the connection stays and
+  // the recording goes on.
+  ASSERT_EQ(prompts->messages.size(), 1u) << messagesText();
+  const std::string& refusal = prompts->messages[0].text;
+  const std::string head = "The file C:\\packet\\over.txt is larger than ";
+  ASSERT_EQ(refusal.rfind(head, 0), 0u) << refusal;
+  ASSERT_NE(refusal.find(" bytes and was not read"), std::string::npos) << refusal;
+  const std::size_t limit = std::stoul(refusal.substr(head.size()));
+  EXPECT_LT(limit, kPacket);
+  EXPECT_GT(limit, kPacket - 64 * 1024) << "a limit far below what the server takes";
+  EXPECT_TRUE(dlg->m_Database.isOpen());
+  EXPECT_EQ(dlg->Status(), "Prompt: Successful insert 1 data");
+  EXPECT_EQ(T_ID, 3);
+  EXPECT_EQ(dlg->m_ListRecords->itemCount(), 1);
+
+  // The same file cut to exactly the limit named is taken whole (the limit leaves room for the
+  // row's other values, so the same path and an ID as long).
+  ASSERT_TRUE(std::filesystem::remove(platform::toHostPath("C:\\packet\\small.txt")));
+  writeFile("C:\\packet\\over.txt", textOf(limit, '3'));
+  prompts->messages.clear();
+  click(res::kIdcUpdate);
+  EXPECT_TRUE(prompts->messages.empty()) << messagesText();
+  EXPECT_EQ(dlg->Status(), "Prompt: Successful insert 1 data");
+  const auto length = db->clientQuery("select length(Raman) from data where ID = 'P-3'");
+  ASSERT_TRUE(length && length->size() == 1u);
+  EXPECT_EQ(std::stoul((*length)[0]), limit);
+
+  // The record editor attaching a file refuses it by the same limit, and the message says so.
+  writeFile("C:\\packet\\attach.txt", textOf(kPacket - 1, '4'));
+  dlg->m_dlgInsert.show();
+  prompts->fileAnswers.push_back("C:\\packet\\attach.txt");
+  press(dlg->m_dlgInsert, res::insert::kRamanFile);
+  ASSERT_EQ(prompts->messages.size(), 1u) << messagesText();
+  EXPECT_EQ(prompts->messages[0].text.rfind("The file C:\\packet\\attach.txt is larger than ", 0), 0u)
+      << prompts->messages[0].text;
+  EXPECT_TRUE(dlg->m_Database.execute("select 1").ok()) << "the connection is still usable";
 }
 
 TEST_P(ServerFaultTest, ListingsWithTheServerGoneKeepTheListAndReport) {

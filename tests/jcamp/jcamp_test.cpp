@@ -6,6 +6,7 @@
 
 #include "jcamp/jcamp_dx.h"
 #include "tests/jcamp/reference_reader.h"
+#include "tests/support/comma_locale.h"
 
 namespace {
 
@@ -47,6 +48,25 @@ TEST(JcampRead, CompressedAsdfFormsDecode) {
     jcamp::ReadResult r = jcamp::read(text);
     ASSERT_TRUE(r.ok) << c.table << " -> " << r.line << ": " << r.error;
     EXPECT_EQ(r.spectrum.y, c.y) << c.table;
+  }
+}
+
+TEST(JcampRead, NumbersWithFractionsReadTheSameOnEveryDesktop) {
+  // SQZ A0.5 = 10.5, DIF J.25 = +1.25, then the check A1.75 and SQZ b2.5 = -22.5; AFFN 3.75 and
+  // 1.5E1 in a point table.
+  const std::string compressed =
+      block("##FIRSTX=1\n##LASTX=3\n##NPOINTS=3\n##XYDATA=(X++(Y..Y))\n1 A0.5J.25\n2 A1.75b2.5\n##END=\n");
+  const std::string points = block("##NPOINTS=2\n##XYPOINTS=(XY..XY)\n100.5, 3.75; 101.25, 1.5E1\n##END=\n");
+  for (const char* locale : testsupport::kCommaLocales) {
+    const testsupport::CommaLocale comma(locale);
+    ASSERT_EQ(comma.problem(), "");
+    jcamp::ReadResult r = jcamp::read(compressed);
+    ASSERT_TRUE(r.ok) << locale << ": " << r.line << ": " << r.error;
+    EXPECT_EQ(r.spectrum.y, (std::vector<double>{10.5, 11.75, -22.5})) << locale;
+    r = jcamp::read(points);
+    ASSERT_TRUE(r.ok) << locale << ": " << r.line << ": " << r.error;
+    EXPECT_EQ(r.spectrum.x, (std::vector<double>{100.5, 101.25})) << locale;
+    EXPECT_EQ(r.spectrum.y, (std::vector<double>{3.75, 15})) << locale;
   }
 }
 

@@ -96,6 +96,20 @@ TEST_P(StatementTest, TextsReachTheTableExactlyAsTyped) {
   EXPECT_EQ(db_->countRows(), 6);
 }
 
+TEST_P(StatementTest, TellsTheLargestStatementTheDataSourceTakes) {
+  // MariaDB says it (max_allowed_packet, asked here through its own client); SQLite sets none.
+  std::size_t expected = 0;
+  if (GetParam() == testsupport::Backend::kMariaDb) {
+    const auto packet = db_->clientQuery("select @@max_allowed_packet");
+    ASSERT_TRUE(packet && packet->size() == 1u);
+    expected = std::stoul((*packet)[0]);
+    EXPECT_GT(expected, 0u);
+  }
+  EXPECT_EQ(db_->connection().maxStatementBytes(), expected);
+  platform::Connection closed;
+  EXPECT_EQ(closed.maxStatementBytes(), 0u);
+}
+
 TEST_P(StatementTest, BindsNullIntegerAndReal) {
   auto& c = db_->connection();
   const std::string insert = "insert into data (" + c.quoteIdentifier("ID") + ", " +
@@ -144,6 +158,8 @@ TEST_P(StatementTest, FailedStatementCarriesTheDriversText) {
   EXPECT_FALSE(s.ok());
   EXPECT_NE(s.message().find("nosuchtable"), std::string::npos) << s.toString();
   EXPECT_EQ(s.sqlState().size(), 5u);
+  EXPECT_FALSE(s.connectionLost()) << "the connection is fine after a refused statement";
+  EXPECT_TRUE(c.execute("select 1").ok());
 
   // The editor's ten-value insert into the 26-column table is refused, not half-done.
   s = c.execute("insert into data values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",

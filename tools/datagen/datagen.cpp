@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "cell_types.h"
+#include "imaging/number_text.h"
 
 namespace {
 
@@ -128,12 +129,14 @@ void finish(std::vector<double>& y, Random& random) {
 bool writeSignal(const std::filesystem::path& file, const std::array<double, kPoints>& x,
                  const std::vector<double>& y) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  char line[64];
+  std::string text;
   for (int k = 0; k < kPoints; ++k) {
-    const int n = std::snprintf(line, sizeof line, "%g\t%g\r\n", static_cast<double>(static_cast<float>(x[k])),
-                                static_cast<double>(static_cast<float>(y[k])));
-    out.write(line, n);
+    celvane::appendGeneralText(text, static_cast<double>(static_cast<float>(x[k])));
+    text += '\t';
+    celvane::appendGeneralText(text, static_cast<double>(static_cast<float>(y[k])));
+    text += "\r\n";
   }
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
   return static_cast<bool>(out);
 }
 
