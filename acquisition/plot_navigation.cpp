@@ -147,6 +147,8 @@ void PlotNavigator::showReadout(QPointF pos) {
 void PlotNavigator::hideReadout() { readout_->hide(); }
 
 bool PlotNavigator::eventFilter(QObject* watched, QEvent* event) {
+  // Compared with the viewport kept at the start: while the view is being destroyed its children
+  // still send events here, and the view is no longer a scroll area to ask.
   if (watched != viewport_) return QObject::eventFilter(watched, event);
   switch (event->type()) {
     case QEvent::Wheel: {

@@ -77,9 +77,7 @@ class PlotNavigator : public QObject {
   void hideReadout();
 
   QChartView* view_;
-  // The view's viewport, kept from the start: events reach the filter while the view is being
-  // destroyed, when asking the view for it is no longer allowed.
-  QWidget* viewport_;
+  QWidget* viewport_;  // the view's, watched
   QValueAxis* axisX_;
   QValueAxis* axisY_;
   QRubberBand* band_;  // owned by the viewport

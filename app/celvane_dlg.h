@@ -18,6 +18,7 @@
 #include "imaging/bitmap.h"
 #include "imaging/bitmap_parser.h"
 #include "identification/nearest_spectrum.h"
+#include "identification/svm_identifier.h"
 #include "platform/dialog.h"
 #include "platform/odbc.h"
 #include "platform/progress.h"
@@ -147,6 +148,13 @@ class CCelvaneDlg : public platform::Dialog, public RecordHost {
   // Identification (identification_commands.cpp).
   void Get_Data();             // loads the test spectrum and compares it with every stored one
   void EDCompare(int number);  // compares m_dRefSpectrum, stored spectrum `number`
+  // The laser value, then the "Open" dialog for the test spectrum file into m_dTestSpectrum (a
+  // cancelled dialog keeps the previous one); `*testName` becomes the path of a file that gave
+  // the intensities. False, after a message, when the chosen text file cannot be read.
+  bool LoadTestSpectrum(std::string* testName);
+  // Identification (svm_identification_commands.cpp): classifies m_dTestSpectrum by the SVM of
+  // the library and shows the most probable classes.
+  void SvmIdentify();
 
   // Members, in the order the workstation's data model gives them.
   const char* const* m_hIcon;
@@ -189,6 +197,7 @@ class CCelvaneDlg : public platform::Dialog, public RecordHost {
   // number of stored spectra can be compared.
   double m_dDistance = 0;                     // distance of the stored spectrum last compared
   identification::NearestSpectrum m_Nearest;  // the nearest so far
+  identification::SvmIdentifier m_Svm;        // the library's SVM, kept between searches
   std::vector<double> m_vecSpectrum;
   std::string m_strPosLine;
   std::string m_strPosList;

@@ -42,57 +42,30 @@ std::string uncomparedText(int rows) {
 
 void CCelvaneDlg::OnBnClickedUpdate2() {
   const bool euclidean = isChecked(res::kIdcEuclidean);
+  const bool svm = !euclidean && isChecked(res::kIdcSvm);
   m_ListResult->deleteAllItems();
   // Uncover the record list: the "Database" tab without its change handler, the Cell page away.
   m_Tab2->setCurSel(0);
   m_pageInformation.hide();
-  if (!euclidean) return;
+  if (!euclidean && !svm) return;
   if (!m_Database.isOpen()) {
     SetStatus("Prompt:Please open DB first");
     // Through the command table, as DB > Open... runs it.
     dispatch(res::kIdDbOpen, platform::Event::Command);
     return;
   }
-  Get_Data();
+  if (euclidean)
+    Get_Data();
+  else
+    SvmIdentify();
 }
 
 void CCelvaneDlg::Get_Data() {
   m_pageSpectrum.show();
   m_dDistance = 0;
   m_Nearest.reset();
-
-  CNgsactivexctrl3& spectrometer = m_pageSpectrum.m_Spectrometer;
-  spectrometer.PutDataInfo(spectrometer.GetAcqID(), "Acq", "Laser", "532.06");
-
-  platform::FileDialogRequest request;
-  request.kind = platform::FileDialogRequest::Kind::Open;
-  request.title = "Open";
-  request.filters = {{"Text Files(*.ngs)", "*.txt"}, {"ALL Files(*.*)", "*.*"}};
-  // A cancelled dialog keeps the previous test spectrum, which is compared again.
   std::string testName = "Test spectrum";
-  if (std::optional<std::string> path = platform::prompts().fileDialog(this, request)) {
-    if (endsWith(*path, "txt")) {
-      std::optional<std::string> text = platform::readFileBytes(*path, kTestFileMaxBytes);
-      if (!text) {
-        platform::messageBox(this, "Cannot open the test spectrum file " + *path);
-        return;
-      }
-      readSpectrumText(*text, nullptr, m_dTestSpectrum, kComparedPoints);
-      testName = "Test spectrum " + *path;
-    } else if (endsWith(*path, "ngs")) {
-      CNgsactivexctrl3::Variant value;
-      spectrometer.GetValue(spectrometer.Load(QString::fromStdString(*path)), "Data", &value);
-      // Only an array of intensities replaces the test spectrum; the whole of it then comes from
-      // the file, so a shorter array leaves zeros rather than points of the previous spectrum.
-      if (value.isArray()) {
-        const auto& items = value.array();
-        const int n = std::min<int>(static_cast<int>(items.size()), kTestSpectrumSize);
-        for (int k = 0; k < n; ++k) m_dTestSpectrum[k] = items[static_cast<std::size_t>(k)].toDouble();
-        std::fill(m_dTestSpectrum + n, m_dTestSpectrum + kTestSpectrumSize, 0.0);
-        testName = "Test spectrum " + *path;
-      }
-    }
-  }
+  if (!LoadTestSpectrum(&testName)) return;
 
   SetStatus("Prompt: Ongoing test, please wait a moment.");
 
@@ -139,6 +112,41 @@ void CCelvaneDlg::Get_Data() {
   m_ctrlGraph.SetTestSpectrum(QString::fromStdString(testName), m_dSpecX, m_dTestSpectrum, kComparedPoints);
   SetStatus(uncompared == 0 ? std::string("Prompt: Finish!")
                             : "Prompt: Finish! " + uncomparedText(uncompared) + ".");
+}
+
+bool CCelvaneDlg::LoadTestSpectrum(std::string* testName) {
+  CNgsactivexctrl3& spectrometer = m_pageSpectrum.m_Spectrometer;
+  spectrometer.PutDataInfo(spectrometer.GetAcqID(), "Acq", "Laser", "532.06");
+
+  platform::FileDialogRequest request;
+  request.kind = platform::FileDialogRequest::Kind::Open;
+  request.title = "Open";
+  request.filters = {{"Text Files(*.ngs)", "*.txt"}, {"ALL Files(*.*)", "*.*"}};
+  // A cancelled dialog keeps the previous test spectrum, which is compared again.
+  if (std::optional<std::string> path = platform::prompts().fileDialog(this, request)) {
+    if (endsWith(*path, "txt")) {
+      std::optional<std::string> text = platform::readFileBytes(*path, kTestFileMaxBytes);
+      if (!text) {
+        platform::messageBox(this, "Cannot open the test spectrum file " + *path);
+        return false;
+      }
+      readSpectrumText(*text, nullptr, m_dTestSpectrum, kComparedPoints);
+      *testName = "Test spectrum " + *path;
+    } else if (endsWith(*path, "ngs")) {
+      CNgsactivexctrl3::Variant value;
+      spectrometer.GetValue(spectrometer.Load(QString::fromStdString(*path)), "Data", &value);
+      // Only an array of intensities replaces the test spectrum; the whole of it then comes from
+      // the file, so a shorter array leaves zeros rather than points of the previous spectrum.
+      if (value.isArray()) {
+        const auto& items = value.array();
+        const int n = std::min<int>(static_cast<int>(items.size()), kTestSpectrumSize);
+        for (int k = 0; k < n; ++k) m_dTestSpectrum[k] = items[static_cast<std::size_t>(k)].toDouble();
+        std::fill(m_dTestSpectrum + n, m_dTestSpectrum + kTestSpectrumSize, 0.0);
+        *testName = "Test spectrum " + *path;
+      }
+    }
+  }
+  return true;
 }
 
 void CCelvaneDlg::EDCompare(int number) {

@@ -124,11 +124,8 @@ void CCelvaneDlg::OnBnClickedLocation2() {
     return;
   }
   m_Bitmap.Load_bmp(image);
-  m_Bitmap.To_gary();
-  m_Bitmap.To_boundry();
-  m_Bitmap.To_binary(kEdgeThreshold);
-  m_Bitmap.Sub_image(1, 1, static_cast<unsigned>(m_Bitmap.Get_width() - 2),
-                     static_cast<unsigned>(m_Bitmap.Get_height() - 2));
+  // Gray, edges, threshold and the one-pixel frame removed, in one pass.
+  m_Bitmap.toEdgeMask(kEdgeThreshold);
 
   m_Parser = _bitmap_parser(m_Bitmap);
   if (H_Max == 0 || W_Max == 0)

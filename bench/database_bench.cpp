@@ -22,6 +22,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "bench/reference_ratio.h"
 #include "database/record_host.h"
 #include "database/record_listing.h"
 #include "database/recording.h"
@@ -145,6 +146,8 @@ void BM_ListRecords(benchmark::State& state) {
   state.counters["rows"] = rows;
   state.counters["rss_growth_MB"] = growthMb;
   state.counters["list_text_MB"] = heldMb;
+  // Memory the listing took per byte of text it holds.
+  state.counters["memory_ratio"] = heldMb > 0 ? growthMb / heldMb : 0;
 }
 BENCHMARK(BM_ListRecords)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -186,8 +189,5 @@ BENCHMARK(BM_ScrollListedPage)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench::runWithRatios(argc, argv, {{"BM_ListRecords", "BM_ClientReadsTheSameRows"}});
 }

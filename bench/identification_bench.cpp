@@ -1,10 +1,12 @@
-// Identification against 10,000 and 100,000 stored 1581-line spectra on the SQLite default
-// (StepAPI=1), beside the time the sqlite3 command-line client takes to read the same Raman
-// column, and the spectrum-text reading on its own.
+// Identification against 10,000, 100,000 and 1,000,000 stored 1581-line spectra on the SQLite
+// default (StepAPI=1), beside the time the sqlite3 command-line client takes to read the same
+// Raman column, with their ratio, and the spectrum-text reading on its own.
 //
-// The databases are built once, in <temp>/celvane-identification-bench, from the committed cell
-// signals (data/rm_signal), and reused by later runs. Run one size per process to read its
-// peak RSS: identification_bench --benchmark_filter='/10000/' and '/100000/'.
+// The databases are built once, outside the timed loops, in <temp>/celvane-identification-bench,
+// from the committed cell signals (data/rm_signal), and reused by later runs. The million-spectra
+// database takes about 25 GB: it is built and measured only with CELVANE_BENCH_MILLION=1, and
+// skipped with a message when the disk has no room for it. Run one size per process to read its
+// peak RSS: identification_bench --benchmark_filter='/10000/', '/100000/' and '/1000000/'.
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -18,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/reference_ratio.h"
 #include "identification/nearest_spectrum.h"
 #include "identification/stored_spectra.h"
 #include "platform/odbc.h"
@@ -36,6 +39,10 @@ std::string readFile(const fs::path& path) {
   return s.str();
 }
 
+constexpr int kMillion = 1000000;
+// Bytes a stored spectrum takes in the database file, with some room to spare.
+constexpr std::uintmax_t kBytesPerRow = 28 * 1024;
+
 fs::path benchFolder() { return fs::temp_directory_path() / "celvane-identification-bench"; }
 fs::path databaseFile(int rows) { return benchFolder() / ("spectra-" + std::to_string(rows) + ".db"); }
 std::string dataSource(int rows) { return "bench" + std::to_string(rows); }
@@ -47,7 +54,7 @@ void writeOdbcIni() {
   fs::create_directories(benchFolder());
   const fs::path ini = benchFolder() / "odbc.ini";
   std::ofstream out(ini);
-  for (int rows : {10000, 100000})
+  for (int rows : {10000, 100000, kMillion})
     out << "[" << dataSource(rows) << "]\nDriver = SQLite3\nDatabase = " << databaseFile(rows).string()
         << "\nStepAPI = 1\n\n";
   out.close();
@@ -65,12 +72,33 @@ long long countRows(platform::Connection& db) {
 
 // Makes sure the database of `rows` stored spectra exists; returns false (with the reason in
 // `error`) when it cannot be built.
+// Reads the database file once, so that the first timed pass does not pay for bringing it into
+// the page cache while later passes and the reference find it there.
+void warmUp(int rows) {
+  static std::map<int, bool> warmed;
+  if (warmed[rows]) return;
+  std::ifstream in(databaseFile(rows), std::ios::binary);
+  std::vector<char> chunk(1 << 20);
+  while (in.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || in.gcount() > 0) {
+  }
+  warmed[rows] = true;
+}
+
 bool ensureDatabase(int rows, std::string* error) {
   writeOdbcIni();
+  if (rows == kMillion && !std::getenv("CELVANE_BENCH_MILLION"))
+    return *error = "set CELVANE_BENCH_MILLION=1 to build (about 25 GB, once) and measure a million spectra", false;
   platform::Connection db;
   if (platform::Status s = db.open(connectString(rows)); !s.ok()) return *error = s.message(), false;
-  if (countRows(db) == rows) return true;
+  if (countRows(db) == rows) return warmUp(rows), true;
   db.close();
+  std::error_code ec;
+  const std::uintmax_t needed = static_cast<std::uintmax_t>(rows) * kBytesPerRow;
+  const fs::space_info disk = fs::space(benchFolder(), ec);
+  if (!ec && disk.available + (fs::exists(databaseFile(rows)) ? fs::file_size(databaseFile(rows)) : 0) < needed)
+    return *error = "no room for " + std::to_string(rows) + " spectra in " + benchFolder().string() + ": " +
+                    std::to_string(needed >> 30) + " GB needed, " + std::to_string(disk.available >> 30) + " GB free",
+           false;
   fs::remove(databaseFile(rows));
   if (platform::Status s = db.open(connectString(rows)); !s.ok()) return *error = s.message(), false;
   // The table script, one statement at a time, its comment lines left out.
@@ -104,7 +132,9 @@ bool ensureDatabase(int rows, std::string* error) {
     if (platform::Status s = db.execute(insert, v); !s.ok()) return *error = s.message(), false;
   }
   if (platform::Status s = db.execute("commit"); !s.ok()) return *error = s.message(), false;
-  return countRows(db) == rows || (*error = "row count after building is wrong", false);
+  if (countRows(db) != rows) return *error = "row count after building is wrong", false;
+  warmUp(rows);
+  return true;
 }
 
 double peakRssMiB() {
@@ -143,7 +173,7 @@ void BM_Identify(benchmark::State& state) {
   state.counters["rows"] = compared;
   state.counters["peak_rss_MiB"] = peakRssMiB();
 }
-BENCHMARK(BM_Identify)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_Identify)->Arg(10000)->Arg(100000)->Arg(kMillion)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 // The same rows and columns through ODBC, fetched and dropped: the floor under the
 // identification.
@@ -161,7 +191,7 @@ void BM_FetchOnly(benchmark::State& state) {
     benchmark::DoNotOptimize(bytes);
   }
 }
-BENCHMARK(BM_FetchOnly)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_FetchOnly)->Arg(10000)->Arg(100000)->Arg(kMillion)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 // The data source's own client reading the same column, output thrown away.
 void BM_ClientReadsRaman(benchmark::State& state) {
@@ -172,7 +202,7 @@ void BM_ClientReadsRaman(benchmark::State& state) {
   for (auto _ : state)
     if (std::system(command.c_str()) != 0) return state.SkipWithError("sqlite3 failed");
 }
-BENCHMARK(BM_ClientReadsRaman)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_ClientReadsRaman)->Arg(10000)->Arg(100000)->Arg(kMillion)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 // One stored spectrum's text to its 1404 intensities.
 void BM_ReadSpectrumText(benchmark::State& state) {
@@ -188,4 +218,6 @@ BENCHMARK(BM_ReadSpectrumText);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return bench::runWithRatios(argc, argv, {{"BM_Identify", "BM_ClientReadsRaman"}, {"BM_FetchOnly", "BM_ClientReadsRaman"}});
+}

@@ -7,9 +7,7 @@
 
 #include "platform/odbc.h"
 
-namespace {
-
-std::string connectValue(const std::string& value) {
+std::string connectStringValue(const std::string& value) {
   const bool plain = value.find_first_of(";{}") == std::string::npos &&
                      (value.empty() || (value.front() != ' ' && value.back() != ' '));
   if (plain) return value;
@@ -21,12 +19,10 @@ std::string connectValue(const std::string& value) {
   return quoted + "}";
 }
 
-}  // namespace
-
 std::string buildConnectString(const std::string& server, const std::string& dsn,
                                const std::string& user, const std::string& password) {
-  return "ODBC;server=" + connectValue(server) + ";DSN=" + connectValue(dsn) +
-         ";UID=" + connectValue(user) + ";PWD=" + connectValue(password);
+  return "ODBC;server=" + connectStringValue(server) + ";DSN=" + connectStringValue(dsn) +
+         ";UID=" + connectStringValue(user) + ";PWD=" + connectStringValue(password);
 }
 
 std::string defaultPasswordFile() {

@@ -39,7 +39,7 @@ void DBset::OnBnClickedOk() {
   const platform::Status status = database.open(buildConnectString(DB_Server, DB_SName, DB_User, DB_Pass));
   if (!database.isOpen()) {
     std::string text = "DB open failed!";
-    if (!status.ok()) text += "\n" + status.message();
+    if (!status.ok()) text += "\nThe data source \"" + DB_SName + "\" could not be opened: " + status.message();
     platform::messageBox(this, text);
     return;
   }

@@ -61,11 +61,11 @@ void CInsert::readValues() {
   DB_Scale = itemInt(ids::kHumidity);
 }
 
-bool CInsert::run(const std::string& sql, const std::vector<platform::Value>& params) {
+bool CInsert::run(const std::string& sql, const std::vector<platform::Value>& params, const char* failed) {
   if (!test1) return false;
   const platform::Status status = test1->recordDatabase().execute(sql, params);
   if (!status.ok()) {
-    platform::messageBox(this, status.message());
+    platform::messageBox(this, std::string(failed) + ": " + status.message());
     return false;
   }
   return true;
@@ -77,7 +77,8 @@ void CInsert::OnBnClickedOk() {
   readValues();
   if (run("insert into data values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
           {DB_ID, DB_Name, DB_Time, DB_Coor, DB_Image, DB_Raman, DB_Identify, DB_Scale, DB_Group,
-           m_strRamanText}))
+           m_strRamanText},
+          "The record could not be inserted"))
     setStatus("Prompt: Successful insert data");
 }
 
@@ -91,13 +92,14 @@ void CInsert::OnBnClickedUpdate() {
   // The group number is read but not written.
   if (run("update data set Name = ?, Time = ?, Coordinate = ?, Image = ?, Rpath = ?, Identify = ?, "
           "Scale = ? where ID = ?",
-          {DB_Name, DB_Time, DB_Coor, DB_Image, DB_Raman, DB_Identify, DB_Scale, keyText()}))
+          {DB_Name, DB_Time, DB_Coor, DB_Image, DB_Raman, DB_Identify, DB_Scale, keyText()},
+          "The record could not be updated"))
     setStatus("Prompt: Successful update data");
 }
 
 void CInsert::OnBnClickedDelete() {
   DB_ID = itemInt(ids::kProjectId);
-  run("delete from data where ID = '" + std::to_string(DB_ID) + "'", {});
+  run("delete from data where ID = '" + std::to_string(DB_ID) + "'", {}, "The record could not be deleted");
 }
 
 void CInsert::OnBnClickedRaman() {
@@ -118,7 +120,7 @@ void CInsert::OnBnClickedRaman() {
     return;
   }
   m_strRamanText = std::move(text);
-  if (run(kUpdateRaman, {m_strRamanText, keyText()}))
+  if (run(kUpdateRaman, {m_strRamanText, keyText()}, "The spectrum could not be stored in the record"))
     setStatus("Prompt: Successful updata raman data");
 }
 

@@ -3,7 +3,7 @@
 // hand, attaches a spectrum file's text to a row, and lists the table again on CANCEL. Its
 // statements address the editor's ten-column layout of `data` (ID, Name, Time, Coordinate, Image,
 // Rpath, Identify, Scale, Group_number, Raman); a 26-column table rejects its insert and field
-// update, and the data source's message is shown. Every value is a bound parameter except the
+// update, and the data source's message is shown after a sentence that says what failed. Every value is a bound parameter except the
 // delete's key, a whole number written in decimal. Modeless; the boxes, m_strPath and
 // m_strRamanText survive hiding and showing again.
 
@@ -38,8 +38,10 @@ class CInsert : public platform::Dialog {
  private:
   // Reads the nine values of the boxes into their globals.
   void readValues();
-  // Runs `sql` with `params`; shows the data source's message on failure. True on success.
-  bool run(const std::string& sql, const std::vector<platform::Value>& params);
+  // Runs `sql` with `params`. On failure shows `failed` (a sentence that says what could not be
+  // done, such as "The record could not be inserted") followed by the data source's message.
+  // True on success.
+  bool run(const std::string& sql, const std::vector<platform::Value>& params, const char* failed);
   std::string keyText() const;
   void setStatus(const std::string& text);
 };

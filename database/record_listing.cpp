@@ -1,5 +1,8 @@
 #include "database/record_listing.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "database/record_host.h"
 #include "platform/list_control.h"
 #include "platform/prompts.h"
@@ -12,6 +15,17 @@ std::string ListingQuery::sql() const {
   return s;
 }
 
+namespace {
+
+// The Open dialog and the record editor say what failed before the data source's own text; the
+// other listings show that text alone.
+void reportListingError(RecordHost& host, Listing variant, const std::string& message) {
+  const bool explained = variant == Listing::kConnect || variant == Listing::kEditor;
+  platform::messageBox(&host.recordWindow(), explained ? "The records could not be listed: " + message : message);
+}
+
+}  // namespace
+
 ListingOutcome listRecords(RecordHost& host, Listing variant, const ListingQuery& query) {
   ListingOutcome outcome;
   const bool counts = variant == Listing::kFull || variant == Listing::kConnect;
@@ -21,7 +35,7 @@ ListingOutcome listRecords(RecordHost& host, Listing variant, const ListingQuery
   platform::Result result;
   platform::Status status = host.recordDatabase().query(query.sql(), query.params, &result);
   if (!status.ok()) {
-    platform::messageBox(&host.recordWindow(), status.message());
+    reportListingError(host, variant, status.message());
     outcome.failed = true;
     return outcome;
   }
@@ -30,21 +44,28 @@ ListingOutcome listRecords(RecordHost& host, Listing variant, const ListingQuery
   bool more = result.next();
   if (variant == Listing::kSearch && result.status().ok()) list.deleteAllItems();
 
-  const int columns = list.columnCount();
+  // Rows go into the list a batch at a time, each cell's text copied once, at its own size (the
+  // result's buffers are larger): a listing holds every spectrum text of the table.
+  constexpr std::size_t kRowsPerBatch = 256;
+  std::vector<std::vector<std::string>> batch;
+  batch.reserve(kRowsPerBatch);
+  const int columns = std::min(list.columnCount(), result.columnCount());
   for (bool cleared = variant == Listing::kSearch; more; more = result.next()) {
     // Clear only once the first row is there, so that an empty table leaves the list alone.
     if (!cleared) {
       list.deleteAllItems();
       cleared = true;
     }
-    const int row = list.insertItem(outcome.rows, result.text(0));
-    for (int c = 1; c < columns && c < result.columnCount(); ++c) list.setItemText(row, c, result.text(c));
+    std::vector<std::string>& cells = batch.emplace_back(static_cast<std::size_t>(std::max(columns, 1)));
+    for (int c = 0; c < static_cast<int>(cells.size()); ++c) cells[static_cast<std::size_t>(c)] = result.text(c);
     ++outcome.rows;
     if (counts) ++Dnumber;
     if (!result.status().ok()) break;
+    if (batch.size() == kRowsPerBatch) list.appendRows(batch);
   }
+  list.appendRows(batch);
   if (!result.status().ok()) {
-    platform::messageBox(&host.recordWindow(), result.status().message());
+    reportListingError(host, variant, result.status().message());
     outcome.failed = true;
   } else if (variant == Listing::kConnect && outcome.rows == 0) {
     // A newly opened data source with an empty table: rows still listed came from another one.

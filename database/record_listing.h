@@ -4,7 +4,8 @@
 // row order, and on a non-empty result replaces the list's rows with the result's rows, every
 // column as text. An empty result leaves the list as it was, except that the search variant has
 // cleared it and the connect variant clears it (the rows shown came from the table before).
-// A database error ends the listing with a message box carrying the data source's text; the rows
+// A database error ends the listing with a message box carrying the data source's text (after
+// "The records could not be listed: " for the Open dialog's and the editor's listings); the rows
 // listed until then stay.
 
 #include <string>

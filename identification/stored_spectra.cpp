@@ -10,9 +10,14 @@ namespace identification {
 
 namespace {
 enum Column { kRaman = 0, kId = 1, kName = 2, kImage = 3, kRpath = 4 };
-// Rows fetched before the parsers are woken (fewer than kRowsAhead).
-constexpr long long kWakeBatch = 4;
 }  // namespace
+
+int StoredSpectra::parserThreads() {
+  // One batch is being filled and one is the caller's: the rest can be parsed at once.
+  constexpr int kMostAtOnce = static_cast<int>(kBatches) - 2;
+  const int spare = static_cast<int>(std::thread::hardware_concurrency()) - 2;
+  return std::clamp(spare, 1, kMostAtOnce);
+}
 
 StoredSpectra::~StoredSpectra() {
   stopThreads();
@@ -36,27 +41,45 @@ void StoredSpectra::stopThreads() {
 platform::Status StoredSpectra::open(platform::Connection& db) {
   openStatus_ = db.query(kStoredSpectraQuery, {}, &result_);
   if (!openStatus_.ok()) return openStatus_;
-  slots_.resize(kRowsAhead);
-  for (Slot& slot : slots_) slot.intensities.resize(kComparedPoints);
+  batches_.resize(kBatches);
+  for (Batch& batch : batches_) {
+    batch.records.resize(kBatchRows);
+    batch.intensities.resize(kBatchRows * kComparedPoints);
+  }
   reader_ = std::thread(&StoredSpectra::fetchRows, this);
-  for (int k = 0; k < kParsers; ++k) parsers_.emplace_back(&StoredSpectra::parseRows, this);
+  for (int k = parserThreads(); k > 0; --k) parsers_.emplace_back(&StoredSpectra::parseRows, this);
   return openStatus_;
 }
 
 void StoredSpectra::fetchRows() {
   for (long long n = 0;; ++n) {
-    StoredRecord row;
-    bool more = result_.next();
-    if (more) {
-      // Columns in select order: drivers need not allow them out of order.
-      row.raman = result_.takeText(kRaman);
-      row.id = result_.text(kId);
-      row.name = result_.text(kName);
-      row.image = result_.text(kImage);
-      row.rpath = result_.text(kRpath);
-      more = result_.status().ok();
+    Batch& batch = batches_[static_cast<std::size_t>(n) % kBatches];
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      freed_.wait(lock, [&] { return stopping_ || batch.state == BatchState::kFree; });
+      if (stopping_) return;
     }
-    std::unique_lock<std::mutex> lock(mutex_);
+    // A free batch is the reader's alone. Its strings go back to the driver layer as buffers for
+    // the next rows' values, so a long spectrum text is not allocated row after row.
+    bool more = true;
+    batch.rows = 0;
+    while (batch.rows < kBatchRows && (more = result_.next())) {
+      StoredRecord& row = batch.records[batch.rows];
+      // Columns in select order: drivers need not allow them out of order.
+      result_.swapText(kRaman, row.raman);
+      result_.swapText(kId, row.id);
+      result_.swapText(kName, row.name);
+      result_.swapText(kImage, row.image);
+      result_.swapText(kRpath, row.rpath);
+      if (!(more = result_.status().ok())) break;
+      ++batch.rows;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (batch.rows > 0) {
+      batch.state = BatchState::kFetched;
+      ++fetched_;
+      fetchedOne_.notify_one();
+    }
     if (!more) {
       readStatus_ = result_.status();
       finished_ = true;
@@ -64,21 +87,6 @@ void StoredSpectra::fetchRows() {
       parsed_.notify_all();
       return;
     }
-    Slot& slot = slots_[static_cast<std::size_t>(n) % kRowsAhead];
-    if (slot.state != SlotState::kFree) {
-      // Whatever is waiting to be parsed must be, or the slot may never come free.
-      if (toParse_ < fetched_) fetchedOne_.notify_all();
-      freed_.wait(lock, [&] { return stopping_ || slot.state == SlotState::kFree; });
-    }
-    if (stopping_) return;
-    slot.record = std::move(row);
-    slot.state = SlotState::kFetched;
-    ++fetched_;
-    // Waking a parser costs the reader about as much as a row's copy: wake them a few rows at a
-    // time.
-    const bool wake = fetched_ - toParse_ >= kWakeBatch;
-    lock.unlock();
-    if (wake) fetchedOne_.notify_all();
   }
 }
 
@@ -91,33 +99,46 @@ void StoredSpectra::parseRows() {
       if (finished_) return;
       continue;
     }
-    Slot& slot = slots_[static_cast<std::size_t>(toParse_++) % kRowsAhead];
-    slot.state = SlotState::kParsing;
+    Batch& batch = batches_[static_cast<std::size_t>(toParse_++) % kBatches];
+    batch.state = BatchState::kParsing;
     lock.unlock();
-    readSpectrumText(slot.record.raman, nullptr, slot.intensities.data());
+    for (std::size_t r = 0; r < batch.rows; ++r)
+      readSpectrumText(batch.records[r].raman, nullptr, batch.intensities.data() + r * kComparedPoints);
     lock.lock();
-    slot.state = SlotState::kParsed;
-    // The caller waits for one particular row, which may not be this one.
-    parsed_.notify_all();
+    batch.state = BatchState::kParsed;
+    // The caller waits for one particular batch, which may not be this one.
+    parsed_.notify_one();
   }
+}
+
+void StoredSpectra::releaseHeldBatch() {
+  if (!held_) return;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    held_->state = BatchState::kFree;
+    ++taken_;
+  }
+  held_ = nullptr;
+  current_ = nullptr;
+  freed_.notify_one();
 }
 
 bool StoredSpectra::next(double* intensities) {
   if (!openStatus_.ok()) return false;
-  Slot* slot = &slots_[static_cast<std::size_t>(rows_) % kRowsAhead];
-  {
+  if (held_ && heldRow_ + 1 < held_->rows) {
+    ++heldRow_;
+  } else {
+    releaseHeldBatch();
+    Batch& batch = batches_[static_cast<std::size_t>(taken_) % kBatches];
     std::unique_lock<std::mutex> lock(mutex_);
-    parsed_.wait(lock, [&] { return slot->state == SlotState::kParsed || (finished_ && rows_ >= fetched_); });
-    if (slot->state != SlotState::kParsed) return false;
+    parsed_.wait(lock, [&] { return batch.state == BatchState::kParsed || (finished_ && taken_ >= fetched_); });
+    if (batch.state != BatchState::kParsed) return false;
+    held_ = &batch;
+    heldRow_ = 0;
   }
-  // The slot is the caller's until it is marked free again.
-  std::copy(slot->intensities.begin(), slot->intensities.end(), intensities);
-  current_ = std::move(slot->record);
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    slot->state = SlotState::kFree;
-  }
-  freed_.notify_one();
+  const double* parsed = held_->intensities.data() + heldRow_ * kComparedPoints;
+  std::copy(parsed, parsed + kComparedPoints, intensities);
+  current_ = &held_->records[heldRow_];
   ++rows_;
   return true;
 }

@@ -6,12 +6,13 @@
 // The record fields come from the same row as the spectrum, so the record an identification
 // names is always the one whose spectrum was compared, whatever the record list shows.
 //
-// Fetching a row from the driver and parsing its spectrum text cost about the same, so a reader
-// thread of this object fetches the rows while kParsers parser threads turn the texts into
-// intensities, and the caller compares them, in query order. At most kRowsAhead rows are in
-// flight, so memory stays the same whatever the number of rows. The connection belongs to the
-// reader from open() until the rows end or this object is destroyed: run nothing else on it
-// meanwhile.
+// Fetching the rows from the driver and parsing their spectrum texts are done beside the
+// caller: a reader thread fetches rows in batches of kBatchRows while parser threads, as many as
+// the machine has cores to spare, turn whole batches into intensities, and the caller compares
+// them in query order. Threads meet once per batch, not once per row. At most kRowsAhead rows are
+// in flight, each batch keeping its buffers from one use to the next, so memory stays the same
+// whatever the number of rows. The connection belongs to the reader from open() until the rows
+// end or this object is destroyed: run nothing else on it meanwhile.
 
 #include <condition_variable>
 #include <mutex>
@@ -37,10 +38,12 @@ struct StoredRecord {
 
 class StoredSpectra {
  public:
-  // Rows fetched ahead of the caller at most.
-  static constexpr std::size_t kRowsAhead = 16;
-  // Threads that parse spectrum texts.
-  static constexpr int kParsers = 2;
+  // Rows fetched ahead of the caller at most, and the rows of one batch.
+  static constexpr std::size_t kRowsAhead = 128;
+  static constexpr std::size_t kBatchRows = 16;
+  // Parser threads: the machine's hardware threads less the reader's and the caller's, at least
+  // one, and no more than can have a batch to parse at once.
+  static int parserThreads();
 
   StoredSpectra() = default;
   ~StoredSpectra();
@@ -55,39 +58,47 @@ class StoredSpectra {
   // tells which.
   bool next(double* intensities);
   // The current row's record fields, moved out. Call at most once per row.
-  StoredRecord takeRecord() { return std::move(current_); }
+  StoredRecord takeRecord() { return current_ ? std::move(*current_) : StoredRecord(); }
   // The first error met while reading; ok otherwise. Complete once next() has returned false.
   platform::Status status() const;
   // Rows handed to the caller so far.
   int rows() const { return rows_; }
 
  private:
-  enum class SlotState { kFree, kFetched, kParsing, kParsed };
-  struct Slot {
-    SlotState state = SlotState::kFree;
-    StoredRecord record;
-    std::vector<double> intensities;
+  static constexpr std::size_t kBatches = kRowsAhead / kBatchRows;
+  enum class BatchState { kFree, kFetched, kParsing, kParsed };
+  struct Batch {
+    BatchState state = BatchState::kFree;
+    std::size_t rows = 0;               // rows filled, kBatchRows but for the last batch
+    std::vector<StoredRecord> records;  // kBatchRows
+    std::vector<double> intensities;    // kComparedPoints per row
   };
 
   void fetchRows();
   void parseRows();
   void stopThreads();
+  // Hands the batch the caller holds back to the reader.
+  void releaseHeldBatch();
 
   platform::Result result_;
   platform::Status openStatus_;
-  StoredRecord current_;
+  StoredRecord* current_ = nullptr;
   int rows_ = 0;
+  Batch* held_ = nullptr;  // the batch of the current row, the caller's until released
+  std::size_t heldRow_ = 0;
 
-  // Row n of the query lives in slots_[n % kRowsAhead] from its fetching until the caller takes it.
+  // Batch number n of the query lives in batches_[n % kBatches] from its fetching until the
+  // caller has taken its last row.
   mutable std::mutex mutex_;
-  std::condition_variable freed_;    // a slot became free: the reader may go on
-  std::condition_variable fetchedOne_;  // a row was fetched, or the rows ended: parsers
-  std::condition_variable parsed_;   // a row was parsed, or the rows ended: the caller
-  std::vector<Slot> slots_;
-  long long fetched_ = 0;   // rows fetched so far
-  long long toParse_ = 0;   // the next row a parser takes
-  bool finished_ = false;   // the reader has fetched its last row
-  bool stopping_ = false;   // the owner goes away
+  std::condition_variable freed_;       // a batch became free: the reader may go on
+  std::condition_variable fetchedOne_;  // a batch was fetched, or the rows ended: parsers
+  std::condition_variable parsed_;      // a batch was parsed, or the rows ended: the caller
+  std::vector<Batch> batches_;
+  long long fetched_ = 0;  // batches fetched so far
+  long long toParse_ = 0;  // the next batch a parser takes
+  long long taken_ = 0;    // the next batch the caller takes
+  bool finished_ = false;  // the reader has fetched its last row
+  bool stopping_ = false;  // the owner goes away
   platform::Status readStatus_;
   std::thread reader_;
   std::vector<std::thread> parsers_;

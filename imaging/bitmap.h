@@ -80,6 +80,10 @@ class _bitmap {
                        const float* matrix, float factor);
   // Gray levels above _t become 255, the others 0. Returns width x height.
   unsigned To_binary(std::uint8_t _t);
+  // The edge mask of the locate pipeline in one pass over the rows: the same image, pixel for
+  // pixel and header for header, as To_gary, To_boundry, To_binary(threshold) and then
+  // Sub_image(1, 1, width - 2, height - 2), without the intermediate images.
+  void toEdgeMask(std::uint8_t threshold);
 
   int Get_width() const { return width; }
   int Get_height() const { return height; }

@@ -4,21 +4,9 @@
 #include <cstring>
 
 #include "imaging/bitmap.h"
+#include "imaging/gray_level.h"
 
 namespace {
-
-// Gray weights as products per component level: 0.3 r + 0.59 g + 0.11 b, summed red, green, blue in
-// double precision. Tabulating the products leaves every rounding step as it is without the table.
-struct GrayWeights {
-  std::array<double, 256> red{}, green{}, blue{};
-  GrayWeights() {
-    for (int i = 0; i < 256; ++i) {
-      red[i] = 0.3 * i;
-      green[i] = 0.59 * i;
-      blue[i] = 0.11 * i;
-    }
-  }
-};
 
 std::uint8_t clampRound(float sum, float factor) {
   const float v = std::fabs(sum * factor);
@@ -30,7 +18,6 @@ std::uint8_t clampRound(float sum, float factor) {
 
 int _bitmap::To_gary() {
   if (bit_count != 24 && bit_count != 32) return 0;
-  static const GrayWeights weights;
   const std::size_t bytesPerPixel = static_cast<std::size_t>(bit_count / 8);
   const std::size_t grayStride = strideFor(width, 8);
   std::vector<std::uint8_t> gray(grayStride * static_cast<std::size_t>(height), 0);
@@ -38,14 +25,10 @@ int _bitmap::To_gary() {
     const std::uint8_t* src = row(y);
     std::uint8_t* dst = gray.data() + static_cast<std::size_t>(y) * grayStride;
     for (std::int32_t x = 0; x < width; ++x, src += bytesPerPixel) {
-      const double level = weights.red[src[2]] + weights.green[src[1]] + weights.blue[src[0]];
-      dst[x] = static_cast<std::uint8_t>(level);
+      dst[x] = imaging_detail::grayLevel(src[2], src[1], src[0]);
     }
   }
-  palette.assign(kPaletteSize, 0);
-  for (std::size_t i = 0; i < 256; ++i) {
-    palette[4 * i] = palette[4 * i + 1] = palette[4 * i + 2] = static_cast<std::uint8_t>(i);
-  }
+  palette = imaging_detail::grayPalette();
   bit_count = 8;
   bmp_buffer = std::move(gray);
   return 0;

@@ -1,6 +1,7 @@
 #include "imaging/bitmap_parser.h"
 
 #include <algorithm>
+#include <cstring>
 
 const std::array<NeighbourStep, 8> move_8 = {{
     {0, -1}, {0, 1}, {-1, 0}, {1, 0}, {-1, -1}, {-1, 1}, {1, -1}, {1, 1},
@@ -20,10 +21,15 @@ int _bitmap_parser::Scan(int _t_height_min, int _t_height_max, int _t_width_min,
     return static_cast<int>(cells.size());
   }
   for (std::int32_t y = 0; y < height; ++y) {
-    const std::uint8_t* levels = bmp->row(y);
-    const std::uint8_t* fresh = unvisited.data() + static_cast<std::size_t>(y) * width;
-    for (std::int32_t x = 0; x < width; ++x) {
-      if (!fresh[x] || levels[x] != 255) continue;
+    const std::uint8_t* const levels = bmp->row(y);
+    const std::uint8_t* const levelsEnd = levels + width;
+    const std::uint8_t* const fresh = unvisited.data() + static_cast<std::size_t>(y) * width;
+    // Mostly background: look for the next white level with memchr rather than pixel by pixel.
+    for (const std::uint8_t* p = levels;; ++p) {
+      p = static_cast<const std::uint8_t*>(std::memchr(p, 255, static_cast<std::size_t>(levelsEnd - p)));
+      if (!p) break;
+      const std::int32_t x = static_cast<std::int32_t>(p - levels);
+      if (!fresh[x]) continue;
       _cell rec(y, y, x, x, 0);
       detect(rec, static_cast<unsigned>(x), static_cast<unsigned>(y));
       const int h = rec.bottom - rec.top;
@@ -42,40 +48,47 @@ void _bitmap_parser::detect(_cell& rec, unsigned x, unsigned y) {
   if (x >= static_cast<unsigned>(width) || y >= static_cast<unsigned>(height)) return;
   const std::size_t stride = bmp->stride();
   const std::uint8_t* levels = bmp->bmp_buffer.data();
+  const auto white = [&](std::int32_t px, std::int32_t py) {
+    return levels[static_cast<std::size_t>(py) * stride + static_cast<std::size_t>(px)] == 255;
+  };
+  const std::uint32_t start = y * static_cast<std::uint32_t>(width) + x;
+  if (!unvisited[start]) return;
+  unvisited[start] = 0;
+  if (!white(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y))) return;
+  // Only white pixels go on the stack, each once: it is marked visited when pushed. The reached
+  // set, the box and the count are those of any fill order.
   pending_.clear();
-  pending_.push_back(y * static_cast<std::uint32_t>(width) + x);
+  pending_.push_back(start);
   while (!pending_.empty()) {
     const std::uint32_t index = pending_.back();
     pending_.pop_back();
-    if (!unvisited[index]) continue;
-    unvisited[index] = 0;
     const std::int32_t px = static_cast<std::int32_t>(index % static_cast<std::uint32_t>(width));
     const std::int32_t py = static_cast<std::int32_t>(index / static_cast<std::uint32_t>(width));
-    if (levels[static_cast<std::size_t>(py) * stride + px] != 255) continue;
     ++rec.count;
     if (px < rec.left) rec.left = px;
     if (px > rec.right) rec.right = px;
     if (py < rec.top) rec.top = py;
     if (py > rec.bottom) rec.bottom = py;
-    // Pushed in reverse so that neighbours are taken in table order; the reached set, the box and
-    // the count are the same in any order.
-    for (auto step = move_8.rbegin(); step != move_8.rend(); ++step) {
-      const std::int32_t nx = px + step->dx;
-      const std::int32_t ny = py + step->dy;
+    for (const NeighbourStep& step : move_8) {
+      const std::int32_t nx = px + step.dx;
+      const std::int32_t ny = py + step.dy;
       if (nx < 0 || nx >= width || ny < 0 || ny >= height) continue;
       const std::uint32_t next = static_cast<std::uint32_t>(ny) * static_cast<std::uint32_t>(width) +
                                  static_cast<std::uint32_t>(nx);
-      if (unvisited[next]) pending_.push_back(next);
+      if (!unvisited[next] || !white(nx, ny)) continue;
+      unvisited[next] = 0;
+      pending_.push_back(next);
     }
   }
 }
 
 int _bitmap_parser::Mark() {
-  if (!bmp) return static_cast<int>(cells.size());
+  if (!bmp || !bmp->isGray()) return static_cast<int>(cells.size());
+  // Each box clipped to the image once, then filled row by row.
   for (const _cell& c : cells) {
-    for (std::int32_t y = c.top; y < c.bottom; ++y)
-      for (std::int32_t x = c.left; x < c.right; ++x)
-        bmp->Set_gary_pix(255, static_cast<unsigned>(x), static_cast<unsigned>(y));
+    const std::int32_t left = std::max(c.left, 0), right = std::min(c.right, bmp->width);
+    const std::int32_t top = std::max(c.top, 0), bottom = std::min(c.bottom, bmp->height);
+    for (std::int32_t y = top; y < bottom && left < right; ++y) std::fill(bmp->row(y) + left, bmp->row(y) + right, 255);
   }
   return static_cast<int>(cells.size());
 }

@@ -58,7 +58,7 @@ class _bitmap_parser {
   _bitmap* bmp = nullptr;
   std::int32_t width = 0;
   std::int32_t height = 0;
-  std::vector<std::uint8_t> unvisited;  // width x height, index y x width + x; 1 until filled
+  std::vector<std::uint8_t> unvisited;  // width x height, index y x width + x; 1 until reached
   std::vector<_cell> cells;             // accepted cells, in the order found
   std::vector<_point> points;           // stage positions of `cells`, same order
 
@@ -71,9 +71,9 @@ class _bitmap_parser {
   // Returns the number of accepted cells.
   int Scan(int _t_height_min, int _t_height_max, int _t_width_min, int _t_width_max,
            int _t_count_min, int _t_count_max);
-  // Flood-fills the component at (x, y) into rec (box widened, count increased), marking every
-  // pixel it reaches, white or not, as visited. Uses an explicit stack: components may cover the
-  // whole image.
+  // Flood-fills the component at (x, y) into rec (box widened, count increased), marking its
+  // pixels as visited (and (x, y) itself when it is not white). Uses an explicit stack:
+  // components may cover the whole image.
   void detect(_cell& rec, unsigned x, unsigned y);
   // Fills rows top..bottom-1 and columns left..right-1 of every accepted cell with 255.
   // Returns the number of cells.

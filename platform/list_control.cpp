@@ -68,6 +68,20 @@ int ListModel::insertRowAt(int row, const std::string& firstCell) {
   return row;
 }
 
+int ListModel::appendRows(std::vector<std::vector<std::string>>& rows) {
+  const int first = static_cast<int>(rows_.size());
+  if (rows.empty()) return first;
+  beginInsertRows({}, first, first + static_cast<int>(rows.size()) - 1);
+  const std::size_t columns = std::max<std::size_t>(captions_.size(), 1);
+  for (std::vector<std::string>& cells : rows) {
+    cells.resize(columns);
+    rows_.push_back(std::move(cells));
+  }
+  endInsertRows();
+  rows.clear();
+  return first;
+}
+
 bool ListModel::setCell(int row, int column, const std::string& text) {
   if (row < 0 || row >= static_cast<int>(rows_.size()) || column < 0 ||
       column >= static_cast<int>(rows_[row].size()))
@@ -139,6 +153,8 @@ std::string ListControl::columnCaption(int column) const { return model_.caption
 int ListControl::columnWidthPixels(int column) const { return columnWidth(column); }
 
 int ListControl::insertItem(int row, const std::string& text) { return model_.insertRowAt(row, text); }
+
+int ListControl::appendRows(std::vector<std::vector<std::string>>& rows) { return model_.appendRows(rows); }
 
 bool ListControl::setItemText(int row, int column, const std::string& text) {
   return model_.setCell(row, column, text);

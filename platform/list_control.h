@@ -22,6 +22,8 @@ class ListModel : public QAbstractTableModel {
   void insertColumnAt(int column, const std::string& caption);
   int insertRowAt(int row, const std::string& firstCell);
   bool setCell(int row, int column, const std::string& text);
+  // Moves `rows` in after the last row, each cut or padded to one text per column (at least one).
+  int appendRows(std::vector<std::vector<std::string>>& rows);
   const std::string& cell(int row, int column) const;
   bool removeRowAt(int row);
   void clear();
@@ -45,6 +47,10 @@ class ListControl : public QTableView {
 
   // Inserts a row at `row` (clamped to the end) whose first cell is `text`; returns its index.
   int insertItem(int row, const std::string& text);
+  // Adds `rows` after the last row in one step, their texts moved in (the vector is left empty):
+  // each row is cut or padded to the columns, and keeps at least its first cell. Returns the index
+  // of the first row added. Much cheaper than a row and its cells at a time for long listings.
+  int appendRows(std::vector<std::vector<std::string>>& rows);
   // Sets cell (row, column); false when either is out of range.
   bool setItemText(int row, int column, const std::string& text);
   // Cell text; empty when out of range.

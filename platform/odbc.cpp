@@ -56,7 +56,10 @@ struct Session {
 
 struct Cell {
   bool null = false;
-  std::string text;
+  bool taken = false;   // the text was handed out: it reads as "" until the next row
+  std::string buffer;   // the value in its first `length` bytes; kept from row to row
+  size_t length = 0;
+  size_t previous = 0;  // the length of this column's value in the row before
 };
 
 struct Cursor {
@@ -88,9 +91,9 @@ constexpr SQLULEN kLoginTimeoutSeconds = 15;
 // SQLDriverConnect takes the length of the connection string as an SQLSMALLINT: a longer string
 // would wrap to a small or negative length, and the driver would read a part of it or past it.
 constexpr size_t kMaxConnectStringBytes = std::numeric_limits<SQLSMALLINT>::max();
-// The first piece read of a column. Later rows reuse the capacity the longest value so far
-// needed, so a table of spectra costs one SQLGetData per column after the first row.
-constexpr size_t kFirstChunk = 4096;
+// Room beyond a column's previous length that its first piece asks for: values a little longer
+// than the row before still come in one SQLGetData.
+constexpr size_t kSlack = 64;
 
 std::string withoutFrameworkPrefix(const std::string& connectString) {
   // The Windows framework marks an ODBC connection string with "ODBC;" and removes it before
@@ -231,26 +234,27 @@ Status run(Session& session, const std::string& sql, const std::vector<Value>& p
 }
 
 // Reads column `column` (1-based) of the current row of `stmt` into `cell`, in as many pieces as
-// its length needs.
+// its length needs. A driver may pad the whole room it is given with NULs, so the first piece
+// asks for a little more than the column's previous value took rather than for all the buffer
+// has; a longer value takes a second piece of exactly the rest.
 Status readCell(const Handle& stmt, SQLUSMALLINT column, Cell* cell) {
-  std::string& out = cell->text;
+  std::string& out = cell->buffer;
   cell->null = false;
-  out.resize(std::max(kFirstChunk, out.capacity()));
+  cell->taken = false;
+  cell->length = 0;
   size_t have = 0;
+  size_t room = cell->previous + kSlack;  // includes the terminating NUL the driver writes
   for (;;) {
-    const size_t room = out.size() - have;  // includes the terminating NUL the driver writes
+    if (out.size() < have + room) out.resize(have + room);
     SQLLEN indicator = 0;
     SQLRETURN rc = SQLGetData(stmt.get(), column, SQL_C_CHAR, out.data() + have,
                               static_cast<SQLLEN>(room), &indicator);
     if (rc == SQL_NO_DATA) break;  // the previous piece was the last
     Status s = check(rc, stmt, "SQLGetData");
-    if (!s.ok()) {
-      out.clear();
-      return s;
-    }
+    if (!s.ok()) return s;
     if (indicator == SQL_NULL_DATA) {
       cell->null = true;
-      out.clear();
+      cell->previous = 0;
       return Status();
     }
     if (indicator != SQL_NO_TOTAL && static_cast<size_t>(indicator) < room) {
@@ -260,12 +264,9 @@ Status readCell(const Handle& stmt, SQLUSMALLINT column, Cell* cell) {
     // Truncated: the driver filled room - 1 bytes and a NUL. The indicator, when known, is the
     // length that was left before this piece, so the next piece can take all the rest at once.
     have += room - 1;
-    const size_t rest = indicator == SQL_NO_TOTAL
-                            ? out.size()
-                            : static_cast<size_t>(indicator) - (room - 1);
-    out.resize(have + rest + 1);
+    room = indicator == SQL_NO_TOTAL ? 2 * room : static_cast<size_t>(indicator) - (room - 1) + 1;
   }
-  out.resize(have);
+  cell->length = cell->previous = have;
   return Status();
 }
 
@@ -347,16 +348,31 @@ std::string Result::text(int column) {
     if (status_.ok()) status_ = s;
     return {};
   }
-  return cursor_->cells[static_cast<size_t>(column)].text;
+  const Cell& cell = cursor_->cells[static_cast<size_t>(column)];
+  return cell.taken || cell.null ? std::string() : std::string(cell.buffer.data(), cell.length);
 }
 
 std::string Result::takeText(int column) {
+  std::string text;
+  swapText(column, text);
+  return text;
+}
+
+void Result::swapText(int column, std::string& into) {
   Status s = fetchUpTo(column);
   if (!s.ok()) {
     if (status_.ok()) status_ = s;
-    return {};
+    into.clear();
+    return;
   }
-  return std::move(cursor_->cells[static_cast<size_t>(column)].text);
+  Cell& cell = cursor_->cells[static_cast<size_t>(column)];
+  if (cell.taken) {
+    into.clear();
+    return;
+  }
+  cell.buffer.resize(cell.null ? 0 : cell.length);
+  into.swap(cell.buffer);
+  cell.taken = true;
 }
 
 void Result::close() {
@@ -452,6 +468,23 @@ Status Connection::open(const std::string& connectString) {
     s.maxStatementBytes = packet.empty() ? 0 : std::strtoull(packet.c_str(), nullptr, 10);
   }
   return Status();
+}
+
+namespace {
+
+std::string infoText(SQLHDBC dbc, SQLUSMALLINT type) {
+  SQLCHAR text[1024] = {};
+  SQLSMALLINT length = 0;
+  if (!SQL_SUCCEEDED(SQLGetInfo(dbc, type, text, sizeof text, &length))) return {};
+  return reinterpret_cast<const char*>(text);
+}
+
+}  // namespace
+
+DataSourceInfo Connection::describe() const {
+  if (!isOpen()) return {};
+  SQLHDBC dbc = session_->dbc.get();
+  return {infoText(dbc, SQL_DBMS_NAME), infoText(dbc, SQL_DATABASE_NAME), infoText(dbc, SQL_DATA_SOURCE_NAME)};
 }
 
 bool Connection::isOpen() const { return session_ && session_->connected; }

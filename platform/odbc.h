@@ -80,6 +80,10 @@ class Result {
   // The same text moved out of the row, for readers that keep it: a second read of the column
   // gives "".
   std::string takeText(int column);
+  // The same text swapped into `into`; the cursor keeps what `into` held as the buffer of the
+  // next row's value, so a reader that hands back the same string every row reads long texts
+  // without allocating. A second read of the column gives "".
+  void swapText(int column, std::string& into);
   // The first error met while reading (fetching a row or a column, or misuse); ok otherwise.
   const Status& status() const { return status_; }
   // Releases the statement now; next() then returns false.
@@ -101,6 +105,13 @@ class Result {
 // programs it starts. Runs once, before the first connection (Connection::open calls it); an
 // ODBCINI already set is left as it is.
 void useHomeDataSources();
+
+// What a connection reaches, as its driver reports it.
+struct DataSourceInfo {
+  std::string dbms;        // the database system's product name ("SQLite", "MariaDB")
+  std::string database;    // the current database: a file path on SQLite, a schema on servers
+  std::string dataSource;  // the data source name the connection was opened with ("" if none)
+};
 
 class Connection {
  public:
@@ -152,6 +163,10 @@ class Connection {
   // "\"Acquisition time\"" on SQLite and "`Acquisition time`" on MariaDB), the quote character
   // doubled inside. Unchanged when closed or when the data source has no quote character.
   std::string quoteIdentifier(const std::string& name) const;
+
+  // The driver's description of the open connection; empty fields when closed or when the
+  // driver gives no answer.
+  DataSourceInfo describe() const;
 
  private:
   std::shared_ptr<odbc_detail::Session> session_;

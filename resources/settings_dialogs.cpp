@@ -84,7 +84,7 @@ const DialogTemplate& tparameterDialog() {
 
 // The simulated instrument's settings (Para > System ...): the boxes 1201 to 1204.
 const DialogTemplate& instrumentSettingsDialog() {
-  static const DialogTemplate t{kIddInstrumentSettings, "System", 200, 136, kFace, kPoints, kParameterFrame,
+  static const DialogTemplate t{kIddInstrumentSettings, "System", 216, 136, kFace, kPoints, kParameterFrame,
                                 {
                                     {-1, K::Label, "Integration time:", 12, 17, 62, 10},
                                     {1201, K::Edit, "", 78, 15, 70, 14, kTabStop},
@@ -93,11 +93,11 @@ const DialogTemplate& instrumentSettingsDialog() {
                                     {1202, K::Edit, "", 78, 37, 70, 14, kTabStop},
                                     {-1, K::Label, "mm/s", 152, 39, 30, 10},
                                     {1203, K::CheckBox, "Detector model (noise, cosmic rays, cell and slide variation)",
-                                     12, 59, 180, 12, kTabStop},
+                                     12, 59, 196, 12, kTabStop},
                                     {-1, K::Label, "Seed:", 12, 81, 62, 10},
                                     {1204, K::Edit, "", 78, 79, 70, 14, kTabStop},
-                                    {kIdOk, K::PushButton, "OK", 30, 106, 54, 21, kDefault | kTabStop},
-                                    {kIdCancel, K::PushButton, "CANCEL", 114, 106, 54, 21, kTabStop},
+                                    {kIdOk, K::PushButton, "OK", 38, 106, 54, 21, kDefault | kTabStop},
+                                    {kIdCancel, K::PushButton, "CANCEL", 122, 106, 54, 21, kTabStop},
                                 }};
   return t;
 }

@@ -1,18 +1,14 @@
 #include "settings/conversions.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
+
+#include "settings/decimal_word.h"
 
 double CStingtonumber(std::string s) { return stringToNumber(s); }
 
 namespace {
-
-// 10^n for n = 0 .. 22: each is exactly representable, so dividing by it gives what dividing by
-// std::pow(10.0, n) gives.
-constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-constexpr std::size_t kExactPowers = sizeof kPowersOfTen / sizeof kPowersOfTen[0];
 
 // Below 10^15 every step of value * 10 + digit is exact in a double, so the digits can be
 // summed as an integer and give the same value; beyond that the sum goes on in double, rounding
@@ -27,6 +23,20 @@ double stringToNumber(std::string_view s) {
 }
 
 double stringToNumber(std::string_view s, std::size_t* stop) {
+  if constexpr (std::endian::native == std::endian::little) {
+    const bool negative = !s.empty() && s[0] == '-';
+    const std::size_t first = negative ? 1 : 0;
+    double value;
+    std::size_t length;
+    if (s.size() >= first + 8 && settings_detail::shortNumber(s.data() + first, negative, &value, &length)) {
+      *stop = first + length;
+      return value;
+    }
+  }
+  return plainStringToNumber(s, stop);
+}
+
+double plainStringToNumber(std::string_view s, std::size_t* stop) {
   const char* p = s.data();
   const char* const end = p + s.size();
   const bool negative = p != end && *p == '-';
@@ -61,7 +71,7 @@ double stringToNumber(std::string_view s, std::size_t* stop) {
   if (!lastPoint) return value;
   // The fraction is the digits after the last point, up to where the scan stopped.
   const auto fraction = static_cast<std::size_t>(p - lastPoint - 1);
-  return value / (fraction < kExactPowers ? kPowersOfTen[fraction]
+  return value / (fraction < settings_detail::kExactPowers ? settings_detail::kPowersOfTen[fraction]
                                           : std::pow(10.0, static_cast<double>(fraction)));
 }
 

@@ -14,6 +14,9 @@ double stringToNumber(std::string_view s);
 // The same, also telling where the scan stopped: `*stop` is the index of the first character
 // not taken (s.size() when all were).
 double stringToNumber(std::string_view s, std::size_t* stop);
+// The same rule by a plain scan of one character at a time, which stringToNumber leaves to for
+// the rarer shapes of number.
+double plainStringToNumber(std::string_view s, std::size_t* stop);
 
 // A copy of `s` with every backslash doubled, as path boxes show paths.
 std::string escapeBackslashes(const std::string& s);

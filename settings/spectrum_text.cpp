@@ -1,6 +1,10 @@
 #include "settings/spectrum_text.h"
 
+#include <bit>
+#include <cstring>
+
 #include "settings/conversions.h"
+#include "settings/decimal_word.h"
 
 namespace {
 
@@ -12,10 +16,34 @@ const char* findCrLf(const char* p, const char* end) {
   return end;
 }
 
+// The first TAB in [p, end), or null; it may lie lines ahead.
 const char* findTab(const char* p, const char* end) {
-  for (; p != end; ++p)
-    if (*p == '\t') return p;
-  return nullptr;
+  return static_cast<const char*>(std::memchr(p, '\t', static_cast<std::size_t>(end - p)));
+}
+
+// The usual line, "x TAB y CR LF" within sixteen bytes, the TAB among its first eight and y a
+// short number, read with word loads only. The next line's start is found from the first CR of
+// this one, apart from the numbers, so that one line's reading need not wait for the previous
+// one's: the lines overlap in the processor. False, with p unchanged, for any other line: the
+// general reading then takes it. Needs 24 bytes of text from p, more than such a line spans.
+bool readOrdinaryLine(const char*& p, double* x, double* y) {
+  using namespace settings_detail;
+  const std::uint64_t first = loadWord(p), second = loadWord(p + 8);
+  const int crFirst = std::countr_zero(bytesEqual(first, '\r')) / 8;  // 8 when none
+  const int cr = crFirst < 8 ? crFirst : 8 + std::countr_zero(bytesEqual(second, '\r')) / 8;
+  const std::uint64_t tabs = bytesEqual(first, '\t');
+  if (cr == 16 || !tabs || p[cr + 1] != '\n') return false;
+  const char* const tab = p + std::countr_zero(tabs) / 8;
+  const bool negative = tab[1] == '-';
+  const char* const number = tab + 1 + negative;
+  double yv;
+  std::size_t length;
+  // The y number must end at that CR: then the line's CR LF is the first after it.
+  if (!shortNumber(number, negative, &yv, &length) || number + length != p + cr) return false;
+  if (x) *x = stringToNumber({p, static_cast<std::size_t>(tab - p)});
+  if (y) *y = yv;
+  p += cr + 2;
+  return true;
 }
 
 }  // namespace
@@ -29,6 +57,9 @@ void readSpectrumText(std::string_view text, double* x, double* y, int points) {
   bool tabsLeft = true;
   int i = 0;
   for (; i < points && p != end; ++i) {
+    if constexpr (std::endian::native == std::endian::little) {
+      if (end - p >= 24 && readOrdinaryLine(p, x ? x + i : nullptr, y ? y + i : nullptr)) continue;
+    }
     const char* tab = tabsLeft ? findTab(p, end) : nullptr;
     const char* lineEnd;
     if (!tab) {

@@ -17,16 +17,18 @@ run_packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev
   unixodbc unixodbc-dev libsqliteodbc odbc-mariadb sqlite3
-  libx11-dev libxtst-dev
+  libx11-dev libxtst-dev qt6-wayland
+  libsvm-dev libeigen3-dev libxxhash-dev
   fonts-wqy-zenhei fonts-dejavu-core fonts-dejavu-extra
 )
 # Testing it besides: the MariaDB server the database tests start, the test and benchmark
-# libraries, an X server without a screen and a window manager for the real-window tests,
-# pdftoppm for the printed pages, and the locales the number tests switch to.
+# libraries, an X server without a screen and a window manager for the real-window tests, a
+# Wayland compositor for the native Wayland ones, pdftoppm for the printed pages, and localedef for
+# the runs under comma-decimal locales.
 test_packages=(
   mariadb-server mariadb-client
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb xauth openbox poppler-utils locales
+  xvfb xauth openbox weston poppler-utils locales
 )
 
 packages=("${run_packages[@]}")

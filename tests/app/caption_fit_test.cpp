@@ -33,6 +33,7 @@ const Template kTemplates[] = {
     {"Ceel Size", res::scellDialog},        {"Collection Number", res::collNumberDialog},
     {"Test Parameter", res::tparameterDialog}, {"Open", res::dbSetDialog},
     {"Operation", res::insertDialog},       {"Select", res::dbSearchDialog},
+    {"System", res::instrumentSettingsDialog},
 };
 
 // The text of a caption drawn in `area` with `flags`, measured by the font's own metrics; the

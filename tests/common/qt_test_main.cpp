@@ -40,6 +40,9 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "xcb", 1);
   }
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  // Without a session bus, libdbus would try to start one for the X display ("autolaunch"),
+  // leaving a bus daemon behind and its connection attempt unfreed: tests use no bus.
+  if (!std::getenv("DBUS_SESSION_BUS_ADDRESS")) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
   QApplication application(argc, argv);
   QApplication::setApplicationName("Celvane");
 

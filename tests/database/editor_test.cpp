@@ -88,12 +88,16 @@ TEST_P(EditorTest, InsertWithTheStartValuesWritesTheTenValues) {
 
 TEST_P(EditorTest, InsertAndUpdateOnTheFullTableReportTheDataSourcesError) {
   openEditor();
-  for (int button : {int(platform::kIdOk), ids::kUpdate}) {
+  // What failed comes first, then the data source's own text.
+  for (auto [button, sentence] : {std::pair{int(platform::kIdOk), std::string("The record could not be inserted: ")},
+                                  std::pair{int(ids::kUpdate), std::string("The record could not be updated: ")}}) {
     SCOPED_TRACE(button);
     prompts->messages.clear();
     press(editor(), button);
     ASSERT_EQ(prompts->messages.size(), 1u);
-    EXPECT_FALSE(prompts->messages[0].text.empty());
+    const std::string& text = prompts->messages[0].text;
+    EXPECT_EQ(text.rfind(sentence, 0), 0u) << text;
+    EXPECT_GT(text.size(), sentence.size() + 5) << "no driver text after the sentence: " << text;
     EXPECT_EQ(editor().itemText(ids::kStatus), "");
   }
   EXPECT_EQ(db->countRows(), 0);

@@ -172,12 +172,34 @@ TEST_P(OpenDialogTest, RefusedConnectionIsReportedWithTheDriversTextAndTheDialog
     EXPECT_EQ(dlg->m_dlgDBset.itemText(ids::kDataSource), dsn);
     ASSERT_EQ(prompts->messages.size(), 1u);
     const std::string& text = prompts->messages[0].text;
-    EXPECT_EQ(text.rfind("DB open failed!", 0), 0u) << text;
-    EXPECT_NE(text.find(GetParam() == Backend::kSqlite ? r.sqliteText : r.mariaDbText), std::string::npos) << text;
+    const std::string sentence = "DB open failed!\nThe data source \"" + dsn + "\" could not be opened: ";
+    EXPECT_EQ(text.rfind(sentence, 0), 0u) << text;
+    EXPECT_NE(text.find(GetParam() == Backend::kSqlite ? r.sqliteText : r.mariaDbText, sentence.size()),
+              std::string::npos)
+        << text;
     // The password typed is never part of what is shown.
     if (!password.empty()) EXPECT_EQ(text.find(password), std::string::npos) << text;
     EXPECT_EQ(dlg->Status(), "before");
   }
+}
+
+// A data source without the table: the connection opens, the listing fails.
+TEST_P(OpenDialogTest, AFailedConnectListingSaysWhatFailedBeforeTheDriversText) {
+  const std::filesystem::path emptyFile =
+      std::filesystem::temp_directory_path() / ("celvane-notable-" + std::to_string(getpid()) + ".db");
+  testsupport::IniEntries entries = db->ramanEntries();
+  for (auto& [key, value] : entries)
+    if (key == "Database") value = GetParam() == Backend::kSqlite ? emptyFile.string() : "mysql";
+  const std::string dsn = "notable_" + testsupport::backendName(GetParam());
+  db->addDataSource(dsn, entries);
+  openWith(dsn, db->password());
+  std::filesystem::remove(emptyFile);
+  EXPECT_TRUE(dlg->m_Database.isOpen());
+  ASSERT_EQ(prompts->messages.size(), 1u) << messagesText();
+  const std::string& text = prompts->messages[0].text;
+  const std::string sentence = "The records could not be listed: ";
+  EXPECT_EQ(text.rfind(sentence, 0), 0u) << text;
+  EXPECT_NE(text.find("data", sentence.size()), std::string::npos) << "the driver names the missing table: " << text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, OpenDialogTest, databaseBackends(), testsupport::backendParamName);

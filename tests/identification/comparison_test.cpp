@@ -167,4 +167,69 @@ TEST(SpectrumTextReading, ReadsLinesExactlyAsTheRulesSay) {
   }
 }
 
+// Where the plain rule stops scanning s.
+std::size_t referenceStop(const std::string& s) {
+  std::size_t k = !s.empty() && s[0] == '-' ? 1 : 0;
+  while (k < s.size() && ((s[k] >= '0' && s[k] <= '9') || s[k] == '.')) ++k;
+  return k;
+}
+
+// Numbers of a few characters with more text behind them: the shape spectrum lines have, and
+// the one the conversion reads eight bytes at a time. Terminators next to the digits in the
+// character table, bytes with the high bit set and points at every place are the tricky ones.
+TEST(SpectrumTextReading, ShortNumbersFollowedByTextConvertAsThePlainRule) {
+  const std::string cases[] = {
+      "1.5\r\n123456",    "1234567\t\t",   "1234567.\r\n",   ".1234567x",       "-1234567x00000",
+      "-.5\t\t\t\t\t\t\t", "0000000.\r\n", "-0.00000x0000",  "9999999.\r\n..",  "1.2.3\r\n45678",
+      "12.\xff\xff\xff\xff\xff\xff", "5\x80\x80\x80\x80\x80\x80\x80", "5\xb0\xb9 12345678", "1/2:3456789",
+      "12345678.9\r\n",   "1.2345678\r\n", "..5\r\n000000", "7\r\n\r\n\r\n\r\n", "-\r\n1234567",
+      std::string("4\0\0\0\0\0\0\0\0", 9), "0.5-0.5-0.5",  "31416.\t 00000", "-9999.999\r\n"};
+  for (const std::string& c : cases) {
+    std::size_t stop = 99;
+    const double value = stringToNumber(c, &stop);
+    EXPECT_EQ(value, referenceNumber(c)) << '"' << c << '"';
+    EXPECT_EQ(std::signbit(value), std::signbit(referenceNumber(c))) << '"' << c << '"';
+    EXPECT_EQ(stop, referenceStop(c)) << '"' << c << '"';
+  }
+  std::mt19937 random(8);
+  const std::string numberChars = "0123456789.";
+  for (int n = 0; n < 200000; ++n) {
+    std::string s = random() % 4 == 0 ? "-" : "";
+    for (int k = static_cast<int>(random() % 10); k > 0; --k) s.push_back(numberChars[random() % 11]);
+    for (int k = static_cast<int>(random() % 12); k > 0; --k) s.push_back(static_cast<char>(random() % 256));
+    std::size_t stop = 0;
+    const double value = stringToNumber(s, &stop);
+    ASSERT_EQ(value, referenceNumber(s)) << '"' << s << '"';
+    ASSERT_EQ(stop, referenceStop(s)) << '"' << s << '"';
+  }
+}
+
+TEST(SpectrumTextReading, OrdinaryLinesAmongOddOnesReadAsTheRulesSay) {
+  // Mostly well-formed lines, as stored spectra have them, with now and then a line that is not
+  // (long numbers, no TAB, a bare CR, two points), so that the reading changes between its ways.
+  std::mt19937 random(1404);
+  const std::string odd[] = {"12345.6789\t1.5\r\n", "7\r\n", "1\t2\r3\r\n", "1.5\t2.2.2\r\n",
+                             "-1\t-123456789\r\n",  "\t\r\n", "5\t6",        "1\t2\n"};
+  std::vector<double> x(kComparedPoints), y(kComparedPoints), rx(kComparedPoints), ry(kComparedPoints);
+  for (int n = 0; n < 200; ++n) {
+    std::string t;
+    const int lines = static_cast<int>(random() % 1600);
+    for (int l = 0; l < lines; ++l) {
+      if (random() % 50 == 0) {
+        t += odd[random() % 8];
+        continue;
+      }
+      char line[64];
+      const double wave = 100 + (random() % 400000) / 100.0;
+      const double level = (static_cast<int>(random() % 2000000) - 100000) / 10.0;
+      std::snprintf(line, sizeof line, random() % 2 ? "%.2f\t%.1f\r\n" : "%g\t%g\r\n", wave, level);
+      t += line;
+    }
+    readSpectrumText(t, x.data(), y.data());
+    referenceSpectrum(t, rx.data(), ry.data(), kComparedPoints);
+    ASSERT_EQ(x, rx) << t;
+    ASSERT_EQ(y, ry) << t;
+  }
+}
+
 }  // namespace

@@ -404,32 +404,39 @@ INSTANTIATE_TEST_SUITE_P(Backends, IdentificationTest, testsupport::allBackends(
 
 class IdentificationWindowTest : public MainWindowTest {};
 
-TEST_F(IdentificationWindowTest, WithTheDatabaseClosedItPromptsAndOffersTheOpenDialog) {
-  std::vector<std::pair<int, platform::Event>> handled;
-  dlg->setDispatchObserver([&](int id, platform::Event e, bool h) {
-    if (h) handled.emplace_back(id, e);
-  });
-  dlg->m_ListResult->insertItem(0, "old");
-  dlg->setChecked(res::kIdcEuclidean, true);
-  click(res::kIdcIdentify);
+TEST_F(IdentificationWindowTest, WithTheDatabaseClosedEitherMethodPromptsAndOffersTheOpenDialog) {
+  for (int method : {res::kIdcEuclidean, res::kIdcSvm}) {
+    SCOPED_TRACE(method);
+    std::vector<std::pair<int, platform::Event>> handled;
+    dlg->setDispatchObserver([&](int id, platform::Event e, bool h) {
+      if (h) handled.emplace_back(id, e);
+    });
+    dlg->m_ListResult->insertItem(0, "old");
+    dlg->SetStatus("before");
+    dlg->setChecked(res::kIdcEuclidean, method == res::kIdcEuclidean);
+    dlg->setChecked(res::kIdcSvm, method == res::kIdcSvm);
+    click(res::kIdcIdentify);
 
-  EXPECT_EQ(dlg->Status(), "Prompt:Please open DB first");
-  EXPECT_EQ(dlg->m_ListResult->itemCount(), 0);
-  EXPECT_NE(std::find(handled.begin(), handled.end(), std::make_pair(res::kIdDbOpen, platform::Event::Command)),
-            handled.end())
-      << "the Open dialog's command ran";
-  EXPECT_TRUE(prompts->fileRequests.empty());
-  EXPECT_TRUE(spectrometer->calls.empty());
+    EXPECT_EQ(dlg->Status(), "Prompt:Please open DB first");
+    EXPECT_EQ(dlg->m_ListResult->itemCount(), 0);
+    EXPECT_NE(std::find(handled.begin(), handled.end(), std::make_pair(res::kIdDbOpen, platform::Event::Command)),
+              handled.end())
+        << "the Open dialog's command ran";
+    EXPECT_TRUE(prompts->fileRequests.empty());
+    EXPECT_TRUE(spectrometer->calls.empty());
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) d->hide();
+  }
 }
 
-TEST_F(IdentificationWindowTest, WithoutEuclideanDistanceItOnlyEmptiesTheResultAndUncoversTheRecords) {
+TEST_F(IdentificationWindowTest, WithNoMethodCheckedItOnlyEmptiesTheResultAndUncoversTheRecords) {
   selectTab(res::kIdcTab2, 1);
   ASSERT_TRUE(dlg->m_pageInformation.isVisible());
   dlg->m_ListResult->insertItem(0, "old");
   dlg->SetStatus("before");
-  for (bool svm : {false, true}) {
+  {
     dlg->setChecked(res::kIdcEuclidean, false);
-    dlg->setChecked(res::kIdcSvm, svm);
+    dlg->setChecked(res::kIdcSvm, false);
     click(res::kIdcIdentify);
     EXPECT_EQ(dlg->m_ListResult->itemCount(), 0);
     EXPECT_EQ(dlg->m_Tab2->curSel(), 0);

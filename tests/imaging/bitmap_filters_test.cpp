@@ -71,6 +71,31 @@ TEST(ToGaryPalette, IsTheGrayRamp) {
   }
 }
 
+TEST(ToGaryAllColours, TakeTheDoubleSumTruncated) {
+  // All 2^24 colours, one per pixel of a 4096 x 4096 picture, against the weighted sum written
+  // out in double precision (red, green, blue in that order) and truncated.
+  _bitmap bmp;
+  bmp.width = bmp.height = 4096;
+  bmp.bit_count = 24;
+  bmp.bmp_buffer.resize(bmp.stride() * 4096);
+  for (std::uint32_t c = 0; c < (1u << 24); ++c) {
+    bmp.bmp_buffer[3 * c] = static_cast<std::uint8_t>(c);             // blue
+    bmp.bmp_buffer[3 * c + 1] = static_cast<std::uint8_t>(c >> 8);    // green
+    bmp.bmp_buffer[3 * c + 2] = static_cast<std::uint8_t>(c >> 16);   // red
+  }
+  bmp.To_gary();
+  ASSERT_EQ(bmp.bmp_buffer.size(), 4096u * 4096u);
+  for (std::uint32_t c = 0; c < (1u << 24); ++c) {
+    const double r = c >> 16, g = (c >> 8) & 255, b = c & 255;
+    const auto expected = static_cast<std::uint8_t>(0.3 * r + 0.59 * g + 0.11 * b);
+    if (bmp.bmp_buffer[c] != expected) {
+      ADD_FAILURE() << "rgb(" << r << "," << g << "," << b << ") gave " << int(bmp.bmp_buffer[c]) << ", not "
+                    << int(expected);
+      break;
+    }
+  }
+}
+
 TEST(Convolution, LaysTheKernelOverThePictureUnflippedWithRowZeroOnTop) {
   _bitmap bmp = gray({{1, 2, 3, 4},  //
                       {5, 6, 7, 8},

@@ -113,6 +113,23 @@ TEST_P(ResultTest, TakenTextsLeaveTheRowAndLaterRowsReadWhole) {
   EXPECT_TRUE(r.status().ok()) << r.status().toString();
 }
 
+TEST_P(ResultTest, SwappedTextsHandBackTheBufferAndReadWholeEveryRow) {
+  insertNumbered(4);
+  Result r;
+  ASSERT_TRUE(db_->connection().query("select Raman, ID from data order by ID", {}, &r).ok());
+  std::string raman = "left over from before", id;
+  for (int row = 0; row < 4; ++row) {
+    ASSERT_TRUE(r.next());
+    r.swapText(0, raman);
+    EXPECT_EQ(raman, testsupport::spectrumText(10, row));
+    EXPECT_EQ(r.text(0), "") << "swapped once";
+    r.swapText(1, id);
+    EXPECT_EQ(id, "W1-" + std::to_string(row));
+  }
+  EXPECT_FALSE(r.next());
+  EXPECT_TRUE(r.status().ok()) << r.status().toString();
+}
+
 TEST_P(ResultTest, MisuseSetsStatusInsteadOfCrashing) {
   insertNumbered(1);
   Result r;

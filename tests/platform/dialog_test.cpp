@@ -134,6 +134,24 @@ TEST_F(DialogTest, ClicksInAListReportRowAndColumnAndMinusOneBelowTheRows) {
   EXPECT_EQ(dlg.clicks[1].row, -1);
 }
 
+TEST_F(DialogTest, RowsAppendedTogetherAreCutOrPaddedToTheColumnsAndShown) {
+  platform::ListControl* list = dlg.list(12);
+  list->insertColumn(0, "A", 40);
+  list->insertColumn(1, "B", 40);
+  list->insertItem(0, "first");
+  std::vector<std::vector<std::string>> rows = {{"a1", "b1"}, {"a2"}, {"a3", "b3", "beyond the columns"}};
+  EXPECT_EQ(list->appendRows(rows), 1);
+  EXPECT_TRUE(rows.empty());
+  ASSERT_EQ(list->itemCount(), 4);
+  const char* expected[4][2] = {{"first", ""}, {"a1", "b1"}, {"a2", ""}, {"a3", "b3"}};
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 2; ++c) EXPECT_EQ(list->itemText(r, c), expected[r][c]) << r << ", " << c;
+  EXPECT_EQ(list->itemText(3, 2), "");
+  EXPECT_EQ(list->model()->rowCount(), 4) << "the view sees the rows";
+  EXPECT_EQ(list->model()->data(list->model()->index(3, 1), Qt::DisplayRole).toString(), "b3");
+  EXPECT_EQ(list->appendRows(rows), 4) << "nothing to append";
+}
+
 TEST_F(DialogTest, AListCellShowsItsWholeTextAsTooltipAndADividerDoubleClickFitsTheColumn) {
   platform::ListControl* list = dlg.list(12);
   list->insertColumn(0, "ID", 30);
