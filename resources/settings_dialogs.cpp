@@ -92,7 +92,7 @@ const DialogTemplate& instrumentSettingsDialog() {
                                     {-1, K::Label, "Stage speed:", 12, 39, 62, 10},
                                     {1202, K::Edit, "", 78, 37, 70, 14, kTabStop},
                                     {-1, K::Label, "mm/s", 152, 39, 30, 10},
-                                    {1203, K::CheckBox, "Detector model (noise, cosmic rays, cell and slide variation)",
+                                    {1203, K::CheckBox, "Detector model (noise, spikes, variation)",
                                      12, 59, 180, 12, kTabStop},
                                     {-1, K::Label, "Seed:", 12, 81, 62, 10},
                                     {1204, K::Edit, "", 78, 79, 70, 14, kTabStop},
