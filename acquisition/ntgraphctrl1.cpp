@@ -1,10 +1,14 @@
 #include "acquisition/ntgraphctrl1.h"
 
+#include "acquisition/plot_navigation.h"
+#include "acquisition/plot_ticks.h"
+
 #include <QChart>
 #include <QChartView>
 #include <QGraphicsScene>
 #include <QEvent>
 #include <QFont>
+#include <QKeyEvent>
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
@@ -89,19 +93,29 @@ CNtgraphctrl1::CNtgraphctrl1(QWidget* parent) : QWidget(parent) {
 
   line_ = new QLineSeries(chart_);
   markers_ = new QScatterSeries(chart_);
+  test_ = new QLineSeries(chart_);
   chart_->addSeries(line_);
   chart_->addSeries(markers_);
+  chart_->addSeries(test_);
+  QPen testPen(acquisition::toQColor(acquisition::kTestSpectrumColor));
+  testPen.setWidthF(1.0);
+  test_->setPen(testPen);
 
   axisX_ = new QValueAxis(chart_);
   axisY_ = new QValueAxis(chart_);
   for (QValueAxis* axis : {axisX_, axisY_}) {
     axis->setLabelFormat(QStringLiteral("%g"));
     axis->setLabelsFont(arial(kAxisPointSize));
+    axis->setTitleFont(arial(kAxisPointSize));
     axis->setRange(0.0, 1.0);
+    acquisition::useRoundTicks(axis);
   }
+  axisX_->setTitleText(QStringLiteral("Raman shift (cm⁻¹)"));
+  axisY_->setTitleText(QStringLiteral("Intensity (counts)"));
   chart_->addAxis(axisX_, Qt::AlignBottom);
   chart_->addAxis(axisY_, Qt::AlignLeft);
-  for (QXYSeries* series : {static_cast<QXYSeries*>(line_), static_cast<QXYSeries*>(markers_)}) {
+  for (QXYSeries* series : {static_cast<QXYSeries*>(line_), static_cast<QXYSeries*>(markers_),
+                            static_cast<QXYSeries*>(test_)}) {
     series->attachAxis(axisX_);
     series->attachAxis(axisY_);
   }
@@ -110,6 +124,7 @@ CNtgraphctrl1::CNtgraphctrl1(QWidget* parent) : QWidget(parent) {
   view_->setRenderHint(QPainter::Antialiasing, true);
   view_->setFocusPolicy(Qt::NoFocus);
   view_->viewport()->installEventFilter(this);
+  navigator_ = new acquisition::PlotNavigator(view_, axisX_, axisY_);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(view_);
@@ -137,14 +152,13 @@ void CNtgraphctrl1::SetRange(double xmin, double xmax, double ymin, double ymax)
     return;
   const auto [x0, x1] = usableBounds(xmin, xmax);
   const auto [y0, y1] = usableBounds(ymin, ymax);
-  axisX_->setRange(x0, x1);
-  axisY_->setRange(y0, y1);
-  updateAccessibleDescription();
+  setPlottedRange({x0, x1}, {y0, y1});
 }
 
 void CNtgraphctrl1::ClearGraph() {
   points_.clear();
   ++curves_;
+  ClearTestSpectrum();
   scheduleFlush();
 }
 
@@ -152,6 +166,36 @@ void CNtgraphctrl1::renderInto(QPainter& painter, const QRectF& target) {
   flush();
   // The chart's scene, not the view: it draws the same whether or not the widget is on screen.
   chart_->scene()->render(&painter, target, chart_->sceneBoundingRect(), Qt::IgnoreAspectRatio);
+}
+
+void CNtgraphctrl1::SetTestSpectrum(const QString& name, const double* x, const double* y, int n) {
+  testPoints_.clear();
+  for (int i = 0; i < n; ++i)
+    if (std::isfinite(x[i]) && std::isfinite(y[i])) testPoints_.append(QPointF(x[i], y[i]));
+  if (testPoints_.isEmpty()) {
+    ClearTestSpectrum();
+    return;
+  }
+  testName_ = name;
+  test_->setName(name);
+  test_->replace(testPoints_);
+  test_->setVisible(true);
+  AxisRange rx = navigator_->homeX(), ry = navigator_->homeY();
+  for (const QPointF& p : testPoints_) {
+    rx = {std::min(rx.min, p.x()), std::max(rx.max, p.x())};
+    ry = {std::min(ry.min, p.y()), std::max(ry.max, p.y())};
+  }
+  setPlottedRange(rx, ry);
+  updateLegend();
+}
+
+void CNtgraphctrl1::ClearTestSpectrum() {
+  testPoints_.clear();
+  testName_.clear();
+  test_->clear();
+  test_->setVisible(false);
+  updateLegend();
+  updateAccessibleDescription();
 }
 
 void CNtgraphctrl1::PlotXY(double X, double Y, std::int16_t ElementID) {
@@ -241,6 +285,19 @@ bool CNtgraphctrl1::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
+void CNtgraphctrl1::keyPressEvent(QKeyEvent* event) {
+  if (navigator_->handleKey(*event)) {
+    event->accept();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void CNtgraphctrl1::setPlottedRange(AxisRange x, AxisRange y) {
+  navigator_->setHome(x, y);
+  updateAccessibleDescription();
+}
+
 void CNtgraphctrl1::applyLinePen() {
   QPen pen(acquisition::toQColor(lineColor_));
   pen.setWidthF(static_cast<qreal>(width_));
@@ -274,7 +331,12 @@ void CNtgraphctrl1::applyMarkers() {
 }
 
 void CNtgraphctrl1::updateLegend() {
-  chart_->legend()->setVisible(identify_ && !elementName_.isEmpty());
+  const bool test = !testPoints_.isEmpty();
+  const bool named = identify_ && !elementName_.isEmpty();
+  // A test spectrum is always named, beside element 0, so the two curves can be told apart.
+  chart_->legend()->setVisible(named || test);
+  for (QLegendMarker* marker : chart_->legend()->markers(line_)) marker->setVisible(named || test);
+  for (QLegendMarker* marker : chart_->legend()->markers(test_)) marker->setVisible(test);
   // The markers belong to element 0's line, which the legend names once; the chart shows a
   // series' entry again whenever the series is shown, so this is repeated after every change.
   for (QLegendMarker* marker : chart_->legend()->markers(markers_)) marker->setVisible(false);
@@ -285,12 +347,14 @@ void CNtgraphctrl1::updateAccessibleDescription() {
     setAccessibleDescription(tr("No spectrum plotted"));
     return;
   }
-  setAccessibleDescription(tr("%1 points; x axis %2 to %3, y axis %4 to %5")
-                               .arg(points_.size())
-                               .arg(axisX_->min(), 0, 'g', 6)
-                               .arg(axisX_->max(), 0, 'g', 6)
-                               .arg(axisY_->min(), 0, 'g', 6)
-                               .arg(axisY_->max(), 0, 'g', 6));
+  QString description = tr("%1 points; x axis %2 to %3, y axis %4 to %5")
+                            .arg(points_.size())
+                            .arg(axisX_->min(), 0, 'g', 6)
+                            .arg(axisX_->max(), 0, 'g', 6)
+                            .arg(axisY_->min(), 0, 'g', 6)
+                            .arg(axisY_->max(), 0, 'g', 6);
+  if (!testPoints_.isEmpty()) description += tr("; test spectrum %1 laid over it").arg(testName_);
+  setAccessibleDescription(description);
 }
 
 void CNtgraphctrl1::scheduleFlush() {

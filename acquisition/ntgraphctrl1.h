@@ -8,6 +8,12 @@
 // zero-delay timer) or before the widget paints, so a whole spectrum costs one chart update.
 // The accessors below always describe every call made so far, handed over or not.
 //
+// Beyond the control's operations the plot can be looked around in (plot_navigation.h: wheel and
+// rectangle zoom, pan, a double-click back to the range last given to SetRange, a readout of the
+// value under the pointer), labels its axes "Raman shift (cm⁻¹)" and "Intensity (counts)" with
+// ticks at round values, and can lay a second curve, a test spectrum, over element 0
+// (SetTestSpectrum).
+//
 // Colours are COLORREF values: red in the lowest byte, then green, then blue; the top byte is
 // ignored. Point symbol codes (SetElementPointSymbol):
 //   0 none (the line alone)  1 dot  2 square  3 triangle  4 circle  5 diamond  6 star
@@ -24,6 +30,8 @@
 
 #include <cstdint>
 
+#include "acquisition/plot_range.h"
+
 QT_BEGIN_NAMESPACE
 class QChart;
 class QPainter;
@@ -36,6 +44,8 @@ QT_END_NAMESPACE
 
 namespace acquisition {
 
+class PlotNavigator;
+
 using Colorref = std::uint32_t;
 
 constexpr Colorref rgbColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
@@ -43,6 +53,10 @@ constexpr Colorref rgbColor(std::uint8_t red, std::uint8_t green, std::uint8_t b
          static_cast<Colorref>(blue) << 16;
 }
 QColor toQColor(Colorref color);
+
+// The colour of the test spectrum laid over element 0: dark red, apart from element 0's yellow
+// and the blue-grey plot area.
+inline constexpr Colorref kTestSpectrumColor = rgbColor(178, 34, 34);
 
 // Dispatch ids of the plot control's methods and properties.
 inline constexpr int kDispidSetRange = 53;
@@ -72,12 +86,6 @@ enum class PointSymbol {
 // The symbol a code draws (see the table at the top of this file).
 PointSymbol pointSymbolFromCode(std::int32_t code);
 
-struct AxisRange {
-  double min = 0.0;
-  double max = 1.0;
-  friend bool operator==(const AxisRange&, const AxisRange&) = default;
-};
-
 }  // namespace acquisition
 
 class CNtgraphctrl1 : public QWidget {
@@ -96,7 +104,8 @@ class CNtgraphctrl1 : public QWidget {
   // widened by 5 % of their value on each side (by 1 when the value is 0) so the curve stays
   // visible as a level line. A call with a bound that is not finite changes nothing.
   void SetRange(double xmin, double xmax, double ymin, double ymax);
-  // Method 59: discards every point plotted so far; settings and ranges stay.
+  // Method 59: discards every point plotted so far, the test spectrum's too; settings and
+  // ranges stay.
   void ClearGraph();
   // Method 60: appends (X, Y) to element `ElementID`, joined to the point plotted before it.
   // Only element 0 exists: other ids are ignored, as is a point with a coordinate that is not
@@ -123,6 +132,16 @@ class CNtgraphctrl1 : public QWidget {
   // Property 22: background of the plot area (inside the axes).
   void SetPlotAreaColor(acquisition::Colorref color);
 
+  // Lays a second curve over element 0: the test spectrum of an identification, points
+  // (x[i], y[i]) for i in [0, n), drawn in kTestSpectrumColor and named `name` in the legend,
+  // which is then shown beside element 0's entry. The axes widen to the smallest range holding
+  // both the range given to SetRange and these points (a double-click returns there). Points
+  // that are not finite are left out; n of 0 or less clears it. The next ClearGraph (the start of
+  // every ordinary plot) clears it too. Call it after the plotting sequence of the spectrum it
+  // is compared with.
+  void SetTestSpectrum(const QString& name, const double* x, const double* y, int n);
+  void ClearTestSpectrum();
+
   // Hands the points plotted so far to the chart now instead of on the next event loop pass.
   void flush();
   // Draws the plot as it looks on screen, scaled into `target` (for printing).
@@ -147,6 +166,11 @@ class CNtgraphctrl1 : public QWidget {
   const QList<QPointF>& points() const { return points_; }
   acquisition::AxisRange rangeX() const;
   acquisition::AxisRange rangeY() const;
+  // The test spectrum laid over element 0 (empty when none) and its legend name.
+  const QList<QPointF>& testPoints() const { return testPoints_; }
+  QString testName() const { return testName_; }
+  // Zoom, pan and readout.
+  acquisition::PlotNavigator& navigator() const { return *navigator_; }
   // The points the chart itself holds (after the hand-over); for tests of the hand-over.
   int drawnPointCount() const;
 
@@ -154,6 +178,7 @@ class CNtgraphctrl1 : public QWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void applyLinePen();
@@ -161,16 +186,21 @@ class CNtgraphctrl1 : public QWidget {
   void updateLegend();
   void updateAccessibleDescription();
   void scheduleFlush();
+  void setPlottedRange(acquisition::AxisRange x, acquisition::AxisRange y);
 
   QChart* chart_ = nullptr;  // owned by view_
   QChartView* view_ = nullptr;
   QLineSeries* line_ = nullptr;       // owned by chart_
   QScatterSeries* markers_ = nullptr; // owned by chart_
+  QLineSeries* test_ = nullptr;       // owned by chart_
   QValueAxis* axisX_ = nullptr;       // owned by chart_
   QValueAxis* axisY_ = nullptr;       // owned by chart_
   QTimer flushTimer_;
+  acquisition::PlotNavigator* navigator_ = nullptr;  // owned by view_
 
   QList<QPointF> points_;
+  QList<QPointF> testPoints_;
+  QString testName_;
   bool pending_ = false;
   std::uint64_t curves_ = 0;
 

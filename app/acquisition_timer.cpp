@@ -47,14 +47,46 @@ double decimalNumber(const std::string& text) {
   return negative ? -value : value;
 }
 
+namespace {
+
+int storedAt(const CCelvaneDlg& dlg, int field) {
+  return std::clamp(static_cast<int>(dlg.m_dFieldCells[field]), 0, kMaxPositionsPerField);
+}
+
+// The stored positions of the run's fields that come before position `index` of `field`.
+int positionsBefore(const CCelvaneDlg& dlg, int field, int index) {
+  const int fields = fieldsInRun();
+  int n = 0;
+  for (int f = 0; f < std::min(field, fields); ++f) n += storedAt(dlg, f);
+  if (field >= 0 && field < fields) n += std::clamp(index, 0, storedAt(dlg, field));
+  return n;
+}
+
+}  // namespace
+
+void showRunProgress(CCelvaneDlg& dlg) {
+  platform::RunProgress& progress = dlg.m_Progress;
+  const auto show = [&](const char* what, int done, int total) {
+    progress.show(platform::progressText(what, done, total), done, total);
+  };
+  const int fields = fieldsInRun();
+  switch (dlg.m_nRunState) {
+    case RUN_POSITION: show("Field", dlg.m_nPosField, fields); break;
+    case RUN_SPECTRA:
+      show("Spectrum", positionsBefore(dlg, dlg.m_nAcqField, dlg.m_nAcqIndex), positionsBefore(dlg, fields, 0));
+      break;
+    case RUN_TOUR:
+      show("Stage position", positionsBefore(dlg, dlg.m_nAcqField, dlg.m_nAcqIndex), positionsBefore(dlg, fields, 0));
+      break;
+    default: progress.finish();
+  }
+}
+
 bool nextStoredPosition(CCelvaneDlg& dlg) {
   const int fields = fieldsInRun();
   if (dlg.m_nAcqField < 0) dlg.m_nAcqField = 0;
   if (dlg.m_nAcqIndex < 0) dlg.m_nAcqIndex = 0;
-  auto stored = [&](int field) {
-    return std::clamp(static_cast<int>(dlg.m_dFieldCells[field]), 0, kMaxPositionsPerField);
-  };
-  while (dlg.m_nAcqField < fields && dlg.m_nAcqIndex >= stored(dlg.m_nAcqField)) {
+  while (dlg.m_nAcqField < fields && dlg.m_nAcqIndex >= storedAt(dlg, dlg.m_nAcqField)) {
     ++dlg.m_nAcqField;
     dlg.m_nAcqIndex = 0;
   }
@@ -151,6 +183,7 @@ bool realtimeStep(CCelvaneDlg& dlg) {
 }  // namespace workflow
 
 void CCelvaneDlg::OnTimer(int nIDEvent) {
+  bool stepped = true;
   bool ended = false;
   if (nIDEvent == 1 && m_nRunState == RUN_TOUR)
     ended = workflow::tourStep(*this);
@@ -160,6 +193,12 @@ void CCelvaneDlg::OnTimer(int nIDEvent) {
     ended = workflow::realtimeStep(*this);
   else if (nIDEvent == 5 && m_nRunState == RUN_POSITION)
     ended = workflow::positioningStep(*this);
+  else
+    stepped = false;
+  // A step shows how far its run is; any tick takes the progress away once no run goes (after a
+  // Stop, say).
+  if (stepped || (m_nRunState != RUN_POSITION && m_nRunState != RUN_SPECTRA && m_nRunState != RUN_TOUR))
+    workflow::showRunProgress(*this);
   if (ended) return;
   repaintNow();
   Dialog::OnTimer(nIDEvent);

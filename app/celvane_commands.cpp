@@ -85,6 +85,7 @@ void CCelvaneDlg::OnBnClickedMovemotor() {
   m_nRunState = RUN_POSITION;
   if (C_Number == 0) C_Number = 1;
   m_nPosField = 0;
+  if (!fieldZeroPicture_.empty()) m_strImagePath = fieldZeroPicture_;
 }
 
 void CCelvaneDlg::OnBnClickedSpectrum() {

@@ -13,10 +13,6 @@
 
 namespace {
 
-// Where the pages sit, from the main window's outer top-left corner, in pixels.
-constexpr int kCellPageDx = 6, kCellPageDy = 80;
-constexpr int kVideoPageDx = 319, kVideoPageDy = 188;
-
 // The shade setting every shaded button gets.
 constexpr int kShadeStyle = 7, kShadeGranularity = 8, kShadeHighlight = 20, kShadeColoring = 5;
 
@@ -103,6 +99,7 @@ bool CCelvaneDlg::OnInitDialog() {
 
   CreateModelessDialogs();
   SetUpControls();
+  m_Progress.attach(*this, res::kIdcStatus);
   return true;
 }
 
@@ -132,9 +129,7 @@ void CCelvaneDlg::OnCancel() { Dialog::OnCancel(); }
 bool CCelvaneDlg::PreTranslateMessage(const platform::Message& message) {
   // Enter and Esc reach the focused control as ordinary keys: they never close the window or
   // press a button.
-  if (message.type == platform::Message::Type::KeyDown &&
-      (message.key == platform::kKeyEscape || message.key == platform::kKeyReturn))
-    return false;
+  if (platform::isDialogKey(message)) return false;
   return Dialog::PreTranslateMessage(message);
 }
 
@@ -164,16 +159,20 @@ void CCelvaneDlg::OnMove(int x, int y) {
   }
 }
 
-void CCelvaneDlg::PlacePage(platform::Dialog& page, int dx, int dy) {
-  platform::Rect outer = windowRect();
-  page.placeAt(outer.left + dx, outer.top + dy);
+// The pages were placed at fixed offsets from the outer corner of a Windows frame: (6, 80) puts
+// the Cell page on the record list and (319, 188) the Video and spectrum pages on the plot. As
+// children of the client area they go to those controls themselves, whatever frame a window
+// manager draws, or none.
+void CCelvaneDlg::PlacePage(platform::Dialog& page, int coveredId) {
+  platform::Rect covered = itemRect(coveredId);
+  page.placeAt(covered.left, covered.top);
 }
 
-void CCelvaneDlg::PlaceCellPage() { PlacePage(m_pageInformation, kCellPageDx, kCellPageDy); }
+void CCelvaneDlg::PlaceCellPage() { PlacePage(m_pageInformation, res::kIdcListRecords); }
 
-void CCelvaneDlg::PlaceVideoPage() { PlacePage(m_pagePicture, kVideoPageDx, kVideoPageDy); }
+void CCelvaneDlg::PlaceVideoPage() { PlacePage(m_pagePicture, res::kIdcGraph); }
 
-void CCelvaneDlg::PlaceSpectrumPage() { PlacePage(m_pageSpectrum, kVideoPageDx, kVideoPageDy); }
+void CCelvaneDlg::PlaceSpectrumPage() { PlacePage(m_pageSpectrum, res::kIdcGraph); }
 
 void CCelvaneDlg::OnTcnSelchangeTab1() {
   if (m_Tab1->curSel() == 0) {

@@ -20,6 +20,7 @@
 #include "identification/nearest_spectrum.h"
 #include "platform/dialog.h"
 #include "platform/odbc.h"
+#include "platform/progress.h"
 #include "settings/parameter_dialogs.h"
 #include "settings/settings.h"
 #include "specimen/plate.h"
@@ -68,9 +69,9 @@ class CCelvaneDlg : public platform::Dialog, public RecordHost {
   // Tab selection and page placement.
   void OnTcnSelchangeTab1();
   void OnTcnSelchangeTab2();
-  // Moves `page` so that its top-left corner lies at the main window's outer top-left corner
-  // plus (dx, dy) pixels, without resizing it, and shows it.
-  void PlacePage(platform::Dialog& page, int dx, int dy);
+  // Shows `page` over the control `coveredId` of the client area: the page's top-left corner goes
+  // to the control's, without resizing the page (each page has the size of what it covers).
+  void PlacePage(platform::Dialog& page, int coveredId);
   void PlaceCellPage();
   void PlaceVideoPage();
   void PlaceSpectrumPage();
@@ -157,6 +158,9 @@ class CCelvaneDlg : public platform::Dialog, public RecordHost {
   double m_dCellCount = 0;
   std::string m_strSelectedID;
   std::string m_strImagePath;
+  // The picture of field 0 that the last video start wrote: every positioning run starts from it,
+  // whichever field's picture m_strImagePath names by then.
+  std::string fieldZeroPicture_;
   int m_nAcqField = 0;
   int m_nClickX = 0, m_nClickY = 0;
   // The specimen, its fields of view and the result of the last cell detection. m_Parser points
@@ -219,6 +223,8 @@ class CCelvaneDlg : public platform::Dialog, public RecordHost {
   CNtgraphctrl1 m_ctrlGraph;
   platform::TabControl* m_Tab2 = nullptr;
   platform::PictureControl* m_Picture = nullptr;
+  // How far a run is: the bar below the status line and the passing texts on it.
+  platform::RunProgress m_Progress;
 
  private:
   void BindCommandTable();

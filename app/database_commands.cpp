@@ -2,6 +2,7 @@
 // of spectrum files, the record display and the record deletion.
 
 #include <QString>
+#include <cstdint>
 
 #include "acquisition/plot_sequence.h"
 #include "app/celvane_dlg.h"
@@ -70,7 +71,10 @@ void CCelvaneDlg::OnBnClickedUpdate() {
   repaintNow();
 
   int inserted = 0;
+  int visited = 0;
+  platform::LongWork work(&m_Progress, "file", m_nFileCount);
   for (const std::string& path : files) {
+    work.advance(++visited);
     const SpectrumFileKind kind = spectrumFileKind(path);
     if (kind == SpectrumFileKind::kOther) continue;
 
@@ -151,9 +155,17 @@ void CCelvaneDlg::OnBnClickedDelete() {
   const int row = m_ListRecords->firstSelectedRow();
   if (row < 0) return;
   const std::string id = m_ListRecords->itemText(row, kIdColumn);
-  const platform::Status status = m_Database.execute("delete from data where ID = ?", {id});
+  std::int64_t deleted = -1;
+  const platform::Status status = m_Database.execute("delete from data where ID = ?", {id}, &deleted);
   if (!status.ok()) {
     platform::messageBox(this, status.message());
+    return;
+  }
+  // The record may have gone since the listing (another workstation, or the list showing another
+  // data source's rows): nothing was deleted, and the row stays. A driver that
+  // gives no count (-1) is taken at its word.
+  if (deleted == 0) {
+    SetStatus("Prompt: No data deleted, the record " + id + " is not in the table");
     return;
   }
   m_ListRecords->deleteItem(row);

@@ -15,6 +15,7 @@
 #include "platform/prompts.h"
 #include "platform/tab_control.h"
 #include "resources/resource.h"
+#include "settings/settings.h"
 #include "settings/spectrum_text.h"
 
 namespace {
@@ -28,6 +29,13 @@ constexpr std::size_t kTestFileMaxBytes = 16u << 20;
 bool endsWith(const std::string& s, const char* tail) {
   const std::size_t n = std::char_traits<char>::length(tail);
   return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
+}
+
+// "1 stored spectrum could not be compared", "2 stored spectra ...": rows whose distance is not
+// a finite number.
+std::string uncomparedText(int rows) {
+  return std::to_string(rows) + (rows == 1 ? " stored spectrum" : " stored spectra") +
+         " could not be compared";
 }
 
 }  // namespace
@@ -61,6 +69,7 @@ void CCelvaneDlg::Get_Data() {
   request.title = "Open";
   request.filters = {{"Text Files(*.ngs)", "*.txt"}, {"ALL Files(*.*)", "*.*"}};
   // A cancelled dialog keeps the previous test spectrum, which is compared again.
+  std::string testName = "Test spectrum";
   if (std::optional<std::string> path = platform::prompts().fileDialog(this, request)) {
     if (endsWith(*path, "txt")) {
       std::optional<std::string> text = platform::readFileBytes(*path, kTestFileMaxBytes);
@@ -69,6 +78,7 @@ void CCelvaneDlg::Get_Data() {
         return;
       }
       readSpectrumText(*text, nullptr, m_dTestSpectrum, kComparedPoints);
+      testName = *path;
     } else if (endsWith(*path, "ngs")) {
       CNgsactivexctrl3::Variant value;
       spectrometer.GetValue(spectrometer.Load(QString::fromStdString(*path)), "Data", &value);
@@ -79,6 +89,7 @@ void CCelvaneDlg::Get_Data() {
         const int n = std::min<int>(static_cast<int>(items.size()), kTestSpectrumSize);
         for (int k = 0; k < n; ++k) m_dTestSpectrum[k] = items[static_cast<std::size_t>(k)].toDouble();
         std::fill(m_dTestSpectrum + n, m_dTestSpectrum + kTestSpectrumSize, 0.0);
+        testName = *path;
       }
     }
   }
@@ -94,17 +105,26 @@ void CCelvaneDlg::Get_Data() {
   }
   identification::StoredRecord nearest;
   int number = 0;
+  // The listing counted the stored spectra; past that count the progress just counts on.
+  platform::LongWork work(&m_Progress, "spectrum", Dnumber);
   while (rows.next(m_dRefSpectrum)) {
     EDCompare(number);
     if (m_Nearest.bestIndex() == number) nearest = rows.takeRecord();
     ++number;
+    work.advance(number);
   }
   if (platform::Status s = rows.status(); !s.ok()) {
     // A result over part of the table would name a record that may not be the nearest.
     platform::messageBox(this, s.message());
     return;
   }
-  if (!m_Nearest.found()) return;  // no stored spectrum
+  const int uncompared = m_Nearest.uncompared();
+  if (!m_Nearest.found()) {
+    // Without any row the status line keeps its prompt; with rows none of which could be
+    // compared it says so.
+    if (uncompared > 0) SetStatus("Prompt: " + uncomparedText(uncompared) + ", no result.");
+    return;
+  }
 
   char value[64];
   std::snprintf(value, sizeof value, "%f", m_Nearest.bestDistance());
@@ -115,7 +135,11 @@ void CCelvaneDlg::Get_Data() {
   readSpectrumText(nearest.raman, m_dSpecX, m_dSpecY, kComparedPoints);
   m_Picture->load(nearest.image);
   acquisition::plotSpectrum(m_ctrlGraph, nearest.rpath, m_dSpecX, m_dSpecY, kComparedPoints);
-  SetStatus("Prompt: Finish!");
+  // The comparison pairs point i of the test spectrum with point i of the record, so the test's
+  // intensities are drawn at the record's abscissae.
+  m_ctrlGraph.SetTestSpectrum(QString::fromStdString(testName), m_dSpecX, m_dTestSpectrum, kComparedPoints);
+  SetStatus(uncompared == 0 ? std::string("Prompt: Finish!")
+                            : "Prompt: Finish! " + uncomparedText(uncompared) + ".");
 }
 
 void CCelvaneDlg::EDCompare(int number) {

@@ -17,23 +17,28 @@ bool CAboutDlg::OnInitDialog() {
   return true;
 }
 
-SPicture::SPicture(platform::Dialog* owner) : Dialog(res::picturePage(), owner) {}
+bool TabPage::PreTranslateMessage(const platform::Message& message) {
+  if (platform::isDialogKey(message)) return false;
+  return Dialog::PreTranslateMessage(message);
+}
+
+SPicture::SPicture(platform::Dialog* owner) : TabPage(res::picturePage(), owner) {}
 
 bool SPicture::OnInitDialog() {
   m_Picture = picture(res::kIdcPagePicture);
-  return Dialog::OnInitDialog();
+  return TabPage::OnInitDialog();
 }
 
-CGraph::CGraph(platform::Dialog* owner) : Dialog(res::graphPage(), owner) {}
+CGraph::CGraph(platform::Dialog* owner) : TabPage(res::graphPage(), owner) {}
 
-bool CGraph::OnInitDialog() { return Dialog::OnInitDialog(); }
+bool CGraph::OnInitDialog() { return TabPage::OnInitDialog(); }
 
-Show_information::Show_information(platform::Dialog* owner) : Dialog(res::informationPage(), owner) {
+Show_information::Show_information(platform::Dialog* owner) : TabPage(res::informationPage(), owner) {
   bind(res::kIdcListInformation, platform::Event::Click, [this] { OnNMClickListInformation(); });
 }
 
 bool Show_information::OnInitDialog() {
-  Dialog::OnInitDialog();
+  TabPage::OnInitDialog();
   test5 = static_cast<CCelvaneDlg*>(owner());
   m_List = list(res::kIdcListInformation);
   m_List->setFullRowSelect(true);

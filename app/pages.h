@@ -1,6 +1,6 @@
 #pragma once
-// The pages that float over the main window (the Video page, the spectrum page and the Cell
-// page) and the About box.
+// The pages that lie over the main window's controls (the Video page, the spectrum page and the
+// Cell page) and the About box.
 
 #include "acquisition/ngsactivexctrl3.h"
 #include "platform/dialog.h"
@@ -19,8 +19,17 @@ class CAboutDlg : public platform::Dialog {
   bool OnInitDialog() override;
 };
 
+// What the three pages share: they are parts of the main window, not dialogs of their own, so
+// Enter and Esc reach their controls as ordinary keys instead of closing them (a closed page
+// would leave its tab selected over nothing).
+class TabPage : public platform::Dialog {
+ public:
+  using Dialog::Dialog;
+  bool PreTranslateMessage(const platform::Message& message) override;
+};
+
 // The Video page: one picture of the specimen.
-class SPicture : public platform::Dialog {
+class SPicture : public TabPage {
  public:
   explicit SPicture(platform::Dialog* owner = nullptr);
   bool OnInitDialog() override;
@@ -28,7 +37,7 @@ class SPicture : public platform::Dialog {
 };
 
 // The spectrum page, host of the spectrometer's instrument control.
-class CGraph : public platform::Dialog {
+class CGraph : public TabPage {
  public:
   explicit CGraph(platform::Dialog* owner = nullptr);
   bool OnInitDialog() override;
@@ -36,7 +45,7 @@ class CGraph : public platform::Dialog {
 };
 
 // The Cell page: the cells measured by the current acquisition run.
-class Show_information : public platform::Dialog {
+class Show_information : public TabPage {
  public:
   explicit Show_information(platform::Dialog* owner = nullptr);
   bool OnInitDialog() override;

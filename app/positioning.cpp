@@ -29,6 +29,16 @@ namespace workflow {
 
 int fieldsInRun() { return std::clamp(C_Number, 0, kMaxFields); }
 
+_sub_plate fieldOfView(const _plate& slide, int field) {
+  const auto place = [](int index, unsigned size, unsigned slideSize) {
+    const unsigned wanted = static_cast<unsigned>(index) * size;
+    return slideSize < size ? 0u : std::min(wanted, slideSize - size);
+  };
+  const unsigned x = place(field % kFieldsPerRow, kFieldWidth, slide.Get_Width());
+  const unsigned y = place(field / kFieldsPerRow, kFieldHeight, slide.Get_Height());
+  return _sub_plate(slide, x, y, kFieldWidth, kFieldHeight);
+}
+
 void showOnVideoPage(CCelvaneDlg& dlg, const std::string& path) {
   dlg.m_Tab1->setCurSel(1);
   dlg.PlaceVideoPage();
@@ -85,7 +95,7 @@ bool positioningStep(CCelvaneDlg& dlg) {
   dlg.m_nPosField = f + 1;
   if (dlg.m_nPosField < fields) {
     const int next = dlg.m_nPosField;
-    dlg.m_SubPlate[next] = _sub_plate(dlg.m_Plate, static_cast<unsigned>(next * kFieldWidth), 0, kFieldWidth, kFieldHeight);
+    dlg.m_SubPlate[next] = fieldOfView(dlg.m_Plate, next);
     const acquisition::StampedName picture{kPicturePrefix, ".bmp"};
     dlg.m_strImagePath = picture.with(acquisition::unusedStamp(acquisition::currentTimeStamp(), {picture}));
     dlg.m_SubPlate[next].Get_Img(dlg.m_strImagePath);

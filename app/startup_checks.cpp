@@ -1,5 +1,6 @@
 #include "app/startup_checks.h"
 
+#include "imaging/bitmap.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 
@@ -17,6 +18,17 @@ std::string firstMissingDataFile() {
   return {};
 }
 
+// The background and the cell sprite are drawn into every specimen: a picture whose headers lie
+// would otherwise surface only at Video start.
+std::string firstUnusablePicture() {
+  for (const char* name : {"data\\bk1.bmp", "data\\cell.bmp"}) {
+    if (std::string problem = _bitmap::fileProblem(name); !problem.empty())
+      return "The specimen picture " + std::string(name) + " cannot be used: " + problem +
+             ".\nReplace it with an uncompressed 24-bit bitmap.";
+  }
+  return {};
+}
+
 }  // namespace
 
 std::string CheckWorkstationFiles() {
@@ -24,6 +36,7 @@ std::string CheckWorkstationFiles() {
     return "The specimen data file " + missing +
            " is missing.\nStart Celvane from the folder that holds its data folder (tools/run.sh does).";
   }
+  if (std::string unusable = firstUnusablePicture(); !unusable.empty()) return unusable;
   const std::string root = platform::dataRoot();
   if (!platform::createFolderTree("C:\\") || !platform::isWritableFolder("C:\\")) {
     return "The data folder " + root +

@@ -1,6 +1,6 @@
 #pragma once
 // What the workstation needs before its window opens: the data folder under the working
-// directory, and a data root (drive C:) it can write its spectra and pictures into.
+// directory with pictures it can read, and a data root (drive C:) it can write its spectra and pictures into.
 
 #include <string>
 

@@ -63,8 +63,9 @@ void CCelvaneDlg::OnBnClickedButton2() {
   std::srand(seed);
   simulator_->newSlide(seed);
   m_Plate = _plate(kPlateWidth, kPlateHeight, static_cast<unsigned>(std::max(0, Cell_Number)));
-  m_SubPlate[0] = _sub_plate(m_Plate, 0, 0, workflow::kFieldWidth, workflow::kFieldHeight);
+  m_SubPlate[0] = workflow::fieldOfView(m_Plate, 0);
   m_SubPlate[0].Get_Img(m_strImagePath);
+  fieldZeroPicture_ = m_strImagePath;
 
   workflow::showOnVideoPage(*this, m_strImagePath);
   m_Picture->load(m_strImagePath);

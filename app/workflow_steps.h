@@ -6,6 +6,7 @@
 #include <string>
 
 class CCelvaneDlg;
+class _plate;
 class _rm_signal;
 class _sub_plate;
 
@@ -19,9 +20,16 @@ inline constexpr const char* kPicturePrefix = "C://Picture//Picture-";
 inline constexpr const char* kSpectrumPrefix = "C://Spectrum//";
 inline constexpr const char* kMarkPrefix = "C://Mark//Mark-";
 
-// A field of view: 1418 x 599 pixels, side by side along the bottom of the plate.
+// A field of view: 1418 x 599 pixels.
 inline constexpr int kFieldWidth = 1418;
 inline constexpr int kFieldHeight = 599;
+inline constexpr int kFieldsPerRow = 4;
+
+// Field `field` (0 to 9) of the slide, picture, grid and cells of one window: four fields side by
+// side along the bottom of the slide, the next four above them, the last two above those. A
+// window that would reach past the slide's right or top edge is moved back inside it (on the
+// 6000 x 1500 slide the top two start at row 901).
+_sub_plate fieldOfView(const _plate& slide, int field);
 
 // The number of fields a run visits: C_Number, never more than the fields the window holds.
 int fieldsInRun();
@@ -47,6 +55,11 @@ bool nextStoredPosition(CCelvaneDlg& dlg);
 // stage position (x, y) of `field`, by what the detector gives for them over the instrument's
 // integration time; with the model off leaves them as stored.
 void measureThroughDetector(CCelvaneDlg& dlg, const _sub_plate& field, double x, double y, _rm_signal& signal);
+
+// Shows how far the active run is on the window's progress ("Field 2 of 3", "Spectrum 7 of 36",
+// "Stage position 4 of 36": fields positioned, positions measured or visited, out of those of
+// the run); takes the progress away when no positioning, acquisition or tour runs.
+void showRunProgress(CCelvaneDlg& dlg);
 
 bool positioningStep(CCelvaneDlg& dlg);
 bool tourStep(CCelvaneDlg& dlg);

@@ -44,5 +44,6 @@ void DBset::OnBnClickedOk() {
   }
   hide();
   const ListingOutcome listed = listRecords(*test, Listing::kConnect);
-  if (!listed.empty()) test->setRecordStatus("Prompt:Successful open the DB");
+  test->setRecordStatus(listed.empty() ? "Prompt:Successful open the DB, the table is empty"
+                                        : "Prompt:Successful open the DB");
 }

@@ -46,6 +46,9 @@ ListingOutcome listRecords(RecordHost& host, Listing variant, const ListingQuery
   if (!result.status().ok()) {
     platform::messageBox(&host.recordWindow(), result.status().message());
     outcome.failed = true;
+  } else if (variant == Listing::kConnect && outcome.rows == 0) {
+    // A newly opened data source with an empty table: rows still listed came from another one.
+    list.deleteAllItems();
   }
   return outcome;
 }

@@ -2,7 +2,8 @@
 // The listing that fills the record list from the table `data`, in its four variants. Every
 // variant runs "select * from data" (the search adds its condition and order), keeps the query's
 // row order, and on a non-empty result replaces the list's rows with the result's rows, every
-// column as text. An empty result leaves the list as it was (the search variant has cleared it).
+// column as text. An empty result leaves the list as it was, except that the search variant has
+// cleared it and the connect variant clears it (the rows shown came from the table before).
 // A database error ends the listing with a message box carrying the data source's text; the rows
 // listed until then stay.
 

@@ -3,21 +3,35 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <set>
 
 #include "platform/files.h"
 #include "platform/paths.h"
 
-void traverseFolder(const std::string& folder, std::vector<std::string>& list) {
+namespace {
+
+// A folder reached a second time (through a symbolic link back up the tree, or two links to one
+// folder) is not walked again: a link loop would otherwise list its files over and over.
+void walkFolder(const std::string& folder, std::vector<std::string>& list, std::set<platform::FileIdentity>& walked) {
+  const std::optional<platform::FileIdentity> identity = platform::fileIdentity(folder);
+  if (!identity || !walked.insert(*identity).second) return;
   const auto entries = platform::findFiles(folder + "\\*.*");
   if (!entries) return;
   for (const platform::FolderEntry& entry : *entries) {
     if (entry.isFolder) {
       // Skips "." and "..", and hidden folders with them.
-      if (!entry.name.empty() && entry.name[0] != '.') traverseFolder(folder + "\\" + entry.name, list);
+      if (!entry.name.empty() && entry.name[0] != '.') walkFolder(folder + "\\" + entry.name, list, walked);
     } else {
       list.push_back(folder + "\\" + entry.name);
     }
   }
+}
+
+}  // namespace
+
+void traverseFolder(const std::string& folder, std::vector<std::string>& list) {
+  std::set<platform::FileIdentity> walked;
+  walkFolder(folder, list, walked);
 }
 
 SpectrumFileKind spectrumFileKind(const std::string& path) {

@@ -11,7 +11,9 @@
 
 // Collects every file under `folder` (a Windows path) into `list`, in the order the file system
 // lists them; a subfolder's files take the subfolder's place. Folders whose name begins with '.'
-// are skipped. Paths are folder + "\" + name. A folder that cannot be searched adds nothing.
+// are skipped, and every folder is walked once, however many names (symbolic links) reach it:
+// the first name met in the walk is the one its files are listed under. Paths are folder + "\"
+// + name. A folder that cannot be searched adds nothing.
 void traverseFolder(const std::string& folder, std::vector<std::string>& list);
 
 enum class SpectrumFileKind { kText, kInstrument, kOther };

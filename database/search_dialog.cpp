@@ -31,7 +31,11 @@ ListingQuery buildSearchQuery(const SearchCriteria& criteria, const platform::Co
     query.params = {criteria.name};
   }
   if (criteria.byId) {
-    query.filter = "ID<=" + std::to_string(criteria.idTo) + " and ID>=" + std::to_string(criteria.idFrom);
+    // ID is a text column: compared with a number as it is, SQLite compares the texts ("45" lies
+    // between "3" and "9") and MariaDB the numbers. Both take a text's leading number by this
+    // cast ("W1-5" counts as 0), so both list the same rows.
+    const std::string id = "CAST(ID AS DOUBLE)";
+    query.filter = id + "<=" + std::to_string(criteria.idTo) + " and " + id + ">=" + std::to_string(criteria.idFrom);
     query.params.clear();
     query.order = "ID desc";
   }

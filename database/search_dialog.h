@@ -26,7 +26,8 @@ struct SearchCriteria {
 };
 
 // The listing's condition and order. Only one criterion filters: the last checked of Name, ID,
-// Acquisition time. "ID desc" orders the rows whenever ID is checked. The name is a bound
+// Acquisition time. IDs are compared as numbers, a text ID by its leading number (0 when it has
+// none), on every data source. "ID desc" orders the rows whenever ID is checked. The name is a bound
 // parameter; numbers are written in decimal; `Acquisition time` is quoted for `database`.
 ListingQuery buildSearchQuery(const SearchCriteria& criteria, const platform::Connection& database);
 

@@ -17,6 +17,11 @@ void NearestSpectrum::reset() { *this = NearestSpectrum(); }
 
 bool NearestSpectrum::offer(int index, double distance) {
   ++compared_;
+  // A NaN would never compare smaller, so as the first best it would win every identification.
+  if (!std::isfinite(distance)) {
+    ++uncompared_;
+    return false;
+  }
   if (bestIndex_ >= 0 && !(distance < bestDistance_)) return false;
   bestIndex_ = index;
   bestDistance_ = distance;

@@ -21,8 +21,10 @@ class NearestSpectrum {
   // Forgets every spectrum offered.
   void reset();
   // Offers the spectrum at `index` with its distance. It becomes the best when it is the first
-  // offered or strictly nearer than the best so far, so on equal distances the earliest offered
-  // stays. Returns true when it became the best.
+  // comparable one offered or strictly nearer than the best so far, so on equal distances the
+  // earliest offered stays. A distance that is not a finite number (a spectrum whose numbers
+  // overflowed to infinity gives NaN or infinity) cannot be compared: it never becomes the best
+  // and is counted in uncompared(). Returns true when it became the best.
   bool offer(int index, double distance);
 
   bool found() const { return bestIndex_ >= 0; }
@@ -32,11 +34,14 @@ class NearestSpectrum {
   double bestDistance() const { return bestDistance_; }
   // How many spectra were offered since the last reset.
   int compared() const { return compared_; }
+  // How many of them had a distance that is not a finite number.
+  int uncompared() const { return uncompared_; }
 
  private:
   int bestIndex_ = -1;
   double bestDistance_ = 0;
   int compared_ = 0;
+  int uncompared_ = 0;
 };
 
 }  // namespace identification

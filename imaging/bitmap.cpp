@@ -1,6 +1,7 @@
 #include "imaging/bitmap.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -45,42 +46,94 @@ std::size_t _bitmap::strideFor(std::int32_t w, std::int32_t bits) {
   return static_cast<std::size_t>((rowBytes + 3) / 4 * 4);
 }
 
+namespace {
+
+// What the headers say about the pixel rows that follow them.
+struct DeclaredImage {
+  std::int32_t width = 0;
+  std::int32_t fileHeight = 0;  // negative: rows stored top first
+  std::int32_t bitCount = 0;
+};
+
+DeclaredImage declaredImage(const std::uint8_t* infoHeader) {
+  return {static_cast<std::int32_t>(readLe(infoHeader + 4, 4)),
+          static_cast<std::int32_t>(readLe(infoHeader + 8, 4)),
+          static_cast<std::int32_t>(readLe(infoHeader + 14, 2))};
+}
+
+// Why headers describing `image` cannot be believed of a file of fileSize bytes; empty when they
+// can. Only sizes are compared, so nothing is allocated from a header before it passes.
+std::string headerProblem(const DeclaredImage& image, std::uint64_t fileSize) {
+  if (fileSize < kHeadersSize)
+    return "the file holds " + std::to_string(fileSize) + " bytes, less than the " +
+           std::to_string(kHeadersSize) + " bytes of a bitmap header";
+  if (image.bitCount != 8 && image.bitCount != 24 && image.bitCount != 32)
+    return "the header declares " + std::to_string(image.bitCount) +
+           " bits per pixel; only 8, 24 and 32 are read";
+  const std::string size = std::to_string(image.width) + " x " + std::to_string(image.fileHeight) + " pixels";
+  if (image.width <= 0 || image.fileHeight == 0 || image.fileHeight == INT32_MIN)
+    return "the header declares " + size;
+  const std::uint64_t rows = static_cast<std::uint64_t>(std::abs(static_cast<std::int64_t>(image.fileHeight)));
+  const std::uint64_t pixelBytes = _bitmap::strideFor(image.width, image.bitCount) * rows;
+  const std::uint64_t needed = kHeadersSize + (image.bitCount == 8 ? _bitmap::kPaletteSize : 0) + pixelBytes;
+  if (pixelBytes > kMaxPixelBytes)
+    return "the header declares " + size + ", " + std::to_string(pixelBytes) + " bytes of pixels, far more than any picture of the program";
+  if (fileSize < needed)
+    return "the header declares " + size + " at " + std::to_string(image.bitCount) + " bits, " +
+           std::to_string(needed) + " bytes in all, but the file holds only " + std::to_string(fileSize);
+  return {};
+}
+
+std::uint64_t streamSize(std::istream& in) {
+  in.seekg(0, std::ios::end);
+  const std::streamoff end = in.tellg();
+  in.seekg(0, std::ios::beg);
+  return end > 0 ? static_cast<std::uint64_t>(end) : 0;
+}
+
+}  // namespace
+
+std::string _bitmap::fileProblem(const std::string& infilename) {
+  std::ifstream in(celvane::hostPath(infilename), std::ios::binary);
+  if (!in) return "the file cannot be opened";
+  const std::uint64_t fileSize = streamSize(in);
+  std::array<std::uint8_t, kHeadersSize> headers{};
+  readZeroFilled(in, headers.data(), headers.size());
+  return headerProblem(declaredImage(headers.data() + kFileHeaderSize), fileSize);
+}
+
 int _bitmap::Load_bmp(const std::string& infilename) {
   std::ifstream in(celvane::hostPath(infilename), std::ios::binary);
   if (!in) failOpen();
+  const std::uint64_t fileSize = streamSize(in);
 
   std::array<std::uint8_t, kHeadersSize> headers{};
   readZeroFilled(in, headers.data(), headers.size());
   std::copy_n(headers.begin(), kFileHeaderSize, file_header.begin());
   std::copy_n(headers.begin() + kFileHeaderSize, kInfoHeaderSize, info_header.begin());
 
-  width = static_cast<std::int32_t>(readLe(info_header.data() + 4, 4));
-  std::int32_t fileHeight = static_cast<std::int32_t>(readLe(info_header.data() + 8, 4));
-  bit_count = static_cast<std::int32_t>(readLe(info_header.data() + 14, 2));
-  // A negative height marks rows stored top first; they are turned bottom first below so that
-  // buffer row 0 is always the bottom of the picture.
-  const bool topDown = fileHeight < 0 && fileHeight != INT32_MIN;
-  height = topDown ? -fileHeight : fileHeight;
-
   palette.clear();
   bmp_buffer.clear();
-  const bool supportedDepth = bit_count == 8 || bit_count == 24 || bit_count == 32;
-  const std::uint64_t pixelBytes =
-      supportedDepth && width > 0 && height > 0
-          ? static_cast<std::uint64_t>(stride()) * static_cast<std::uint64_t>(height)
-          : 0;
-  if (pixelBytes == 0 || pixelBytes > kMaxPixelBytes) {
-    std::cerr << "Unsupported bitmap file : " << infilename << std::endl;
+  const DeclaredImage image = declaredImage(info_header.data());
+  if (const std::string problem = headerProblem(image, fileSize); !problem.empty()) {
+    std::cerr << "Unsupported bitmap file : " << infilename << ": " << problem << std::endl;
     width = 0;
     height = 0;
-    return 1;
+    bit_count = 0;
+    return 0;
   }
+  width = image.width;
+  bit_count = image.bitCount;
+  // A negative height marks rows stored top first; they are turned bottom first below so that
+  // buffer row 0 is always the bottom of the picture.
+  const bool topDown = image.fileHeight < 0;
+  height = topDown ? -image.fileHeight : image.fileHeight;
 
   if (bit_count == 8) {
     palette.resize(kPaletteSize);
     readZeroFilled(in, palette.data(), palette.size());
   }
-  bmp_buffer.resize(static_cast<std::size_t>(pixelBytes));
+  bmp_buffer.resize(stride() * static_cast<std::size_t>(height));
   readZeroFilled(in, bmp_buffer.data(), bmp_buffer.size());
   if (topDown) {
     const std::size_t s = stride();

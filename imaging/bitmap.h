@@ -29,9 +29,9 @@ struct _color {
 // bytes (see stride()). Colour pixels are stored blue, green, red.
 //
 // Failure: a file that cannot be opened for reading, or created for writing, ends the process with
-// "Open input file error" on stderr and exit status 1. Files outside the supported subset
-// (bit depths other than 8, 24 and 32, non-positive or absurd dimensions) load as an empty image
-// with a note on stderr.
+// "Open input file error" on stderr and exit status 1. A file whose headers cannot be believed
+// (see fileProblem) loads as an empty image, with the reason on stderr, before anything is
+// allocated from its headers.
 class _bitmap {
  public:
   static constexpr std::size_t kFileHeaderSize = 14;
@@ -51,8 +51,14 @@ class _bitmap {
   explicit _bitmap(const std::string& infilename);
 
   // Replaces the image by the file's content; the pixel rows are read directly after the headers
-  // (and palette), whatever the header's data offset says. A short file reads as zeros. Returns 1.
+  // (and palette), whatever the header's data offset says. Returns 1, or 0 with an empty image
+  // (0 x 0, bit_count 0) when fileProblem finds fault with the file.
   int Load_bmp(const std::string& infilename);
+  // Why the file cannot be loaded as a picture, as a phrase for the operator; empty when it can.
+  // Refused: a file that cannot be opened or is shorter than the headers, bit depths other than 8,
+  // 24 and 32, a width below 1 or a height of 0, and dimensions whose pixel rows (and palette) the
+  // file is too short to hold. Reads the headers only.
+  static std::string fileProblem(const std::string& infilename);
   // Writes the image with its headers updated (sizes, offset, dimensions, depth). Returns 0, or 1
   // with "Buffer is empty" on stderr and no file when the image has no pixel rows.
   int Save_bmp(const std::string& outfilename);

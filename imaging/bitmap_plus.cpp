@@ -51,7 +51,8 @@ SpriteCache& spriteCache() {
 }  // namespace
 
 _bitmap_plus::_bitmap_plus(unsigned w, unsigned h, const std::string& back_ground) {
-  Load_bmp(back_ground);
+  // A refused background leaves an empty image: no size is taken from a header that lied.
+  if (Load_bmp(back_ground) == 0) return;
   const _color c = Get_Pix_RGB(1, 1);
   width = static_cast<std::int32_t>(w);
   height = static_cast<std::int32_t>(h);

@@ -17,7 +17,8 @@ class _bitmap_plus : public _bitmap {
   _bitmap_plus() = default;
   explicit _bitmap_plus(const std::string& infilename) : _bitmap(infilename) {}
   // A w x h image in the colour of pixel (1, 1) of back_ground (black when that picture is smaller
-  // than 2 x 2); depth and headers are those of back_ground. A missing file ends the process.
+  // than 2 x 2); depth and headers are those of back_ground. A missing file ends the process; a
+  // file Load_bmp refuses gives an empty image.
   _bitmap_plus(unsigned w, unsigned h, const std::string& back_ground);
 
   void Set_Pix_RGB(unsigned x, unsigned y, _color c);

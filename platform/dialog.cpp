@@ -21,30 +21,50 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QTimer>
+#include <QAbstractItemView>
 #include <algorithm>
 #include <climits>
 #include <cctype>
 
+#include "platform/dialog_style.h"
 #include "platform/dialog_window.h"
+#include "platform/group_box.h"
 #include "platform/list_control.h"
 #include "platform/picture_control.h"
+#include "platform/progress.h"
 #include "platform/shade_button.h"
 #include "platform/tab_control.h"
 
 namespace platform {
 namespace {
 
-// Faces of the Windows dialog fonts and the installed faces that stand in for them, chosen for
-// the same dialog base units: WenQuanYi Zen Hei Sharp at 9 points measures 6 x 12 pixels like
-// SimSun (and carries the Chinese texts of the About box); DejaVu Sans Condensed at 8 points
-// measures 6 x 13 like MS Shell Dlg.
-QFont dialogFont(const std::string& face, int points) {
-  QStringList candidates;
-  if (face == "宋体" || face == "SimSun") {
-    candidates = {"SimSun", "WenQuanYi Zen Hei Sharp", "WenQuanYi Zen Hei", "Noto Sans CJK SC"};
-  } else {
-    candidates = {QString::fromStdString(face), "DejaVu Sans Condensed", "DejaVu Sans", "Liberation Sans"};
-  }
+// How a dialog is drawn: the font of its captions, and the dialog base units (the pixels of four
+// horizontal and eight vertical dialog units) that lay out its controls.
+struct DialogFace {
+  QFont font;
+  int baseUnitX = 0, baseUnitY = 0;
+};
+
+// The fonts dialog templates name are not installed here. Their base units are facts of those
+// fonts (at 96 dots per inch SimSun 9 pt measures 6 x 12 pixels, MS Shell Dlg 8 pt 6 x 13), so the
+// controls keep the size and place the templates give them; the installed stand-ins are chosen
+// and sized so that every caption fits in those rectangles: WenQuanYi Zen Hei Sharp at 9 points
+// (12 pixels, with the Chinese texts of the About box), DejaVu Sans Condensed at 7.5 points (its
+// Latin letters are wider than those of the font it stands in for).
+struct KnownFace {
+  const char* face;
+  int points;
+  int baseUnitX, baseUnitY;
+  double standInPoints;
+  const char* standIns[3];
+};
+constexpr KnownFace kKnownFaces[] = {
+    {"宋体", 9, 6, 12, 9.0, {"WenQuanYi Zen Hei Sharp", "WenQuanYi Zen Hei", "Noto Sans CJK SC"}},
+    {"SimSun", 9, 6, 12, 9.0, {"WenQuanYi Zen Hei Sharp", "WenQuanYi Zen Hei", "Noto Sans CJK SC"}},
+    {"MS Shell Dlg", 8, 6, 13, 7.5, {"DejaVu Sans Condensed", "DejaVu Sans", "Liberation Sans"}},
+};
+
+QFont installedFont(const QStringList& candidates, double points) {
   const QStringList installed = QFontDatabase::families();
   QFont font = QApplication::font();
   for (const QString& c : candidates) {
@@ -53,8 +73,28 @@ QFont dialogFont(const std::string& face, int points) {
       break;
     }
   }
-  font.setPointSize(points);
+  font.setPointSizeF(points);
   return font;
+}
+
+DialogFace dialogFace(const std::string& face, int points) {
+  // Base units are pixels at 96 dots per inch; a screen with more logical dots per inch has more.
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const double scale = screen ? screen->logicalDotsPerInchY() / 96.0 : 1.0;
+  for (const KnownFace& k : kKnownFaces) {
+    if (face != k.face || points != k.points) continue;
+    QStringList candidates;
+    for (const char* c : k.standIns) candidates << c;
+    return {installedFont(candidates, k.standInPoints), std::max(1, static_cast<int>(k.baseUnitX * scale + 0.5)),
+            std::max(1, static_cast<int>(k.baseUnitY * scale + 0.5))};
+  }
+  // Any other face: its own metrics, as Windows derives them (the average width of the Latin
+  // letters, and the character height).
+  DialogFace d{installedFont({QString::fromStdString(face), "DejaVu Sans Condensed", "DejaVu Sans"}, points)};
+  QFontMetrics metrics(d.font);
+  d.baseUnitX = std::max(1, (metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 26 + 1) / 2);
+  d.baseUnitY = std::max(1, metrics.height());
+  return d;
 }
 
 // Marks the widgets that are controls of a dialog (and so carry its key filter).
@@ -72,6 +112,16 @@ int messageKey(const QKeyEvent* e) {
   if (e->key() >= Qt::Key_0 && e->key() <= Qt::Key_9) return e->key();
   if (e->key() >= Qt::Key_A && e->key() <= Qt::Key_Z) return e->key();
   return e->key();
+}
+
+// A combo box's template height is the height of the box with its list dropped: the closed box
+// is one line high, and the list shows as many rows as fit in the rest.
+void fitDropDown(QComboBox* box, int templateHeight) {
+  const int closed = std::min(templateHeight, box->sizeHint().height());
+  box->resize(box->width(), closed);
+  const int row = std::max(1, box->view()->sizeHintForRow(0) > 0 ? box->view()->sizeHintForRow(0)
+                                                                  : box->fontMetrics().height() + 2);
+  box->setMaxVisibleItems(std::max(1, (templateHeight - closed) / row));
 }
 
 int parseDialogInt(const std::string& text, bool* ok) {
@@ -256,19 +306,22 @@ void Dialog::build() {
     if (tpl_.style & kMinimizeBox) flags |= Qt::WindowMinimizeButtonHint;
   }
   if (tpl_.style & kTopMost) flags |= Qt::WindowStaysOnTopHint;
-  window_ = new DialogWindow(this, owner_ ? owner_->window() : nullptr, flags);
+  const bool page = isPage() && owner_->client_;
+  window_ = new DialogWindow(this, page ? owner_->client_ : owner_ ? owner_->window() : nullptr, flags);
+  if (page) {
+    // A dialog is a top-level window unless told otherwise; a page is a plain child widget, and
+    // stays hidden when its owner is shown until it is placed.
+    window_->setWindowFlags(Qt::Widget);
+    window_->hide();
+  }
   window_->setModal(false);
   window_->setWindowTitle(QString::fromStdString(tpl_.caption));
   window_->setAccessibleName(QString::fromStdString(tpl_.caption));
   window_->setObjectName(QString("dialog_%1").arg(tpl_.id));
-  QFont font = dialogFont(tpl_.fontFace, tpl_.fontPoints);
-  window_->setFont(font);
-
-  // Dialog base units as Windows derives them from the dialog font: the average width of the
-  // Latin letters and the character height.
-  QFontMetrics metrics(font);
-  baseUnitX_ = std::max(1, (metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 26 + 1) / 2);
-  baseUnitY_ = std::max(1, metrics.height());
+  const DialogFace face = dialogFace(tpl_.fontFace, tpl_.fontPoints);
+  window_->setFont(face.font);
+  baseUnitX_ = face.baseUnitX;
+  baseUnitY_ = face.baseUnitY;
 
   client_ = new QWidget(window_);
   client_->setObjectName("client");
@@ -302,7 +355,7 @@ void Dialog::createControl(const ControlTemplate& c) {
       break;
     }
     case ControlKind::GroupBox: {
-      auto* g = new QGroupBox(text, client_);
+      auto* g = new GroupBox(text, client_);
       g->setAttribute(Qt::WA_TransparentForMouseEvents);
       g->setFocusPolicy(Qt::NoFocus);
       w = g;
@@ -320,7 +373,10 @@ void Dialog::createControl(const ControlTemplate& c) {
       if (c.style & kMultiLine) {
         auto* e = new QPlainTextEdit(client_);
         e->setVerticalScrollBarPolicy(c.style & kVScroll ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-        e->setLineWrapMode(QPlainTextEdit::NoWrap);
+        // A template's multi-line box has no horizontal scroll bar: a line longer than the box
+        // continues on the next row, so that every line can be read whole.
+        e->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        e->setLineWrapMode(QPlainTextEdit::WidgetWidth);
         e->setReadOnly(c.style & kReadOnly);
         w = e;
       } else {
@@ -350,6 +406,7 @@ void Dialog::createControl(const ControlTemplate& c) {
     case ControlKind::CheckBox: {
       QAbstractButton* b = c.kind == ControlKind::Radio ? static_cast<QAbstractButton*>(new QRadioButton(text, client_))
                                                          : new QCheckBox(text, client_);
+      b->setStyle(dialogButtonStyle());
       QObject::connect(b, &QAbstractButton::clicked, window_, [this, id] { dispatch(id, Event::Clicked); });
       w = b;
       break;
@@ -369,6 +426,7 @@ void Dialog::createControl(const ControlTemplate& c) {
       break;
   }
   w->setGeometry(dluToPixelsX(c.x), dluToPixelsY(c.y), dluToPixelsX(c.width), dluToPixelsY(c.height));
+  if (auto* box = qobject_cast<QComboBox*>(w)) fitDropDown(box, dluToPixelsY(c.height));
   if (id >= 0) w->setObjectName(QString::number(id));
   QString name = QString::fromStdString(c.accessibleName);
   if (name.isEmpty() && c.kind != ControlKind::Label && c.kind != ControlKind::GroupBox && c.text.empty()) {
@@ -387,6 +445,11 @@ void Dialog::createControl(const ControlTemplate& c) {
 void Dialog::bind(int id, Event event, Handler handler) { handlers_[{id, event}] = std::move(handler); }
 
 bool Dialog::dispatch(int id, Event event, const Notification& n) {
+  // A handler's long loop is running: no second command may start under it (progress.h).
+  if (LongWork::running()) {
+    if (observer_) observer_(id, event, false);
+    return false;
+  }
   Notification saved = notification_;
   notification_ = n;
   bool handled = true;
@@ -506,8 +569,12 @@ bool Dialog::isVisible() const { return window_ && window_->isVisible(); }
 Rect Dialog::windowRect() const {
   if (!window_) return {};
   QRect f = window_->frameGeometry();
+  if (window_->parentWidget() && !window_->isWindow())
+    f.moveTopLeft(window_->parentWidget()->mapToGlobal(f.topLeft()));
   return {f.left(), f.top(), f.left() + f.width(), f.top() + f.height()};
 }
+
+bool Dialog::isPage() const { return (tpl_.style & kBorderless) && owner_; }
 
 void Dialog::moveTo(int x, int y) {
   if (window_) window_->move(x, y);
@@ -599,7 +666,10 @@ void Dialog::setTimer(int timerId, int milliseconds) {
   QTimer*& timer = timers_[timerId];
   if (!timer) {
     timer = new QTimer(window_);
-    QObject::connect(timer, &QTimer::timeout, window_, [this, timerId] { OnTimer(timerId); });
+    // No tick during a handler's long loop, as no tick reaches a window whose handler is busy.
+    QObject::connect(timer, &QTimer::timeout, window_, [this, timerId] {
+      if (!LongWork::running()) OnTimer(timerId);
+    });
   }
   timer->start(milliseconds);
 }

@@ -58,6 +58,11 @@ struct Message {
   int key = 0;  // virtual-key code: kKeyReturn, kKeyEscape, 'A'..'Z', '0'..'9', or a Qt key
 };
 
+// True for a key-down of Enter or Esc, the keys a dialog takes for its default and Cancel buttons.
+inline bool isDialogKey(const Message& m) {
+  return m.type == Message::Type::KeyDown && (m.key == kKeyReturn || m.key == kKeyEscape);
+}
+
 class Dialog {
  public:
   using Handler = std::function<void()>;
@@ -71,8 +76,9 @@ class Dialog {
     const char* name;  // the handler's name, for reports
   };
 
-  // `tpl` must outlive the dialog. `owner` (may be null) owns the window: a modeless dialog or
-  // page stays above its owner.
+  // `tpl` must outlive the dialog. `owner` (may be null) owns the window: a modeless dialog stays
+  // above its owner. A borderless template with an owner makes a page: a child of the owner's
+  // client area, placed in client pixels, so that no window manager's frame moves it.
   explicit Dialog(const DialogTemplate& tpl, Dialog* owner = nullptr);
   virtual ~Dialog();
   Dialog(const Dialog&) = delete;
@@ -143,10 +149,13 @@ class Dialog {
   void hide();
   bool isVisible() const;
   Rect windowRect() const;  // outer rectangle (frame included), screen pixels
+  // True for a page (see the constructor).
+  bool isPage() const;
   // Moves the window's outer top-left corner to (x, y) without resizing, raises it above its
-  // owner and shows it.
+  // owner (a page: above the owner's controls) and shows it. (x, y) are screen pixels, for a page
+  // the owner's client pixels (those of itemRect).
   void placeAt(int x, int y);
-  void moveTo(int x, int y);  // moves without showing
+  void moveTo(int x, int y);  // moves without showing; the same coordinates as placeAt
   void setFocus();
   std::string caption() const;
   Dialog* owner() const { return owner_; }

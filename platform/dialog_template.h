@@ -49,7 +49,7 @@ enum DialogStyle : unsigned {
   kModalFrame = 1u << 3,
   kTopMost = 1u << 4,      // kept above all other windows
   kCentered = 1u << 5,     // centred on the screen when created
-  kBorderless = 1u << 6,   // a popup page without frame or caption
+  kBorderless = 1u << 6,   // a page without frame or caption, inside its owner's client area
 };
 
 struct ControlTemplate {

@@ -76,6 +76,12 @@ std::optional<std::vector<FolderEntry>> findFiles(const std::string& pattern) {
   return entries;
 }
 
+std::optional<FileIdentity> fileIdentity(const std::string& path) {
+  struct stat st{};
+  if (::stat(toHostPath(path).c_str(), &st) != 0) return std::nullopt;
+  return FileIdentity{static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
+}
+
 std::optional<std::string> readFileBytes(const std::string& path, std::size_t maxBytes, bool* truncated) {
   std::ifstream in(toHostPath(path), std::ios::binary);
   if (!in) return std::nullopt;

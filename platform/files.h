@@ -29,6 +29,15 @@ struct FolderEntry {
 // cannot be searched.
 std::optional<std::vector<FolderEntry>> findFiles(const std::string& pattern);
 
+// What tells a file or folder apart from every other on the host, whatever name reaches it:
+// its device and inode, with symbolic links followed. Nothing when it cannot be reached.
+struct FileIdentity {
+  unsigned long long device = 0;
+  unsigned long long inode = 0;
+  friend auto operator<=>(const FileIdentity&, const FileIdentity&) = default;
+};
+std::optional<FileIdentity> fileIdentity(const std::string& path);
+
 // Reads at most `maxBytes` bytes of a file; nothing when it cannot be opened. `truncated` is set
 // when the file holds more than that.
 std::optional<std::string> readFileBytes(const std::string& path, std::size_t maxBytes,

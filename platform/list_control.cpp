@@ -29,7 +29,8 @@ int ListModel::columnCount(const QModelIndex& parent) const {
 QVariant ListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid()) return {};
   const std::string& text = cell(index.row(), index.column());
-  if (role == Qt::DisplayRole) {
+  // The tooltip shows what the cell shows, whole: a narrow column cuts its text short.
+  if (role == Qt::DisplayRole || (role == Qt::ToolTipRole && !text.empty())) {
     std::string shown = text.substr(0, kDisplayedCharacters);
     std::replace(shown.begin(), shown.end(), '\r', ' ');
     std::replace(shown.begin(), shown.end(), '\n', ' ');
@@ -119,6 +120,9 @@ ListControl::ListControl(QWidget* parent) : QTableView(parent) {
   setSelectionMode(QAbstractItemView::ExtendedSelection);
   setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   setTextElideMode(Qt::ElideRight);
+  // A double-click on a column divider fits the column to its contents: QTableView connects the
+  // header's handle double-click to resizeColumnToContents while the column is resized by hand.
+  horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
 }
 
 int ListControl::insertColumn(int column, const std::string& caption, int widthPixels) {

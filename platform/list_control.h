@@ -1,6 +1,7 @@
 #pragma once
 // The list control in report view, as a Qt model/view table: columns with captions and widths,
-// rows of cell texts, full-row selection. The model holds the texts, so thousands of rows with
+// rows of cell texts, full-row selection. A cell's text is its tooltip, and a double-click on a
+// column divider fits the column to its contents. The model holds the texts, so thousands of rows with
 // long cells (spectrum texts) stay fast to add, scroll and read.
 
 #include <QAbstractTableModel>

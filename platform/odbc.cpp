@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <limits>
 #include <utility>
 
 #include "platform/odbc_handle.h"
@@ -74,6 +75,9 @@ constexpr const char* kClosedWhileReading = "The database connection was closed 
 // Long enough that a login to a stopped or unreachable server fails instead of hanging the
 // window; short logins are not affected.
 constexpr SQLULEN kLoginTimeoutSeconds = 15;
+// SQLDriverConnect takes the length of the connection string as an SQLSMALLINT: a longer string
+// would wrap to a small or negative length, and the driver would read a part of it or past it.
+constexpr size_t kMaxConnectStringBytes = std::numeric_limits<SQLSMALLINT>::max();
 // The first piece read of a column. Later rows reuse the capacity the longest value so far
 // needed, so a table of spectra costs one SQLGetData per column after the first row.
 constexpr size_t kFirstChunk = 4096;
@@ -326,6 +330,12 @@ Status Connection::open(const std::string& connectString) {
   close();
   if (!session_) session_ = std::make_shared<Session>();
   Session& s = *session_;
+  const std::string in = withoutFrameworkPrefix(connectString);
+  if (in.size() > kMaxConnectStringBytes) {
+    return Status::error("The connection string is " + std::to_string(in.size()) +
+                         " bytes long; ODBC passes at most " +
+                         std::to_string(kMaxConnectStringBytes) + " bytes");
+  }
 
   Status status = odbc_detail::allocate(SQL_HANDLE_ENV, Handle(), &s.env);
   if (!status.ok()) return status;
@@ -341,7 +351,6 @@ Status Connection::open(const std::string& connectString) {
   SQLSetConnectAttr(s.dbc.get(), SQL_ATTR_LOGIN_TIMEOUT,
                     reinterpret_cast<SQLPOINTER>(kLoginTimeoutSeconds), 0);
 
-  const std::string in = withoutFrameworkPrefix(connectString);
   SQLCHAR completed[1024];
   SQLSMALLINT completedLength = 0;
   // No window to prompt in: the driver completes what the string lacks from the data source's

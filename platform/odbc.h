@@ -1,8 +1,10 @@
 #pragma once
 // Database access through ODBC (unixODBC): a connection opened from a connection string,
 // statements with bound parameters, and forward-only results read row by row with every column
-// as text. Texts are UTF-8 in both directions; the data source must store them as such (a MariaDB
-// data source sets CHARSET=utf8mb4 and uses a utf8mb4 database).
+// as text. Texts pass as bytes, unchanged in both directions: the program's own are UTF-8 (a
+// MariaDB data source sets CHARSET=utf8mb4), and bytes that are not UTF-8 (a Latin-1 spectrum
+// file) are stored as they are where the column is a byte string (the table's text columns are
+// COLLATE binary).
 //
 // Nothing here throws; every failure is a Status carrying the data source's own text. All objects
 // belong to one thread. Handles are move-only and free what they own when destroyed.
@@ -104,7 +106,8 @@ class Connection {
   // (there is no window to prompt in): the driver takes what is missing from the data source's
   // entry. The connection is shared (not exclusive), read-write, in auto-commit mode. An open
   // connection is closed first. On failure the Status carries the driver's text and isOpen() is
-  // false. The connection string (it holds the password) is not kept.
+  // false. A string longer than ODBC can pass (32767 bytes after the prefix) is refused before
+  // it reaches the driver. The connection string (it holds the password) is not kept.
   Status open(const std::string& connectString);
   bool isOpen() const;
   // Disconnects. Results still alive lose their statement: their next() returns false with an

@@ -80,7 +80,7 @@ void ShadeButton::paintEvent(QPaintEvent* event) {
   }
 
   p.setPen(isEnabled() ? palette().buttonText().color() : palette().color(QPalette::Disabled, QPalette::ButtonText));
-  QRect textRect = r.adjusted(3, 2, -3, -2).translated(sunken ? 1 : 0, sunken ? 1 : 0);
+  QRect textRect = captionRect().translated(sunken ? 1 : 0, sunken ? 1 : 0);
   // A multi-line caption wraps at its blanks; runs of blanks are the caption's own layout.
   QString caption = text();
   if (multiLine_) caption = caption.simplified();

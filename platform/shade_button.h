@@ -29,6 +29,9 @@ class ShadeButton : public QPushButton {
   void setShade(int style, int granularity, int highlight, int coloring, std::uint32_t blend);
   const ShadeSettings& shade() const { return shade_; }
   void setMultiLine(bool on) { multiLine_ = on; update(); }
+  bool multiLine() const { return multiLine_; }
+  // Where the caption is drawn (unpressed), in the button's own pixels.
+  QRect captionRect() const { return rect().adjusted(3, 2, -4, -3); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;

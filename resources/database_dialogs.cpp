@@ -94,12 +94,12 @@ DialogTemplate makeInsert() {
 DialogTemplate makeSearch() {
   DialogTemplate t{kIddDbSearch, "Select", 312, 208, kFace, kPoints, kFrame, {}};
   auto& c = t.controls;
-  constexpr int checkX = 12, checkWidth = 74, labelX = 90, boxX = 120, rangeBox = 66, toLabelX = 194,
-                toBoxX = 214;
+  constexpr int checkX = 12, checkWidth = 74, labelX = 90, labelWidth = 34, boxX = 126, rangeBox = 66,
+                toLabelX = 196, toBoxX = 216;
   int y = 12;
   auto range = [&](int check, const char* text, int from, int to) {
     c.push_back({check, K::CheckBox, text, checkX, y, checkWidth, kBoxHeight, kTabStop});
-    c.push_back({-1, K::Label, "From:", labelX, y + 2, 28, 8});
+    c.push_back({-1, K::Label, "From:", labelX, y + 2, labelWidth, 8});
     c.push_back({from, K::Edit, "", boxX, y, rangeBox, kBoxHeight, kTabStop});
     c.push_back({-1, K::Label, "To:", toLabelX, y + 2, 18, 8});
     c.push_back({to, K::Edit, "", toBoxX, y, rangeBox, kBoxHeight, kTabStop});
@@ -107,7 +107,7 @@ DialogTemplate makeSearch() {
   };
   auto single = [&](int check, const char* text, const char* label, int box) {
     c.push_back({check, K::CheckBox, text, checkX, y, checkWidth, kBoxHeight, kTabStop});
-    c.push_back({-1, K::Label, label, labelX, y + 2, 28, 8});
+    c.push_back({-1, K::Label, label, labelX, y + 2, labelWidth, 8});
     c.push_back({box, K::Edit, "", boxX, y, toBoxX + rangeBox - boxX, kBoxHeight, kTabStop});
     y += 20;
   };

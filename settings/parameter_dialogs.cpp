@@ -1,5 +1,10 @@
 #include "settings/parameter_dialogs.h"
 
+#include <algorithm>
+#include <cctype>
+#include <iterator>
+#include <limits>
+
 #include "platform/prompts.h"
 #include "resources/templates.h"
 #include "settings/conversions.h"
@@ -14,10 +19,23 @@ constexpr double kPixelsPerMicrometreX = 6.5;
 constexpr double kPixelsPerMicrometreY = 3.6;
 
 // Cell sizes are whole micrometres from 0 up; a negative entry counts as 0, which for the upper
-// limits means "use the detection's own limits".
+// limits means "use the detection's own limits". The caller has checked that the product fits.
 int micrometresToPixels(int micrometres, double pixelsPerMicrometre) {
   if (micrometres < 0) micrometres = 0;
   return static_cast<int>(micrometres * pixelsPerMicrometre);
+}
+
+// The largest entry whose pixel count is still a 32-bit integer.
+int largestMicrometres(double pixelsPerMicrometre) {
+  return static_cast<int>(std::numeric_limits<int>::max() / pixelsPerMicrometre);
+}
+
+// Whether the box's text starts as a number does (blanks, an optional minus, a digit): such a text
+// that the dialog-integer conversion still refuses is too large for a box.
+bool startsWithNumber(const std::string& text) {
+  std::size_t i = text.find_first_not_of(" \t");
+  if (i != std::string::npos && text[i] == '-') ++i;
+  return i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]));
 }
 
 std::string folderOf(const std::string& path) {
@@ -44,11 +62,37 @@ Scell::Scell(platform::Dialog* owner) : Dialog(res::scellDialog(), owner) {
 }
 
 void Scell::OnBnClickedOk() {
-  H_Min = micrometresToPixels(itemInt(1069), kPixelsPerMicrometreY);
-  H_Max = micrometresToPixels(itemInt(1070), kPixelsPerMicrometreY);
-  W_Min = micrometresToPixels(itemInt(1071), kPixelsPerMicrometreX);
-  W_Max = micrometresToPixels(itemInt(1072), kPixelsPerMicrometreX);
-  Cell_Number = std::max(0, itemInt(1073));
+  struct Box {
+    int id;
+    const char* label;
+    double pixelsPerMicrometre;  // 0 for the cell number, which is no size
+  };
+  static constexpr Box kBoxes[] = {{1069, "Min height", kPixelsPerMicrometreY},
+                                   {1070, "Max height", kPixelsPerMicrometreY},
+                                   {1071, "Min width", kPixelsPerMicrometreX},
+                                   {1072, "Max width", kPixelsPerMicrometreX},
+                                   {1073, "Cell number", 0}};
+  int values[std::size(kBoxes)];  // pixels for the sizes
+  // A number too large for the settings is refused as a whole: the dialog stays open and no
+  // setting changes, rather than a limit wrapping round to a negative one.
+  for (std::size_t k = 0; k < std::size(kBoxes); ++k) {
+    const Box& box = kBoxes[k];
+    const bool size = box.pixelsPerMicrometre > 0;
+    bool ok = false;
+    const int entered = itemInt(box.id, &ok);
+    const int largest = size ? largestMicrometres(box.pixelsPerMicrometre) : std::numeric_limits<int>::max();
+    if ((!ok && startsWithNumber(itemText(box.id))) || entered > largest) {
+      platform::messageBox(this, std::string(box.label) + " must be a whole number from 0 to " + std::to_string(largest) +
+                                     (size ? " micrometres." : "."));
+      return;
+    }
+    values[k] = size ? micrometresToPixels(entered, box.pixelsPerMicrometre) : std::max(0, entered);
+  }
+  H_Min = values[0];
+  H_Max = values[1];
+  W_Min = values[2];
+  W_Max = values[3];
+  Cell_Number = values[4];
   OnOK();
 }
 

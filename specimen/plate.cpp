@@ -113,16 +113,9 @@ _sub_plate::_sub_plate(const _plate& Plate, unsigned x, unsigned y, unsigned w, 
     const auto found = Plate.cells.find(static_cast<std::int32_t>(index));
     if (found != Plate.cells.end()) cells.insert_or_assign(found->first, found->second);
   }
-  // Cut straight from the plate image rather than copying all of it first; the window is moved
-  // exactly as _bitmap_plus::Sub_Image moves it.
-  const std::uint64_t imageWidth = static_cast<std::uint64_t>(std::max(Plate.bmp.width, 0));
-  const std::uint64_t imageHeight = static_cast<std::uint64_t>(std::max(Plate.bmp.height, 0));
-  unsigned cutX = x, cutY = y;
-  if (std::uint64_t{x} + w > imageWidth || std::uint64_t{y} + h > imageHeight) {
-    cutX = static_cast<unsigned>(imageWidth) - w;
-    cutY = static_cast<unsigned>(imageHeight) - h;
-  }
-  bmp = _bitmap_plus::copyWindow(Plate.bmp, cutX, cutY, w, h);
+  // The picture is cut at the grid's own window, straight from the plate image rather than from
+  // a copy of all of it; what lies beyond the plate's edges stays black, as the grid stays -1.
+  bmp = _bitmap_plus::copyWindow(Plate.bmp, x, y, w, h);
 }
 
 _rm_signal _sub_plate::Get_RM_Pix(int x, int y) const {

@@ -70,9 +70,8 @@ class _plate {
 class _sub_plate : public _plate {
  public:
   _sub_plate() = default;
-  // The w x h window with lower left corner (x, y) of Plate. Grid pixels beyond the plate stay -1;
-  // the image window is moved inside the plate image when it does not fit (see
-  // _bitmap_plus::Sub_Image).
+  // The w x h window with lower left corner (x, y) of Plate, the same window for grid, cells and
+  // picture: grid pixels beyond the plate stay -1 and picture pixels there black.
   _sub_plate(const _plate& Plate, unsigned x, unsigned y, unsigned w, unsigned h);
 
   // The signal at field pixel (x, y): its cell's signal, or the background signal where there is

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the workstation needs (when missing) and builds it into build/.
+# Installs the Debian packages the workstation needs (when missing) and builds it into build/, or
+# with --sanitize into build-asan/ under AddressSanitizer and UndefinedBehaviorSanitizer.
 # Works as root or as a user with sudo.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -10,7 +11,7 @@ packages=(
   unixodbc unixodbc-dev libsqliteodbc odbc-mariadb mariadb-server mariadb-client
   sqlite3 libx11-dev libxtst-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb xauth fonts-wqy-zenhei fonts-dejavu-core fonts-dejavu-extra
+  xvfb xauth openbox fonts-wqy-zenhei fonts-dejavu-core fonts-dejavu-extra
   poppler-utils
 )
 
@@ -26,5 +27,12 @@ if ((${#missing[@]})); then
   "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-cmake -S "$top" -B "$top/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$top/build" --parallel "$(nproc)"
+if [ "${1:-}" = --sanitize ]; then
+  # The sanitizer tree for the tests: lightly optimised, so that it builds and runs fast enough.
+  cmake -S "$top" -B "$top/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+    -DCELVANE_SANITIZE=ON >/dev/null
+  cmake --build "$top/build-asan" --parallel "$(nproc)"
+else
+  cmake -S "$top" -B "$top/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$top/build" --parallel "$(nproc)"
+fi

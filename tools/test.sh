@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up and builds the workstation, starts what the tests need (a private MariaDB server and an
-# Xvfb display), runs every test with CTest, and stops the servers again.
+# Xvfb display), runs every test with CTest, on the normal build and on a sanitizer build
+# (build-asan/), and stops the servers again.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/tools/setup.sh"
@@ -32,3 +33,12 @@ export CELVANE_TEST_DISPLAY=":$(head -n 1 "$work/display")"
 
 cd "$top/build"
 ctest --output-on-failure --timeout 600 -j "$(nproc)" "$@"
+
+# The same suite once more, built with AddressSanitizer and UndefinedBehaviorSanitizer: any
+# finding ends the test that meets it. LeakSanitizer ignores only what suppressions.lsan names.
+"$top/tools/setup.sh" --sanitize
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS=suppressions=$top/tools/suppressions.lsan:print_suppressions=0
+cd "$top/build-asan"
+ctest --output-on-failure --timeout 1200 -j "$(nproc)" "$@"

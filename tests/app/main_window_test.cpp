@@ -100,20 +100,17 @@ TEST_F(MainWindowTest, TheCloseBoxEndsTheWindow) {
   EXPECT_FALSE(dlg->isVisible());
 }
 
-TEST_F(MainWindowTest, TabsShowAndHideTheirPagesAtTheirOffsets) {
-  platform::Rect outer = dlg->windowRect();
+TEST_F(MainWindowTest, TabsShowAndHideTheirPagesOverTheControlsTheyCover) {
   selectTab(res::kIdcTab1, 1);
   EXPECT_TRUE(dlg->m_pagePicture.isVisible());
-  EXPECT_EQ(dlg->m_pagePicture.windowRect().left, outer.left + 319);
-  EXPECT_EQ(dlg->m_pagePicture.windowRect().top, outer.top + 188);
+  EXPECT_EQ(dlg->m_pagePicture.window()->geometry(), dlg->item(res::kIdcGraph)->geometry());
   selectTab(res::kIdcTab1, 0);
   EXPECT_FALSE(dlg->m_pagePicture.isVisible());
   EXPECT_FALSE(dlg->m_pageSpectrum.isVisible()) << "the spectrum page is not touched";
 
   selectTab(res::kIdcTab2, 1);
   EXPECT_TRUE(dlg->m_pageInformation.isVisible());
-  EXPECT_EQ(dlg->m_pageInformation.windowRect().left, outer.left + 6);
-  EXPECT_EQ(dlg->m_pageInformation.windowRect().top, outer.top + 80);
+  EXPECT_EQ(dlg->m_pageInformation.window()->geometry(), dlg->item(res::kIdcListRecords)->geometry());
   selectTab(res::kIdcTab2, 0);
   EXPECT_FALSE(dlg->m_pageInformation.isVisible());
 }
@@ -123,12 +120,12 @@ TEST_F(MainWindowTest, PagesFollowTheWindowWhenItMoves) {
   selectTab(res::kIdcTab2, 1);
   dlg->moveTo(210, 140);
   QApplication::processEvents();
-  platform::Rect outer = dlg->windowRect();
-  EXPECT_EQ(outer.left, 210);
-  EXPECT_EQ(dlg->m_pageInformation.windowRect().left, outer.left + 6);
-  EXPECT_EQ(dlg->m_pageInformation.windowRect().top, outer.top + 80);
-  EXPECT_EQ(dlg->m_pagePicture.windowRect().left, outer.left + 319);
-  EXPECT_EQ(dlg->m_pagePicture.windowRect().top, outer.top + 188);
+  EXPECT_EQ(dlg->windowRect().left, 210);
+  const QPoint client = dlg->item(res::kIdcGraph)->parentWidget()->mapToGlobal(QPoint(0, 0));
+  EXPECT_EQ(dlg->m_pageInformation.windowRect().left, client.x() + dlg->itemRect(res::kIdcListRecords).left);
+  EXPECT_EQ(dlg->m_pageInformation.windowRect().top, client.y() + dlg->itemRect(res::kIdcListRecords).top);
+  EXPECT_EQ(dlg->m_pagePicture.windowRect().left, client.x() + dlg->itemRect(res::kIdcGraph).left);
+  EXPECT_EQ(dlg->m_pagePicture.windowRect().top, client.y() + dlg->itemRect(res::kIdcGraph).top);
 
   // With "Spectrum" and "Database" selected a move leaves the hidden pages hidden.
   selectTab(res::kIdcTab1, 0);
@@ -273,7 +270,8 @@ TEST(StartupChecksTest, NamesAMissingDataFileAndAnUnwritableDataRoot) {
   fs::create_directories(scratch / "data" / "rm_signal");
   fs::current_path(scratch);
   EXPECT_NE(CheckWorkstationFiles().find("data\\base.txt"), std::string::npos);
-  for (const char* f : {"base.txt", "bk1.bmp", "cell.bmp"}) std::ofstream(scratch / "data" / f) << "x";
+  std::ofstream(scratch / "data" / "base.txt") << "1\t2";
+  for (const char* f : {"bk1.bmp", "cell.bmp"}) fs::copy_file(saved / "data" / f, scratch / "data" / f);
   for (int n = 1; n <= 59; ++n) std::ofstream(scratch / "data" / "rm_signal" / (std::to_string(n) + ".txt")) << "1\t2";
   EXPECT_NE(CheckWorkstationFiles().find("data\\rm_signal\\60.txt"), std::string::npos);
   std::ofstream(scratch / "data" / "rm_signal" / "60.txt") << "1\t2";

@@ -111,6 +111,48 @@ TEST_F(SettingsDialogTest, CellSizeOkConvertsMicrometresToPixels) {
   EXPECT_EQ(H_Min, 0);
 }
 
+TEST_F(SettingsDialogTest, CellSizesWhosePixelsDoNotFitAreRefusedAndTheDialogStaysOpen) {
+  // The largest heights and widths keep their pixel counts within a 32-bit int (2147483647):
+  // 596523235 x 3.6 = 2147483646 and 330382099 x 6.5 = 2147483643.5; one micrometre more does not.
+  const struct {
+    int box;
+    const char* text;
+    bool accepted;
+    int* setting;
+    int pixels;
+  } cases[] = {
+      {1070, "999999999", false, &H_Max, 0},   {1070, "596523236", false, &H_Max, 0},
+      {1070, "596523235", true, &H_Max, 2147483646}, {1072, "330382100", false, &W_Max, 0},
+      {1072, "330382099", true, &W_Max, 2147483643}, {1069, "99999999999", false, &H_Min, 0},
+      {1071, " -99999999999", false, &W_Min, 0},    {1073, "2147483648", false, &Cell_Number, 0},
+      {1073, "2147483647", true, &Cell_Number, 2147483647},
+  };
+  Scell& d = dlg->m_dlgScell;
+  for (const auto& c : cases) {
+    H_Min = H_Max = W_Min = W_Max = Cell_Number = 0;
+    prompts->messages.clear();
+    command(res::kIdParaCellSet);
+    for (int id : {1069, 1070, 1071, 1072, 1073}) d.setItemText(id, id == 1073 ? "5" : "");
+    d.setItemText(c.box, c.text);
+    d.dispatch(platform::kIdOk, platform::Event::Clicked);
+    if (c.accepted) {
+      EXPECT_EQ(*c.setting, c.pixels) << c.text;
+      EXPECT_FALSE(d.isVisible()) << c.text;
+      EXPECT_TRUE(prompts->messages.empty()) << c.text;
+    } else {
+      EXPECT_EQ(H_Min + H_Max + W_Min + W_Max + Cell_Number, 0) << c.text << ": nothing is stored";
+      EXPECT_TRUE(d.isVisible()) << c.text;
+      ASSERT_EQ(prompts->messages.size(), 1u) << c.text;
+      EXPECT_NE(prompts->messages[0].text.find(c.box == 1069 || c.box == 1070 ? "596523235"
+                                               : c.box == 1073               ? "2147483647"
+                                                                             : "330382099"),
+                std::string::npos)
+          << prompts->messages[0].text;
+      d.dispatch(platform::kIdCancel, platform::Event::Clicked);
+    }
+  }
+}
+
 TEST_F(SettingsDialogTest, CoordinateCorrectionAndCollectionNumber) {
   command(res::kIdParaCoordinate);
   dlg->m_dlgCoor.setItemText(1067, "-12.5");

@@ -7,9 +7,29 @@
 #include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
+#include <utility>
 
 #include "platform/paths.h"
 #include "platform/settings_store.h"
+
+namespace {
+
+// Every test starts on an empty drive C:, so that files one test leaves behind (in a folder another
+// test records, say) cannot change another's result, whatever order or selection of tests runs.
+class EmptyDriveBeforeEachTest : public ::testing::EmptyTestEventListener {
+ public:
+  explicit EmptyDriveBeforeEachTest(std::filesystem::path root) : root_(std::move(root)) {}
+  void OnTestStart(const ::testing::TestInfo&) override {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(root_, ec))
+      std::filesystem::remove_all(entry.path(), ec);
+  }
+
+ private:
+  std::filesystem::path root_;
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
   // Executables that drive real windows ask for the test display (CELVANE_TEST_X11=1); without
@@ -45,6 +65,7 @@ int main(int argc, char** argv) {
   std::filesystem::current_path(work);
 
   ::testing::InitGoogleTest(&argc, argv);
+  ::testing::UnitTest::GetInstance()->listeners().Append(new EmptyDriveBeforeEachTest(root));
   int result = RUN_ALL_TESTS();
   std::filesystem::current_path(project);
   std::error_code ec;

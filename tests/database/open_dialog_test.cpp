@@ -72,7 +72,7 @@ TEST_F(MainWindowTest, OpenDialogStartsWithItsValuesAndMasksThePassword) {
 
 class OpenDialogTest : public DatabaseWindowTest {};
 
-TEST_P(OpenDialogTest, EmptyTableLeavesTheListAndTheStatusAlone) {
+TEST_P(OpenDialogTest, EmptyTableEmptiesTheListAndSaysSo) {
   dlg->m_ListRecords->insertItem(0, "shown before");
   dlg->SetStatus("before");
   Dnumber = 7;
@@ -80,8 +80,8 @@ TEST_P(OpenDialogTest, EmptyTableLeavesTheListAndTheStatusAlone) {
   dlg->m_dlgDBset.setItemText(ids::kPort, "not a port");
   openDatabase();
   EXPECT_FALSE(dlg->m_dlgDBset.isVisible());
-  EXPECT_EQ(listColumn(0), std::vector<std::string>{"shown before"});
-  EXPECT_EQ(dlg->Status(), "before");
+  EXPECT_EQ(dlg->m_ListRecords->itemCount(), 0);
+  EXPECT_EQ(dlg->Status(), "Prompt:Successful open the DB, the table is empty");
   EXPECT_EQ(Dnumber, 0);
   EXPECT_TRUE(prompts->messages.empty()) << messagesText();
   EXPECT_EQ(DB_SName, db->dataSourceName());
@@ -110,6 +110,28 @@ TEST_P(OpenDialogTest, ThreeRowsAreListedInQueryOrderWithEveryColumnWhole) {
   EXPECT_EQ(dlg->m_ListRecords->itemText(1, 9), spectrum);  // shown short, kept whole
   EXPECT_EQ(dlg->m_ListRecords->itemText(2, 25), "532");
   EXPECT_EQ(dlg->m_ListRecords->itemText(2, 4), " ");
+}
+
+TEST_P(OpenDialogTest, ASecondDataSourceWithAnEmptyTableShowsNoneOfTheFirstsRows) {
+  for (const char* id : {"first-1", "first-2"}) {
+    DataRow row;
+    row.id = id;
+    ASSERT_TRUE(db->insertRow(row).ok());
+  }
+  openDatabase();
+  ASSERT_EQ(listColumn(0).size(), 2u);
+  ASSERT_EQ(Dnumber, 2);
+
+  std::string unavailable, failure;
+  auto second = testsupport::TestDatabase::create(GetParam(), {}, &unavailable, &failure);
+  ASSERT_TRUE(second) << unavailable << failure;
+  openWith(second->dataSourceName(), second->password());
+  ASSERT_TRUE(dlg->m_Database.isOpen()) << messagesText();
+  EXPECT_TRUE(prompts->messages.empty()) << messagesText();
+  EXPECT_EQ(dlg->m_ListRecords->itemCount(), 0);
+  EXPECT_EQ(Dnumber, 0);
+  EXPECT_EQ(dlg->Status(), "Prompt:Successful open the DB, the table is empty");
+  dlg->m_Database.close();
 }
 
 struct RefusedOpen {

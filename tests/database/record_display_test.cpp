@@ -116,6 +116,28 @@ TEST_P(RecordDisplayTest, FailedDeleteIsReportedAndKeepsTheRow) {
   EXPECT_EQ(dlg->Status(), "before");
 }
 
+TEST_P(RecordDisplayTest, DeleteOfARecordNoLongerStoredSaysSoAndKeepsTheRow) {
+  addRecords({"W1-5", "W1-6"});
+  openDatabase();
+  // Another client deletes W1-5 after the listing.
+  ASSERT_TRUE(db->clientQuery("delete from data where ID = 'W1-5'"));
+  clickRecord(rowOf("W1-5"));
+  dlg->SetStatus("before");
+  click(res::kIdcDelete);
+  EXPECT_TRUE(prompts->messages.empty()) << messagesText();
+  EXPECT_EQ(dlg->Status(), "Prompt: No data deleted, the record W1-5 is not in the table");
+  EXPECT_EQ(listColumn(0).size(), 2u);
+  EXPECT_LT(rowOf("W1-5"), 2);
+  EXPECT_EQ(storedIds(), std::set<std::string>{"W1-6"});
+
+  // The record still stored is deleted as before.
+  clickRecord(rowOf("W1-6"));
+  click(res::kIdcDelete);
+  EXPECT_EQ(dlg->Status(), "Prompt: Successful delete data");
+  EXPECT_EQ(listColumn(0), std::vector<std::string>{"W1-5"});
+  EXPECT_TRUE(storedIds().empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, RecordDisplayTest, databaseBackends(), testsupport::backendParamName);
 
 class CellPageTest : public MainWindowTest {

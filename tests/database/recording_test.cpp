@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <set>
 
+#include <QProgressBar>
+
 #include "acquisition/variant.h"
 #include "database/recording.h"
 #include "database_window_fixture.h"
@@ -57,6 +59,23 @@ TEST(TraverseFolderTest, ListsFilesInPlaceOfTheirSubfolderAndSkipsDotFolders) {
   std::filesystem::remove_all(platform::toHostPath(root));
 }
 
+TEST(TraverseFolderTest, SymbolicLinkLoopsAndSecondLinksWalkEachFolderOnce) {
+  const std::string root = "C:\\loops";
+  writeFile(root + "\\a.txt", "a");
+  writeFile(root + "\\sub\\b.txt", "b");
+  const std::filesystem::path host = platform::toHostPath(root);
+  std::filesystem::create_directory_symlink(".", host / "self");
+  std::filesystem::create_directory_symlink("sub", host / "again");
+
+  std::vector<std::string> collected;
+  traverseFolder(root, collected);
+  std::multiset<std::filesystem::path> files;
+  for (const std::string& path : collected) files.insert(std::filesystem::canonical(platform::toHostPath(path)));
+  const std::filesystem::path real = std::filesystem::canonical(host);
+  EXPECT_EQ(files, (std::multiset<std::filesystem::path>{real / "a.txt", real / "sub" / "b.txt"}));
+  std::filesystem::remove_all(host);
+}
+
 TEST(SpectrumFileTest, EndingsAreCaseSensitiveAndInstrumentValuesBecomeLines) {
   EXPECT_EQ(spectrumFileKind("C:\\a\\b.txt"), SpectrumFileKind::kText);
   EXPECT_EQ(spectrumFileKind("C:\\a\\b.ngs"), SpectrumFileKind::kInstrument);
@@ -99,6 +118,41 @@ TEST_P(RecordingTest, ClosedDatabaseOrMissingTestParameterRecordNothing) {
   EXPECT_EQ(dlg->Status(), "Prompt: Please set test parameter first");
   EXPECT_TRUE(dlg->m_dlgTparameter.isVisible());
   EXPECT_EQ(db->countRows(), 0);
+}
+
+TEST_P(RecordingTest, TheStatusAreaCountsTheFilesAfterTheStartText) {
+  writeFile("C:\\rec\\a.txt", testsupport::spectrumText(10, 1));
+  writeFile("C:\\rec\\b.ngs", "read by the control");
+  writeFile("C:\\rec\\c.txt", testsupport::spectrumText(10, 2));
+  std::vector<std::string> traversal;
+  traverseFolder("C:\\rec", traversal);
+  const auto ngs = std::find(traversal.begin(), traversal.end(), "C:\\rec\\b.ngs");
+  ASSERT_NE(ngs, traversal.end());
+  const int position = static_cast<int>(ngs - traversal.begin()) + 1;
+
+  // What the status area shows while the instrument file is being read.
+  std::string statusMeanwhile;
+  bool barShown = false;
+  int barValue = -1, barMaximum = -1;
+  spectrometer->onCall = [&](const acquisition::InstrumentCall& call) {
+    if (call.operation != "Load") return;
+    statusMeanwhile = dlg->Status();
+    barShown = dlg->m_Progress.bar()->isVisible();
+    barValue = dlg->m_Progress.bar()->value();
+    barMaximum = dlg->m_Progress.bar()->maximum();
+  };
+  openDatabase();
+  setTestParameters("W1", 1, 1, "n", "C:\\rec\\a.txt");
+  click(res::kIdcUpdate);
+  spectrometer->onCall = nullptr;
+
+  EXPECT_EQ(statusMeanwhile,
+            "Prompt: Writing data, please wait... (file " + std::to_string(position) + " of 3)");
+  EXPECT_TRUE(barShown);
+  EXPECT_EQ(barValue, position);
+  EXPECT_EQ(barMaximum, 3);
+  EXPECT_EQ(dlg->Status(), "Prompt: Successful insert 3 data");
+  EXPECT_FALSE(dlg->m_Progress.bar()->isVisible());
 }
 
 TEST_P(RecordingTest, FolderOfMixedFilesGivesOneRowPerSpectrumFile) {
@@ -200,6 +254,45 @@ TEST_P(RecordingTest, FailedInsertIsReportedUsesItsNumberAndRecordingGoesOn) {
   EXPECT_EQ(prompts->messages.size(), 2u);
   EXPECT_EQ(T_ID, 3);
   EXPECT_EQ(dlg->Status(), "Prompt: Successful insert 0 data");
+}
+
+TEST_P(RecordingTest, BytesThatAreNotUtf8AreStoredAndReadBackAsTheyAre) {
+  // Latin-1 micro signs (0xB5) in the file's name and in its text, and a lone 0xFF.
+  const std::string path = "C:\\latin\\\xB5m-cell.txt";
+  const std::string text = "1600.5\t230.25 \xB5W\r\n1601.5\t\xFF\r\n1602.5\t7\r\n";
+  writeFile(path, text);
+  openDatabase();
+  setTestParameters("W1", 1, 1, "cells", path);
+  click(res::kIdcUpdate);
+  EXPECT_TRUE(prompts->messages.empty()) << messagesText();
+  EXPECT_EQ(dlg->Status(), "Prompt: Successful insert 1 data");
+
+  // Byte for byte in the table, as the command-line client sees it.
+  auto hexOf = [](const std::string& bytes) {
+    std::string hex;
+    char two[3];
+    for (unsigned char b : bytes) std::snprintf(two, sizeof two, "%02X", b), hex += two;
+    return hex;
+  };
+  const auto stored = db->clientQuery("select hex(ID), hex(Rpath), hex(Raman) from data");
+  ASSERT_TRUE(stored);
+  ASSERT_EQ(stored->size(), 1u);
+  EXPECT_EQ((*stored)[0], hexOf("W1-1") + "\t" + hexOf(path) + "\t" + hexOf(text));
+
+  // And read back identically: the listing, the record display and the identification.
+  ASSERT_EQ(dlg->m_ListRecords->itemCount(), 1);
+  EXPECT_EQ(listColumn(6), std::vector<std::string>{path});
+  EXPECT_EQ(listColumn(9), std::vector<std::string>{text});
+  clickRecord(0);
+  EXPECT_EQ(dlg->m_dSpecY[0], 230.25);
+  EXPECT_EQ(dlg->m_dSpecY[1], 0.0);
+  EXPECT_EQ(dlg->m_dSpecY[2], 7.0);
+  prompts->fileAnswers.push_back(path);
+  dlg->setChecked(res::kIdcEuclidean, true);
+  click(res::kIdcIdentify);
+  ASSERT_EQ(dlg->m_ListResult->itemCount(), 1);
+  EXPECT_EQ(dlg->m_ListResult->itemText(0, 0), "W1-1");
+  EXPECT_EQ(dlg->m_ListResult->itemText(0, 2), "0.000000");
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, RecordingTest, databaseBackends(), testsupport::backendParamName);

@@ -24,7 +24,8 @@ TEST(SearchQueryTest, LastCheckedOfNameIdAndTimeFiltersAndIdOrders) {
   c.idFrom = 3;
   c.idTo = -9;
   q = buildSearchQuery(c, closed);
-  EXPECT_EQ(q.sql(), "select * from data where ID<=-9 and ID>=3 order by ID desc");
+  EXPECT_EQ(q.sql(),
+            "select * from data where CAST(ID AS DOUBLE)<=-9 and CAST(ID AS DOUBLE)>=3 order by ID desc");
   EXPECT_TRUE(q.params.empty());
   c.byTime = true;
   c.timeFrom = 2.9;
@@ -168,6 +169,33 @@ TEST_P(SearchTest, ClosedDatabaseShowsTheOpenDialogAndAFailedQueryStillCloses) {
   EXPECT_EQ(dlg->m_ListRecords->itemCount(), listedBefore);
   EXPECT_FALSE(dlg->m_dlgSearch.isVisible());
   EXPECT_FALSE(dlg->m_Database.isOpen());
+}
+
+TEST_P(SearchTest, IdRangeComparesIdsAsNumbersOnEveryDataSource) {
+  for (const char* id : {"5", "45", "30", "3", "9", "10", "W1-5", "007", "3.5"}) {
+    DataRow row;
+    row.id = id;
+    ASSERT_TRUE(db->insertRow(row).ok());
+  }
+  struct Range {
+    const char *from, *to;
+    std::vector<std::string> expected;  // in descending order of the ID text
+  };
+  // A text ID counts by its leading number: "007" is 7, "W1-5" is 0.
+  const Range ranges[] = {{"3", "9", {"9", "5", "3.5", "3", "007"}},
+                          {"10", "45", {"45", "30", "10"}},
+                          {"0", "0", {"W1-5"}}};
+  for (const Range& r : ranges) {
+    SCOPED_TRACE(std::string(r.from) + ".." + r.to);
+    if (!dlg->m_Database.isOpen()) openDatabase();
+    click(res::kIdcSearch);
+    dlg->m_dlgSearch.setChecked(ids::kCheckId, true);
+    dlg->m_dlgSearch.setItemText(ids::kIdFrom, r.from);
+    dlg->m_dlgSearch.setItemText(ids::kIdTo, r.to);
+    press(dlg->m_dlgSearch, platform::kIdOk);
+    EXPECT_TRUE(prompts->messages.empty()) << messagesText();
+    EXPECT_EQ(listColumn(0), r.expected);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SearchTest, databaseBackends(), testsupport::backendParamName);

@@ -108,9 +108,9 @@ TEST_P(EndToEndTest, FromSpecimenToIdentification) {
     EXPECT_NE(text.find("\r\n"), std::string::npos);
   }
 
-  // DB > Open...: the connection, on an empty table (the status line keeps its text).
+  // DB > Open...: the connection, on an empty table (the status line says so).
   openDatabase();
-  EXPECT_EQ(dlg->Status(), "Spectrum acquisition finish");
+  EXPECT_EQ(dlg->Status(), "Prompt:Successful open the DB, the table is empty");
   EXPECT_EQ(Dnumber, 0);
 
   // Para > Database Data...: the test parameters and the folder of the acquired spectra.

@@ -174,6 +174,37 @@ TEST_P(SpectrumFaultTest, ATestSpectrumFileThatIsAPictureGivesADefinedResult) {
   EXPECT_TRUE(prompts->messages.empty()) << messagesText();
 }
 
+TEST_P(SpectrumFaultTest, RecordsWhoseNumbersOverflowNeverWinAndAreCounted) {
+  // 400 digits overflow a double: "1" and 400 zeros reads as infinity; with 400 more digits after
+  // the point the fraction is infinity over infinity, NaN. The first line of each record carries
+  // such an intensity, the other 1403 lines are flat at 10.
+  const std::string huge = "1" + std::string(400, '0');
+  const std::string nanText = "500\t" + huge + "." + std::string(400, '1') + "\r\n" + flatText(1403, 10);
+  const std::string infText = "500\t" + huge + "\r\n" + flatText(1403, 10);
+  insert("nan", nanText.c_str());
+  insert("inf", infText.c_str());
+  insert("far", flatText(1404, 500).c_str());
+  insert("near", flatText(1404, 10).c_str());
+  openDatabase();
+  // The overflowing record comes first in query order, where a NaN would otherwise stay the best.
+  const auto order = db->clientQuery("select ID from data");
+  ASSERT_TRUE(order);
+  ASSERT_EQ(order->front(), "nan");
+
+  // Flat at 12: "near" is 2 away at every point.
+  identify(testFile("probe.txt", flatText(1404, 12)));
+  EXPECT_TRUE(prompts->messages.empty()) << messagesText();
+  EXPECT_EQ(result(), (std::vector<std::string>{"near", sixDecimals(2 * std::sqrt(1404.0))}));
+  EXPECT_EQ(dlg->Status(), "Prompt: Finish! 2 stored spectra could not be compared.");
+
+  // With only records that cannot be compared there is no result, and the status line says why.
+  ASSERT_TRUE(db->clientQuery("delete from data where ID in ('far', 'near', 'inf')"));
+  openDatabase();
+  identify(testFile("probe.txt", flatText(1404, 12)));
+  EXPECT_EQ(dlg->m_ListResult->itemCount(), 0);
+  EXPECT_EQ(dlg->Status(), "Prompt: 1 stored spectrum could not be compared, no result.");
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, SpectrumFaultTest, databaseBackends(), testsupport::backendParamName);
 
 }  // namespace

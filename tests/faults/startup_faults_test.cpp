@@ -1,11 +1,12 @@
-// The real executable started without what it needs: its data folder, or a data root it can
-// write. It must say what is wrong on the error stream and end with a non-zero status, with no
+// The real executable started without what it needs: its data folder, pictures it can read, or a
+// data root it can write. It must say what is wrong on the error stream and end with a non-zero status, with no
 // window left waiting for an answer.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -95,6 +96,57 @@ TEST_F(StartupFaultTest, ADataRootThatCannotBeWrittenIsNamedAndEndsTheProgram) {
   EXPECT_NE(run.errors.find("The data folder " + root.string()), std::string::npos) << run.errors;
   EXPECT_NE(run.errors.find("cannot be written"), std::string::npos) << run.errors;
   EXPECT_NE(run.errors.find("CELVANE_DATA_ROOT"), std::string::npos) << run.errors;
+}
+
+// The 54 header bytes of a bitmap declaring w x h pixels of `bits` bits, followed by `pixelBytes`
+// zero bytes: whatever the header says, the file holds only what is written here.
+void writeLyingBitmap(const fs::path& file, std::int32_t w, std::int32_t h, int bits, std::size_t pixelBytes) {
+  std::string bytes(54 + pixelBytes, '\0');
+  auto put = [&](std::size_t at, std::uint32_t v, int size) {
+    for (int i = 0; i < size; ++i) bytes[at + i] = static_cast<char>(v >> (8 * i));
+  };
+  bytes[0] = 'B';
+  bytes[1] = 'M';
+  put(2, static_cast<std::uint32_t>(bytes.size()), 4);
+  put(10, 54, 4);
+  put(14, 40, 4);
+  put(18, static_cast<std::uint32_t>(w), 4);
+  put(22, static_cast<std::uint32_t>(h), 4);
+  put(26, 1, 2);
+  put(28, static_cast<std::uint32_t>(bits), 2);
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+TEST_F(StartupFaultTest, APictureWhoseHeaderLiesIsNamedAndEndsTheProgram) {
+  struct Case {
+    const char* file;  // below data/
+    std::int32_t w, h;
+    int bits;
+    std::size_t pixelBytes;
+    const char* reason;  // a part of the message
+  };
+  const Case cases[] = {
+      {"bk1.bmp", 8, 8, 65535, 0, "65535 bits per pixel"},
+      {"bk1.bmp", 8, 8, 16, 128, "16 bits per pixel"},
+      {"cell.bmp", 70, -4194309, 24, 126, "70 x -4194309 pixels"},
+      {"cell.bmp", 0, 10, 24, 0, "0 x 10 pixels"},
+      {"bk1.bmp", 6000, 1500, 24, 1000, "but the file holds only 1054"},
+  };
+  copyDataWithout("");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    const fs::path data = scratch_ / "cwd" / "data";
+    const fs::path good = scratch_ / "good.bmp";
+    fs::copy_file(data / c.file, good, fs::copy_options::overwrite_existing);
+    writeLyingBitmap(data / c.file, c.w, c.h, c.bits, c.pixelBytes);
+    const ProgramRun run = runWorkstation(scratch_ / "cwd", scratch_ / "drive_c");
+    fs::copy_file(good, data / c.file, fs::copy_options::overwrite_existing);
+    EXPECT_EQ(run.status, 1) << run.errors;
+    EXPECT_NE(run.errors.find("The specimen picture data\\" + std::string(c.file) + " cannot be used"),
+              std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find(c.reason), std::string::npos) << run.errors;
+    EXPECT_FALSE(fs::exists(scratch_ / "cwd" / "all.bmp"));
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -49,6 +50,26 @@ TEST(NearestSpectrum, KeepsTheStrictlyNearestAndTheEarliestOnTies) {
   EXPECT_FALSE(nearest.found());
   EXPECT_EQ(nearest.compared(), 0);
   EXPECT_TRUE(nearest.offer(3, 100.0)) << "after a reset the first offer is the best";
+}
+
+TEST(NearestSpectrum, NeverChoosesADistanceThatIsNotAFiniteNumber) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  NearestSpectrum nearest;
+  const struct {
+    double distance;
+    bool becomesBest;
+    int best;  // -1: none yet
+  } steps[] = {{nan, false, -1}, {inf, false, -1}, {5.0, true, 2}, {nan, false, 2}, {4.0, true, 4}, {inf, false, 4}};
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(nearest.offer(i, steps[i].distance), steps[i].becomesBest) << i;
+    EXPECT_EQ(nearest.bestIndex(), steps[i].best) << i;
+  }
+  EXPECT_EQ(nearest.bestDistance(), 4.0);
+  EXPECT_EQ(nearest.compared(), 6);
+  EXPECT_EQ(nearest.uncompared(), 4);
+  nearest.reset();
+  EXPECT_EQ(nearest.uncompared(), 0);
 }
 
 // The conversion rules written out plainly: optional '-', digits summed as value * 10 + digit,

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include "../app/main_window_fixture.h"
 #include "platform/paths.h"
 #include "platform/picture_control.h"
+#include "platform/progress.h"
 #include "resources/resource.h"
 #include "settings/settings.h"
 #include "tests/support/test_database.h"
@@ -158,6 +160,72 @@ TEST_P(IdentificationTest, AnExactCopyOfAStoredSpectrumWinsWithZeroAndIsShown) {
   ASSERT_EQ(spectrometer->count("PutDataInfo"), 1);
   EXPECT_EQ(spectrometer->callsTo("PutDataInfo")[0].text().toStdString(), "PutDataInfo(1, Acq, Laser, 532.06)");
   EXPECT_TRUE(prompts->messages.empty());
+}
+
+TEST_P(IdentificationTest, TheTestSpectrumIsDrawnOverTheNearestRecordUntilTheNextPlot) {
+  const std::vector<double> stored = intensities(1581, 2);
+  std::vector<double> test = stored;
+  for (double& v : test) v += 4;  // near W1-2, drawn above it
+  insert("W1-1", "E. coli", intensities(1581, 9));
+  insert("W1-2", "B. subtilis", stored);
+  openDatabase();
+  // Another abscissa start: the comparison goes by index, and so does the picture of it.
+  const std::string path = writeTestFile("probe.txt", textOf(test, 900.0));
+
+  identify();
+
+  ASSERT_EQ(resultRow()[0], "W1-2");
+  const CNtgraphctrl1& graph = dlg->m_ctrlGraph;
+  ASSERT_EQ(graph.testPoints().size(), kPoints);
+  for (int i : {0, 1, 702, 1403}) {
+    EXPECT_DOUBLE_EQ(graph.testPoints()[i].x(), 400.5 + 1.25 * i) << i;
+    EXPECT_EQ(graph.testPoints()[i].y(), test[static_cast<std::size_t>(i)]) << i;
+  }
+  EXPECT_EQ(graph.testName().toStdString(), path);
+  EXPECT_EQ(graph.elementName().toStdString(), "C:\\Spectrum\\W1-2.txt");
+  EXPECT_TRUE(graph.legendShown());
+  // The y axis holds the higher test curve too.
+  const double highest = *std::max_element(test.begin(), test.begin() + kPoints);
+  EXPECT_EQ(graph.rangeY().max, highest);
+
+  // A record shown afterwards is an ordinary plot: the test spectrum goes.
+  dlg->GetRecord();
+  dlg->ShowRecord(1);
+  EXPECT_TRUE(graph.testPoints().isEmpty());
+}
+
+TEST_P(IdentificationTest, TheWindowCountsTheComparedSpectraAndTakesNoCommandMeanwhile) {
+  insert("W1-1", "a", intensities(1404, 1));
+  insert("W1-2", "b", intensities(1404, 2));
+  insert("W1-3", "c", intensities(1404, 3));
+  openDatabase();
+  dlg->GetRecord();  // counts the stored spectra the progress expects
+  writeTestFile("probe.txt", textOf(intensities(1404, 2)));
+
+  // A pass of the event loop on every compared spectrum; each pass samples the status line and
+  // tries DB > Open..., which would close the connection under the comparison.
+  platform::LongWork::setKeepAliveInterval(0);
+  std::vector<std::string> seen;
+  int opensTaken = 0;
+  QTimer sampler;
+  sampler.setInterval(0);
+  QObject::connect(&sampler, &QTimer::timeout, [&] {
+    seen.push_back(dlg->Status());
+    opensTaken += dlg->dispatch(res::kIdDbOpen, platform::Event::Command) ? 1 : 0;
+  });
+  sampler.start();
+  identify();
+  sampler.stop();
+  platform::LongWork::setKeepAliveInterval(platform::LongWork::kKeepAliveMs);
+
+  const std::string start = "Prompt: Ongoing test, please wait a moment.";
+  EXPECT_NE(std::find(seen.begin(), seen.end(), start + " (spectrum 1 of 3)"), seen.end());
+  EXPECT_EQ(opensTaken, 0);
+  EXPECT_FALSE(dlg->m_dlgDBset.isVisible());
+  EXPECT_TRUE(dlg->m_Database.isOpen());
+  EXPECT_EQ(resultRow(), (std::vector<std::string>{"W1-2", "b", "0.000000"}));
+  EXPECT_EQ(dlg->Status(), "Prompt: Finish!");
+  EXPECT_FALSE(dlg->m_Progress.shown());
 }
 
 TEST_P(IdentificationTest, ATieGoesToTheRowFirstInQueryOrder) {

@@ -84,6 +84,19 @@ TEST(BitmapPlusBackground, FillsTheRequestedSizeWithThePixelAtOneOne) {
   EXPECT_EQ(dark.stride(), 12u);
 }
 
+TEST(BitmapPlusBackground, ARefusedPictureGivesAnEmptyImageWhateverItsHeaderAsks) {
+  ScratchDir dir;
+  // A 54-byte file declaring 65535 bits per pixel: the slide it asks for would take 73 GB.
+  std::vector<std::uint8_t> bytes = bmp24(1, 1, [](int, int) { return Rgb{1, 1, 1}; });
+  bytes.resize(54);
+  celvane::test::putLe(bytes, 28, 65535, 2);
+  writeFile("bk.bmp", bytes);
+  _bitmap_plus img(6000, 1500, "bk.bmp");
+  EXPECT_EQ(img.Get_width(), 0);
+  EXPECT_EQ(img.Get_height(), 0);
+  EXPECT_TRUE(img.bmp_buffer.empty());
+}
+
 struct MarkCase {
   char colour;
   _color ink;
@@ -161,6 +174,16 @@ TEST_F(DrawCell, PicksUpAChangedSpriteFile) {
 TEST_F(DrawCell, MissingSpriteEndsTheProcess) {
   _bitmap_plus img = plain(6, 6);
   EXPECT_EXIT(img.Draw_Cell(2, 2, 34, 20), testing::ExitedWithCode(1), "Open input file error");
+}
+
+TEST_F(DrawCell, ARefusedSpriteDrawsNothing) {
+  std::vector<std::uint8_t> bytes = bmp24(2, 2, [](int, int) { return Rgb{1, 2, 3}; });
+  celvane::test::putLe(bytes, 22, static_cast<std::uint32_t>(-4194309), 4);
+  writeFile("data/cell.bmp", bytes);
+  _bitmap_plus img = plain(6, 6);
+  const std::vector<std::uint8_t> before = img.bmp_buffer;
+  img.Draw_Cell(2, 2, 34, 20);
+  EXPECT_EQ(img.bmp_buffer, before);
 }
 
 // Colour of pixel (x, y) in the pattern image: x in red/green, y in blue (mod 256 each).

@@ -44,18 +44,6 @@ TEST(BitmapLoad, StrideOfAWideRowCarriesTwoPaddingBytes) {
   EXPECT_EQ(bmp.bmp_buffer.size(), 2840u);
 }
 
-TEST(BitmapLoad, ShortFileReadsMissingPixelsAsZero) {
-  ScratchDir dir;
-  std::vector<std::uint8_t> bytes = bmp24(4, 4, [](int, int) { return Rgb{9, 9, 9}; });
-  bytes.resize(54 + 12 + 5);  // the first row and a part of the second
-  writeFile("short.bmp", bytes);
-  _bitmap bmp("short.bmp");
-  ASSERT_EQ(bmp.bmp_buffer.size(), 48u);
-  EXPECT_EQ(bmp.bmp_buffer[16], 9);
-  EXPECT_EQ(bmp.bmp_buffer[17], 0);
-  EXPECT_EQ(bmp.bmp_buffer[47], 0);
-}
-
 TEST(BitmapLoad, TopDownRowsAreTurnedBottomFirst) {
   ScratchDir dir;
   std::vector<std::uint8_t> bytes = bmp24(2, 2, [](int, int y) { return Rgb{0, 0, static_cast<std::uint8_t>(y)}; });
@@ -67,15 +55,56 @@ TEST(BitmapLoad, TopDownRowsAreTurnedBottomFirst) {
   EXPECT_EQ(bmp.bmp_buffer[8], 0);
 }
 
-TEST(BitmapLoad, UnsupportedOrCorruptHeaderGivesAnEmptyImage) {
+TEST(BitmapLoad, HeaderThatLiesIsRefusedWithAnEmptyImage) {
+  struct Case {
+    const char* what;
+    std::size_t fieldAt;  // file offset of the header field changed, 0 for none
+    std::uint32_t value;
+    int size;
+    std::size_t fileSize;  // the file is cut to this many bytes, 0 to keep it whole
+    const char* reason;    // a part of fileProblem's phrase
+  };
+  // A 4 x 4 24-bit picture: 54 + 4 rows x 12 bytes = 102 bytes.
+  const Case cases[] = {
+      {"bit count 65535", 28, 65535, 2, 0, "65535 bits per pixel"},
+      {"bit count 16", 28, 16, 2, 0, "16 bits per pixel"},
+      {"zero width", 18, 0, 4, 0, "0 x 4 pixels"},
+      {"negative width", 18, static_cast<std::uint32_t>(-4), 4, 0, "-4 x 4 pixels"},
+      {"zero height", 22, 0, 4, 0, "4 x 0 pixels"},
+      {"width the file cannot hold", 18, 2000000000u, 4, 0, "2000000000 x 4 pixels"},
+      {"top-down rows the file cannot hold", 22, static_cast<std::uint32_t>(-4194309), 4, 0,
+       "4 x -4194309 pixels at 24 bits, 50331762 bytes in all, but the file holds only 102"},
+      {"a row missing", 0, 0, 0, 102 - 12, "102 bytes in all, but the file holds only 90"},
+      {"8 bits without room for the palette", 28, 8, 2, 0, "1094 bytes in all, but the file holds only 102"},
+      {"shorter than the headers", 0, 0, 0, 30, "holds 30 bytes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    std::vector<std::uint8_t> bytes = bmp24(4, 4, pattern);
+    if (c.fieldAt) celvane::test::putLe(bytes, c.fieldAt, c.value, c.size);
+    if (c.fileSize) bytes.resize(c.fileSize);
+    writeFile("lie.bmp", bytes);
+    EXPECT_NE(_bitmap::fileProblem("lie.bmp").find(c.reason), std::string::npos) << _bitmap::fileProblem("lie.bmp");
+    _bitmap bmp;
+    EXPECT_EQ(bmp.Load_bmp("lie.bmp"), 0);
+    EXPECT_EQ(bmp.Get_width(), 0);
+    EXPECT_EQ(bmp.Get_height(), 0);
+    EXPECT_EQ(bmp.bit_count, 0);
+    EXPECT_TRUE(bmp.bmp_buffer.empty());
+    EXPECT_EQ(bmp.Save_bmp("out.bmp"), 1);
+  }
+}
+
+TEST(BitmapLoad, HeaderThatTellsTheTruthHasNoProblem) {
   ScratchDir dir;
-  std::vector<std::uint8_t> bytes = bmp24(2, 2, pattern);
-  celvane::test::putLe(bytes, 18, 2000000000u, 4);  // would need gigabytes
-  writeFile("huge.bmp", bytes);
-  _bitmap bmp("huge.bmp");
-  EXPECT_EQ(bmp.Get_width(), 0);
-  EXPECT_TRUE(bmp.bmp_buffer.empty());
-  EXPECT_EQ(bmp.Save_bmp("out.bmp"), 1);
+  writeFile("ok.bmp", bmp24(4, 4, pattern));
+  EXPECT_EQ(_bitmap::fileProblem("ok.bmp"), "");
+  std::vector<std::uint8_t> bytes = bmp24(4, 4, pattern);
+  bytes.push_back(0);  // trailing bytes are harmless
+  writeFile("ok.bmp", bytes);
+  EXPECT_EQ(_bitmap::fileProblem("ok.bmp"), "");
+  EXPECT_EQ(_bitmap::fileProblem("missing.bmp"), "the file cannot be opened");
 }
 
 TEST(BitmapSave, UpdatesSizesAndKeepsTheOtherHeaderFields) {

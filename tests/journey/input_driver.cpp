@@ -9,10 +9,21 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QTest>
+#include <cstdlib>
 
 #include "platform/dialog.h"
 
-InputDriver::InputDriver() { QDir().mkpath(CELVANE_JOURNEY_SHOTS); }
+namespace {
+
+// Runs under a window manager keep their pictures apart from those on the bare display.
+QString shotFolder() {
+  const char* manager = std::getenv("CELVANE_TEST_WINDOW_MANAGER");
+  return manager && *manager ? QString("%1/%2").arg(CELVANE_JOURNEY_SHOTS, manager) : QString(CELVANE_JOURNEY_SHOTS);
+}
+
+}  // namespace
+
+InputDriver::InputDriver() { QDir().mkpath(shotFolder()); }
 
 void InputDriver::settle(int milliseconds) { QTest::qWait(milliseconds); }
 
@@ -59,7 +70,7 @@ void InputDriver::chooseMenu(platform::Dialog& dialog, const QString& menu, cons
 
 std::string InputDriver::screenshot(const std::string& name) {
   settle(150);
-  QString path = QString("%1/%2-%3.png").arg(CELVANE_JOURNEY_SHOTS).arg(++shots_, 2, 10, QChar('0')).arg(QString::fromStdString(name));
+  QString path = QString("%1/%2-%3.png").arg(shotFolder()).arg(++shots_, 2, 10, QChar('0')).arg(QString::fromStdString(name));
   QApplication::primaryScreen()->grabWindow(0).save(path);
   return path.toStdString();
 }

@@ -96,6 +96,36 @@ TEST_P(ConnectionTest, FailedOpenCarriesTheDriversTextAndStaysClosed) {
   }
 }
 
+// A connection string padded with a key no driver knows to `length` bytes in all.
+std::string paddedTo(const std::string& connectString, size_t length) {
+  const std::string key = ";CelvanePadding=";
+  return connectString + key + std::string(length - connectString.size() - key.size(), 'p');
+}
+
+TEST_P(ConnectionTest, StringsLongerThanOdbcCanPassAreRefusedBeforeTheDriver) {
+  // Without the prefix, as the driver manager receives it.
+  const std::string valid = db_->connectString().substr(5);
+  const std::string refusal = "ODBC passes at most 32767 bytes";
+  // 65536 + n bytes would wrap to n in a 16-bit length and reach the driver as the valid
+  // string alone; 32768 would wrap to a negative length.
+  for (size_t length : {size_t{32768}, size_t{65535}, 65536 + valid.size(), size_t{200000}}) {
+    SCOPED_TRACE(length);
+    Connection c;
+    const std::string padded = paddedTo(valid, length);
+    for (const std::string& s : {padded, "ODBC;" + padded}) {
+      Status status = c.open(s);
+      EXPECT_FALSE(status.ok());
+      EXPECT_FALSE(c.isOpen());
+      EXPECT_NE(status.message().find(refusal), std::string::npos) << status.toString();
+      EXPECT_NE(status.message().find(std::to_string(length)), std::string::npos) << status.toString();
+    }
+  }
+  // At the limit the string goes to the driver, which takes the keys it knows.
+  Connection c;
+  Status status = c.open(paddedTo(valid, 32767));
+  EXPECT_EQ(status.message().find(refusal), std::string::npos) << status.toString();
+}
+
 TEST_P(ConnectionTest, ClosedConnectionRefusesWorkAndReopens) {
   Connection c;
   ASSERT_TRUE(c.open(db_->connectString()).ok());

@@ -82,7 +82,7 @@ TEST_P(StatementTest, ResultNamesTheTablesColumns) {
 
 TEST_P(StatementTest, TextsReachTheTableExactlyAsTyped) {
   const std::string names[] = {"O'Brien", "x'); drop table data; --", "a\"b`c\\d",
-                               "Zelle µ Δλ 細胞 🧫", " "};
+                               "Zelle µ Δλ 細胞 🧫", " ", "Latin-1 \xB5m \xE9\xFF"};
   for (const std::string& name : names) {
     DataRow row;
     row.name = name;
@@ -93,7 +93,7 @@ TEST_P(StatementTest, TextsReachTheTableExactlyAsTyped) {
     ASSERT_EQ(rows.size(), 1u) << name;
     EXPECT_EQ(rows[0][0], name);
   }
-  EXPECT_EQ(db_->countRows(), 5);
+  EXPECT_EQ(db_->countRows(), 6);
 }
 
 TEST_P(StatementTest, BindsNullIntegerAndReal) {

@@ -3,6 +3,9 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QDialog>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -63,9 +66,11 @@ TEST_F(DialogTest, ControlsTakeTheirTemplateRectanglesInDialogUnits) {
   EXPECT_EQ(r.top, dlg.dluToPixelsY(5));
   EXPECT_EQ(r.width(), dlg.dluToPixelsX(80));
   EXPECT_EQ(r.height(), dlg.dluToPixelsY(12));
-  // The conversion follows Windows: four horizontal and eight vertical units per base unit.
-  EXPECT_EQ(dlg.dluToPixelsX(4), dlg.dluToPixelsX(1) * 4 + (dlg.dluToPixelsX(4) - dlg.dluToPixelsX(1) * 4));
-  EXPECT_GT(dlg.dluToPixelsY(8), 8);
+  // Four horizontal and eight vertical units make one base unit; MS Shell Dlg 8 pt has base
+  // units of 6 x 13 pixels on a 96-dpi screen (the offscreen platform's), whatever font stands in.
+  EXPECT_EQ(dlg.dluToPixelsX(4), 6);
+  EXPECT_EQ(dlg.dluToPixelsY(8), 13);
+  EXPECT_EQ(dlg.dluToPixelsX(1), 2) << "rounded to the nearest pixel";
   EXPECT_EQ(dlg.window()->width(), dlg.dluToPixelsX(200));
 }
 
@@ -127,6 +132,38 @@ TEST_F(DialogTest, ClicksInAListReportRowAndColumnAndMinusOneBelowTheRows) {
   EXPECT_EQ(dlg.clicks[0].row, 0);
   EXPECT_EQ(dlg.clicks[0].column, 1);
   EXPECT_EQ(dlg.clicks[1].row, -1);
+}
+
+TEST_F(DialogTest, AListCellShowsItsWholeTextAsTooltipAndADividerDoubleClickFitsTheColumn) {
+  platform::ListControl* list = dlg.list(12);
+  list->insertColumn(0, "ID", 30);
+  list->insertColumn(1, "Name", 40);
+  list->insertItem(0, "W1-2");
+  list->insertItem(1, "W1-123456");
+  list->setItemText(1, 1, "E. coli\r\nK-12");
+  QApplication::processEvents();
+
+  struct Case {
+    int row, column;
+    QString tooltip;
+  } cases[] = {{1, 0, "W1-123456"}, {1, 1, "E. coli  K-12"}, {0, 0, "W1-2"}};
+  for (const Case& c : cases) {
+    QToolTip::hideText();
+    QPoint at = list->visualRect(list->model()->index(c.row, c.column)).center();
+    QHelpEvent help(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(list->viewport(), &help);
+    EXPECT_EQ(QToolTip::text(), c.tooltip) << c.row << ", " << c.column;
+  }
+  QToolTip::hideText();
+
+  // The divider at the right end of the ID column, as the mouse finds it on the header.
+  QHeaderView* header = list->horizontalHeader();
+  const QPoint divider(header->sectionViewportPosition(0) + header->sectionSize(0) - 1, header->height() / 2);
+  QTest::mouseDClick(header->viewport(), Qt::LeftButton, {}, divider);
+  const int needed = list->fontMetrics().horizontalAdvance("W1-123456");
+  EXPECT_GE(list->columnWidthPixels(0), needed) << "the longest ID does not fit its column";
+  EXPECT_LT(list->columnWidthPixels(0), needed + 4 * list->fontMetrics().averageCharWidth());
+  EXPECT_EQ(list->columnWidthPixels(1), 40) << "the other column keeps its width";
 }
 
 TEST_F(DialogTest, OnlyUserTabChangesAreReported) {

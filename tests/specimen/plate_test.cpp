@@ -195,16 +195,25 @@ TEST_F(Field, StageOriginIsTheCentrePixel) {
   EXPECT_TRUE(sameSignal(field.Get_RM(1e30f, 0), field.base));
 }
 
-TEST_F(Field, FifthFieldKeepsItsGridButItsImageMovesInside) {
+TEST_F(Field, AWindowPastTheSlideEdgeCutsGridAndPictureAlike) {
   const _sub_plate field(*plate_, 4 * 1418, 0, 1418, 599);
-  for (unsigned y = 0; y < 599; ++y)
-    for (unsigned x = 328; x < 1418; ++x) ASSERT_EQ(field.Get_Map(x, y), -1);
-  for (unsigned y = 0; y < 599; y += 11)
-    for (unsigned x = 0; x < 328; ++x) ASSERT_EQ(field.Get_Map(x, y), plate_->Get_Map(4 * 1418 + x, y));
-  _bitmap_plus expected = plate_->Get_BMP();
-  expected.Sub_Image(4 * 1418, 0, 1418, 599);
-  EXPECT_EQ(field.bmp.bmp_buffer, expected.bmp_buffer);
-  EXPECT_TRUE(field.bmp.Get_Pix_RGB(0, 0) == plate_->bmp.Get_Pix_RGB(6000 - 1418, 901));
+  ASSERT_EQ(field.bmp.width, 1418);
+  ASSERT_EQ(field.bmp.height, 599);
+  const _color black(0, 0, 0);
+  for (unsigned y = 0; y < 599; y += 7) {
+    for (unsigned x = 0; x < 328; ++x) {
+      ASSERT_EQ(field.Get_Map(x, y), plate_->Get_Map(4 * 1418 + x, y));
+      ASSERT_TRUE(field.bmp.Get_Pix_RGB(x, y) == plate_->bmp.Get_Pix_RGB(4 * 1418 + x, y)) << x << "," << y;
+    }
+    for (unsigned x = 328; x < 1418; ++x) {
+      ASSERT_EQ(field.Get_Map(x, y), -1);
+      ASSERT_TRUE(field.bmp.Get_Pix_RGB(x, y) == black) << x << "," << y;
+    }
+  }
+  const _sub_plate top(*plate_, 0, 1200, 1418, 599);  // rows 1200..1499 on the slide, the rest beyond it
+  EXPECT_TRUE(top.bmp.Get_Pix_RGB(5, 299) == plate_->bmp.Get_Pix_RGB(5, 1499));
+  EXPECT_TRUE(top.bmp.Get_Pix_RGB(5, 300) == black);
+  EXPECT_EQ(top.Get_Map(5, 300), -1);
 }
 
 TEST_F(Field, MarksLandOnTheFieldImageAndAreSaved) {

@@ -11,39 +11,15 @@
 
 namespace {
 
-// A 24-bit BMP of w x h white pixels with dark filled rectangles of rw x rh every (sx, sy)
-// pixels from (x0, y0): each rectangle's edge is one cell for the detection.
+// A w x h white picture with dark filled rectangles of rw x rh every (sx, sy) pixels from
+// (x0, y0): each rectangle's edge is one cell for the detection.
 void writeGridPicture(const std::filesystem::path& path, int w, int h, int x0, int y0, int rw, int rh, int sx, int sy) {
-  const int stride = (w * 3 + 3) / 4 * 4;
-  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(stride) * h, 255);
+  std::vector<std::uint8_t> levels(static_cast<std::size_t>(w) * h, 255);
   for (int top = y0; top + rh < h - 3; top += sy)
     for (int left = x0; left + rw < w - 3; left += sx)
       for (int y = top; y < top + rh; ++y)
-        for (int x = left; x < left + rw; ++x)
-          for (int c = 0; c < 3; ++c) pixels[static_cast<std::size_t>(y) * stride + 3 * x + c] = 20;
-  auto le = [](std::vector<std::uint8_t>& out, std::uint32_t v, int bytes) {
-    for (int b = 0; b < bytes; ++b) out.push_back(static_cast<std::uint8_t>(v >> (8 * b)));
-  };
-  std::vector<std::uint8_t> file;
-  file.push_back('B');
-  file.push_back('M');
-  le(file, 54 + static_cast<std::uint32_t>(pixels.size()), 4);
-  le(file, 0, 4);
-  le(file, 54, 4);
-  le(file, 40, 4);
-  le(file, w, 4);
-  le(file, h, 4);
-  le(file, 1, 2);
-  le(file, 24, 2);
-  le(file, 0, 4);
-  le(file, static_cast<std::uint32_t>(pixels.size()), 4);
-  le(file, 2835, 4);
-  le(file, 2835, 4);
-  le(file, 0, 4);
-  le(file, 0, 4);
-  file.insert(file.end(), pixels.begin(), pixels.end());
-  std::filesystem::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+        for (int x = left; x < left + rw; ++x) levels[static_cast<std::size_t>(y) * w + x] = 20;
+  writeGrayPicture(path, w, h, levels);
 }
 
 TEST_F(WorkflowTest, AFieldWithMoreThanTwoHundredCellsKeepsTheFirstTwoHundred) {

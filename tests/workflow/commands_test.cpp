@@ -78,7 +78,8 @@ TEST_F(WorkflowTest, FileOpenAndSaveAsGoThroughTheSpectrometer) {
   spectrometer->script("Load", {4});
   command(res::kIdFileOpen);
   ASSERT_EQ(prompts->fileRequests.size(), 2u);
-  const platform::FileDialogRequest& open = prompts->fileRequests.back();
+  // A copy: the Save as request below is appended to the same list.
+  const platform::FileDialogRequest open = prompts->fileRequests.back();
   EXPECT_EQ(open.kind, platform::FileDialogRequest::Kind::Open);
   EXPECT_EQ(open.title, "Open");
   EXPECT_EQ(open.filters, (std::vector<std::pair<std::string, std::string>>{{"Text Files(*.txt)", "*.txt"},

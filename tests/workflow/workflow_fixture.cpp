@@ -5,6 +5,7 @@
 #include <sstream>
 #include <unistd.h>
 
+#include "../imaging/bmp_fixture.h"
 #include "platform/paths.h"
 #include "resources/resource.h"
 
@@ -47,6 +48,13 @@ std::string WorkflowTest::readFile(const std::filesystem::path& path) {
   std::ostringstream out;
   out << in.rdbuf();
   return out.str();
+}
+
+void writeGrayPicture(const std::filesystem::path& path, int w, int h, const std::vector<std::uint8_t>& levels) {
+  celvane::test::writeFile(path, celvane::test::bmp24(w, h, [&](int x, int y) {
+                             const std::uint8_t v = levels[static_cast<std::size_t>(y) * w + x];
+                             return celvane::test::Rgb{v, v, v};
+                           }));
 }
 
 void WorkflowTest::confirm(platform::Dialog& dialog, int id, const std::string& text) {

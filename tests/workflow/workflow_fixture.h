@@ -2,11 +2,16 @@
 // The main window in a scratch working directory (with the project's data folder linked in, so
 // that "all.bmp" and every relative file land there) and a data root (drive C:) of its own.
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "../app/main_window_fixture.h"
+
+// Writes a 24-bit BMP of w x h pixels at a host path, pixel (x, y) (rows from the bottom) the
+// gray (v, v, v) of v = levels[y * w + x].
+void writeGrayPicture(const std::filesystem::path& path, int w, int h, const std::vector<std::uint8_t>& levels);
 
 class WorkflowTest : public MainWindowTest {
  protected:

@@ -1,6 +1,7 @@
 // The whole workflow as an operator runs it: a specimen, two fields positioned, one spectrum per
 // stored position; then what is on disk and on screen.
 
+#include <QProgressBar>
 #include <QRegularExpression>
 #include <cstdio>
 #include <set>
@@ -193,6 +194,39 @@ TEST_F(WorkflowTest, StopDuringARunLeavesTablesAndPositionsAsTheyAre) {
   EXPECT_EQ(dlg->m_pageInformation.m_List->itemCount(), rows);
   EXPECT_EQ(filesIn("Spectrum").size(), 2u);
   EXPECT_EQ(dlg->itemText(res::kIdcPositions), box);
+}
+
+TEST_F(WorkflowTest, TheStatusAreaSaysHowFarEachRunIs) {
+  positionFirstOfThreeFields();
+  QProgressBar* bar = dlg->m_Progress.bar();
+  EXPECT_EQ(dlg->Status(), "Field 1 of 3");
+  EXPECT_TRUE(bar->isVisible());
+  EXPECT_EQ(bar->value(), 1);
+  EXPECT_EQ(bar->maximum(), 3);
+  // Stopped: the bar goes at the next tick and the status line shows the step's own text again.
+  command(res::kIdCellStop);
+  tickUntil("never", 1);
+  EXPECT_FALSE(bar->isVisible());
+  EXPECT_EQ(dlg->Status(), "Location finish");
+
+  // Acquisition over field 0: the positions measured out of those stored.
+  C_Number = 1;
+  const int stored = static_cast<int>(dlg->m_dFieldCells[0]);
+  ASSERT_GT(stored, 2);
+  click(res::kIdcSpectrum);
+  dlg->OnTimer(2);
+  dlg->OnTimer(2);
+  EXPECT_EQ(dlg->Status(), "Spectrum 2 of " + std::to_string(stored));
+  EXPECT_EQ(bar->value(), 2);
+  EXPECT_EQ(bar->maximum(), stored);
+  EXPECT_EQ(tickUntil("Spectrum acquisition finish", stored), stored - 2);
+  EXPECT_FALSE(bar->isVisible()) << "the run's own end text, and no bar";
+
+  // The stage tour counts the positions visited.
+  command(res::kIdCellMove);
+  dlg->OnTimer(1);
+  EXPECT_EQ(dlg->Status(), "Stage position 1 of " + std::to_string(stored));
+  EXPECT_EQ(bar->value(), 1);
 }
 
 TEST_F(WorkflowTest, StartingARunWhileAnotherRunsReplacesIt) {
