@@ -1,7 +1,9 @@
 #pragma once
 // The spectrometer software's control as a narrow device interface: one call per operation of the
 // instrument control, with its arguments in the same order. `CNgsactivexctrl3` forwards to a
-// backend; the build ships `UnconnectedInstrument`, and tests put a recording stub behind it.
+// backend: the workstation puts its SimulatedInstrument (simulated_instrument.h) behind both of
+// its controls; a wrapper on its own talks to an `UnconnectedInstrument`, and tests put a
+// recording stub behind it.
 //
 // Every call returns the control's 32-bit result. Strings are wide (UTF-16). A Variant* may be
 // null ("no parameter"); when not null it is owned by the caller and may be written by the backend.
@@ -52,7 +54,7 @@ class InstrumentBackend {
   virtual std::int32_t print(std::int32_t mode) = 0;
 };
 
-// The instrument of this build: no spectrometer software is connected. Every call returns at once
+// An instrument that is not there: no spectrometer software is connected. Every call returns at once
 // with a fixed result chosen so that every wait on the instrument ends on its first answer:
 //   getMotorStatus  0 (stopped), so a stage move does not wait;
 //   getAcqId        kUnconnectedAcqId (positive), so the real-time and configuration waits end;

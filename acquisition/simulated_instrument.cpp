@@ -140,7 +140,9 @@ double SimulatedInstrument::Axis::at(std::int64_t now) const {
   return from + (to - from) * static_cast<double>(now - startMs) / static_cast<double>(endMs - startMs);
 }
 
-SimulatedInstrument::SimulatedInstrument(InstrumentHost* host) : host_(host) {}
+SimulatedInstrument::SimulatedInstrument(InstrumentHost* host) : host_(host ? host : &noHost()) {}
+
+void SimulatedInstrument::setHost(InstrumentHost* host) { host_ = host ? host : &noHost(); }
 
 void SimulatedInstrument::newSlide(std::uint64_t slideSeed) {
   slideSeed_ = slideSeed;
@@ -181,7 +183,7 @@ std::int32_t SimulatedInstrument::addDataSet(SpectrumData spectrum) {
 
 void SimulatedInstrument::makeActive(std::int32_t id) {
   activeId_ = id;
-  activeGeneration_ = (host_ ? *host_ : noHost()).plotGeneration();
+  activeGeneration_ = host_->plotGeneration();
 }
 
 SimulatedInstrument::Axis* SimulatedInstrument::axis(const QString& name) {
@@ -226,7 +228,7 @@ std::int32_t SimulatedInstrument::exec(std::int32_t id, std::int32_t command, Va
   const SpectrumData* s = dataSet(id);
   if (!s) return -1;
   if (command == kExecShow) {
-    (host_ ? *host_ : noHost()).show(*s);
+    host_->show(*s);
     makeActive(id);
     return 0;
   }
@@ -238,7 +240,7 @@ std::int32_t SimulatedInstrument::exec(std::int32_t id, std::int32_t command, Va
 }
 
 std::int32_t SimulatedInstrument::save(std::int32_t id, const QString& fileName, const QString&) {
-  InstrumentHost& host = host_ ? *host_ : noHost();
+  InstrumentHost& host = *host_;
   const SpectrumData* s = dataSet(id);
   if (!s || s->x.empty()) {
     host.report("There is no spectrum to save: show one in the plot first.");
@@ -257,7 +259,7 @@ std::int32_t SimulatedInstrument::save(std::int32_t id, const QString& fileName,
 }
 
 std::int32_t SimulatedInstrument::load(const QString& fileName) {
-  InstrumentHost& host = host_ ? *host_ : noHost();
+  InstrumentHost& host = *host_;
   const std::string path = fileName.toStdString();
   bool truncated = false;
   std::optional<std::string> text = platform::readFileBytes(path, kMaxFileBytes, &truncated);
@@ -290,7 +292,7 @@ std::int32_t SimulatedInstrument::load(const QString& fileName) {
 
 std::int32_t SimulatedInstrument::acq(std::int32_t, double integrationTime, std::int32_t accumulationNum, double,
                                       double) {
-  InstrumentHost& host = host_ ? *host_ : noHost();
+  InstrumentHost& host = *host_;
   const double exposure =
       (integrationTime > 0 && std::isfinite(integrationTime) ? integrationTime : settings_.integrationTimeS) *
       std::max(1, accumulationNum);
@@ -336,7 +338,7 @@ std::int32_t SimulatedInstrument::moveMotor(const QString& motorName, double pos
 }
 
 std::int32_t SimulatedInstrument::loadConfig(const QString&, std::int32_t showDialog) {
-  if (showDialog != 0) (host_ ? *host_ : noHost()).openSettings();
+  if (showDialog != 0) host_->openSettings();
   return 0;
 }
 
@@ -356,7 +358,7 @@ std::int32_t SimulatedInstrument::treat(std::int32_t id, const QString& function
 
 std::int32_t SimulatedInstrument::getActiveData(const QString& dataType) {
   if (dataType.trimmed().compare("Spectrum", Qt::CaseInsensitive) != 0) return -1;
-  InstrumentHost& host = host_ ? *host_ : noHost();
+  InstrumentHost& host = *host_;
   const std::uint64_t generation = host.plotGeneration();
   if (activeId_ > 0 && generation == activeGeneration_ && dataSet(activeId_)) return activeId_;
   SpectrumData shown = host.plotted();
@@ -394,7 +396,7 @@ std::int32_t SimulatedInstrument::putDataInfo(std::int32_t id, const QString& ta
 
 std::int32_t SimulatedInstrument::print(std::int32_t mode) {
   if (mode < 0 || mode > 3) return -1;
-  InstrumentHost& host = host_ ? *host_ : noHost();
+  InstrumentHost& host = *host_;
   const bool needsSpectrum = mode == 0 || mode == 3;
   const SpectrumData* s = needsSpectrum ? dataSet(getActiveData("Spectrum")) : nullptr;
   host.print(mode, s);

@@ -55,7 +55,7 @@ class SimulatedInstrument : public InstrumentBackend {
 
   // `host` may be null (nothing under the laser, no plot) and must outlive the instrument.
   explicit SimulatedInstrument(InstrumentHost* host = nullptr);
-  void setHost(InstrumentHost* host) { host_ = host; }
+  void setHost(InstrumentHost* host);
 
   const InstrumentSettings& settings() const { return settings_; }
   void setSettings(const InstrumentSettings& settings) { settings_ = settings; }
@@ -109,7 +109,7 @@ class SimulatedInstrument : public InstrumentBackend {
   SpectrumData* find(std::int32_t id);
   void makeActive(std::int32_t id);
 
-  InstrumentHost* host_;
+  InstrumentHost* host_;  // never null: a host that has nothing when none is given
   InstrumentSettings settings_;
   std::map<std::int32_t, SpectrumData> sets_;
   std::int32_t nextId_ = 1;

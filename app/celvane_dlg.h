@@ -149,8 +149,9 @@ class CCelvaneDlg : public platform::Dialog, public RecordHost {
   void Get_Data();             // loads the test spectrum and compares it with every stored one
   void EDCompare(int number);  // compares m_dRefSpectrum, stored spectrum `number`
   // The laser value, then the "Open" dialog for the test spectrum file into m_dTestSpectrum (a
-  // cancelled dialog keeps the previous one); `*testName` becomes the path of a file that gave
-  // the intensities. False, after a message, when the chosen text file cannot be read.
+  // cancelled dialog keeps the previous one); `*testName` becomes "Test spectrum <path>" for a
+  // file that gave the intensities (the plot's legend name of the test spectrum). False, after a
+  // message, when the chosen text file cannot be read.
   bool LoadTestSpectrum(std::string* testName);
   // Identification (svm_identification_commands.cpp): classifies m_dTestSpectrum by the SVM of
   // the library and shows the most probable classes.

@@ -76,6 +76,7 @@ namespace workflow {
 
 void measureThroughDetector(CCelvaneDlg& dlg, const _sub_plate& field, double x, double y, _rm_signal& signal) {
   acquisition::SimulatedInstrument& instrument = *dlg.simulator_;
+  if (!instrument.settings().detectorModel) return;
   std::vector<double> xs, ys;
   for (const _dot& d : signal.dots) {
     xs.push_back(d.x);
@@ -83,7 +84,6 @@ void measureThroughDetector(CCelvaneDlg& dlg, const _sub_plate& field, double x,
   }
   const int cell = field.Get_Map(field.To_Pix_X(static_cast<float>(x)), field.To_Pix_Y(static_cast<float>(y)));
   const std::vector<double> measured = instrument.detect(xs, ys, cell, instrument.settings().integrationTimeS);
-  if (!instrument.settings().detectorModel) return;
   for (std::size_t i = 0; i < signal.dots.size() && i < measured.size(); ++i)
     signal.dots[i].y = static_cast<float>(measured[i]);
 }

@@ -13,7 +13,9 @@
 #include <cmath>
 #include <vector>
 
+#include "acquisition/detector_model.h"
 #include "acquisition/ntgraphctrl1.h"
+#include "acquisition/savitzky_golay.h"
 #include "acquisition/plot_sequence.h"
 
 namespace {
@@ -107,6 +109,26 @@ BENCHMARK(BM_NaiveAppendPerPointAndPaint)->Unit(benchmark::kMillisecond)->Repeti
     ->ReportAggregatesOnly(true);
 
 }  // namespace
+
+// One spectrum of the acquisition run through the detector model, and one Filtration.
+void BM_DetectorModel(benchmark::State& state) {
+  std::vector<double> x, y;
+  for (int i = 0; i < 1581; ++i) {
+    x.push_back(103.28 + 2.2437 * i - 0.0004137 * i * i);
+    y.push_back(2000 + 800 * std::sin(i / 37.0));
+  }
+  std::uint64_t n = 0;
+  for (auto _ : state)
+    benchmark::DoNotOptimize(acquisition::detectorModel(x, y, acquisition::DetectorParameters{}, {1, 2, 3, n++}));
+}
+BENCHMARK(BM_DetectorModel)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+void BM_SavitzkyGolay(benchmark::State& state) {
+  std::vector<double> y;
+  for (int i = 0; i < 1581; ++i) y.push_back(2000 + 800 * std::sin(i / 37.0));
+  for (auto _ : state) benchmark::DoNotOptimize(acquisition::savitzkyGolay(y, 5));
+}
+BENCHMARK(BM_SavitzkyGolay)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -108,12 +108,25 @@ std::vector<double> testSpectrum() {
   return test;
 }
 
-void BM_Train(benchmark::State& state) {
+// Builds the library of state.range(0) spectra when it is missing and opens it into `db`; on
+// failure the benchmark is skipped with the reason and false returned.
+bool openLibrary(benchmark::State& state, platform::Connection& db) {
   const int rows = static_cast<int>(state.range(0));
   std::string error;
-  if (!ensureLibrary(rows, &error)) return state.SkipWithError(error.c_str());
+  if (!ensureLibrary(rows, &error)) {
+    state.SkipWithError(error.c_str());
+    return false;
+  }
+  if (platform::Status s = db.open(connectString(rows)); !s.ok()) {
+    state.SkipWithError(s.message().c_str());
+    return false;
+  }
+  return true;
+}
+
+void BM_Train(benchmark::State& state) {
   platform::Connection db;
-  if (platform::Status s = db.open(connectString(rows)); !s.ok()) return state.SkipWithError(s.message().c_str());
+  if (!openLibrary(state, db)) return;
   for (auto _ : state) {
     identification::SvmLibraryModel model;
     const auto result = model.train(db);
@@ -124,11 +137,8 @@ void BM_Train(benchmark::State& state) {
 BENCHMARK(BM_Train)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 void BM_ReadFingerprint(benchmark::State& state) {
-  const int rows = static_cast<int>(state.range(0));
-  std::string error;
-  if (!ensureLibrary(rows, &error)) return state.SkipWithError(error.c_str());
   platform::Connection db;
-  if (platform::Status s = db.open(connectString(rows)); !s.ok()) return state.SkipWithError(s.message().c_str());
+  if (!openLibrary(state, db)) return;
   for (auto _ : state) {
     identification::LibraryFingerprint fingerprint;
     if (!identification::readFingerprint(db, &fingerprint).ok()) return state.SkipWithError("query failed");
@@ -140,11 +150,8 @@ BENCHMARK(BM_ReadFingerprint)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRea
 // One identification as the window runs it, the model already in memory: the fingerprint read,
 // the classification, the nearest spectrum's text read back.
 void BM_IdentifyCached(benchmark::State& state) {
-  const int rows = static_cast<int>(state.range(0));
-  std::string error;
-  if (!ensureLibrary(rows, &error)) return state.SkipWithError(error.c_str());
   platform::Connection db;
-  if (platform::Status s = db.open(connectString(rows)); !s.ok()) return state.SkipWithError(s.message().c_str());
+  if (!openLibrary(state, db)) return;
   identification::SvmIdentifier identifier;
   const std::vector<double> test = testSpectrum();
   if (!identifier.identify(db, test.data(), 0.5).ok) return state.SkipWithError("training failed");
@@ -159,11 +166,8 @@ BENCHMARK(BM_IdentifyCached)->Arg(10000)->Unit(benchmark::kMillisecond)->UseReal
 // The classification alone: preprocessing, projection, probabilities and the nearest row per
 // class.
 void BM_Classify(benchmark::State& state) {
-  const int rows = static_cast<int>(state.range(0));
-  std::string error;
-  if (!ensureLibrary(rows, &error)) return state.SkipWithError(error.c_str());
   platform::Connection db;
-  if (platform::Status s = db.open(connectString(rows)); !s.ok()) return state.SkipWithError(s.message().c_str());
+  if (!openLibrary(state, db)) return;
   identification::SvmLibraryModel model;
   if (model.train(db).outcome != identification::SvmLibraryModel::Outcome::kTrained) return state.SkipWithError("training failed");
   const std::vector<double> test = testSpectrum();

@@ -63,6 +63,12 @@ struct Fault {
   std::string error;
 };
 
+// Records whose following lines hold a table of numbers.
+bool isTableLabel(const std::string& normalized) {
+  return normalized == "XYDATA" || normalized == "XYPOINTS" || normalized == "PEAKTABLE" ||
+         normalized == "RADATA" || normalized == "NTUPLES" || normalized == "DATATABLE";
+}
+
 std::vector<Line> splitLines(std::string_view text) {
   std::vector<Line> lines;
   int number = 1;
@@ -402,7 +408,14 @@ ReadResult read(std::string_view text) {
           return fail(line.number, "text before the first record; a block begins with ##TITLE=");
         continue;
       }
-      records.back().data.push_back(line);
+      // The lines after a table's record are its data; after any other record they go on with
+      // its value.
+      Record& last = records.back();
+      if (isTableLabel(last.normalized)) {
+        last.data.push_back(line);
+      } else if (std::string_view more = trim(withoutComment(t)); !more.empty()) {
+        last.value += (last.value.empty() ? "" : " ") + std::string(more);
+      }
       continue;
     }
     const std::size_t equals = t.find('=');
@@ -468,21 +481,12 @@ ReadResult read(std::string_view text) {
         return fail(r.line, "##XYPOINTS=" + r.value + " is not read; only (XY..XY) is");
       table = &r;
       points = l == "XYPOINTS";
-    } else if (l == "PEAKTABLE" || l == "RADATA" || l == "NTUPLES") {
+    } else if (l == "PEAKTABLE" || l == "RADATA" || l == "NTUPLES" || l == "DATATABLE") {
       return fail(r.line, "##" + r.label + "= is not read; a spectrum needs ##XYDATA= or ##XYPOINTS=");
     } else {
       s.records.emplace_back(r.label, r.value);
     }
     if (fault) return fail(fault->line, fault->error);
-    if (!table && !r.data.empty() && l != "END") {
-      // Values of ordinary records may go on over the next lines.
-      for (const Line& more : r.data) {
-        std::string_view t = trim(withoutComment(more.text));
-        if (t.empty()) continue;
-        if (s.records.empty() || s.records.back().first != r.label) break;
-        s.records.back().second += " " + std::string(t);
-      }
-    }
   }
   if (!table) return fail(records.back().line, "the block has no ##XYDATA= or ##XYPOINTS= table");
   if (std::optional<Fault> f = points ? readXyPoints(*table, scale, s) : readXyData(*table, scale, s))

@@ -29,6 +29,7 @@
 #include "platform/dialog_style.h"
 #include "platform/dialog_window.h"
 #include "platform/group_box.h"
+#include "platform/label.h"
 #include "platform/list_control.h"
 #include "platform/picture_control.h"
 #include "platform/progress.h"
@@ -362,11 +363,7 @@ void Dialog::createControl(const ControlTemplate& c) {
       break;
     }
     case ControlKind::Label: {
-      auto* l = new QLabel(text, client_);
-      l->setTextFormat(Qt::PlainText);
-      l->setWordWrap(true);
-      l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-      w = l;
+      w = new Label(text, client_);
       break;
     }
     case ControlKind::Edit: {

@@ -53,7 +53,7 @@ case "$mode" in
     options=()
     [ -f "$top/build/CMakeCache.txt" ] || options=(-DCELVANE_BUILD_TESTS=OFF)
     cmake -S "$top" -B "$top/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}" >/dev/null
-    cmake --build "$top/build" --parallel "$(nproc)" --target celvane celvane_icon
+    cmake --build "$top/build" --parallel "$(nproc)" --target celvane celvane-identify celvane_icon
     ;;
   --sanitize)
     # The sanitizer tree for the tests: lightly optimised, so that it builds and runs fast enough.

@@ -174,7 +174,7 @@ TEST_P(SvmWindowTest, PerturbedSpectraAreNamedByTheirCellTypeWithTheNearestStore
       EXPECT_EQ(over[i].x(), dlg->m_dSpecX[i]) << i;
       EXPECT_NEAR(over[i].y(), test[static_cast<std::size_t>(i)], 0.05) << i;
     }
-    EXPECT_EQ(dlg->m_ctrlGraph.testName().toStdString(), "C:\\tests\\measured.txt");
+    EXPECT_EQ(dlg->m_ctrlGraph.testName().toStdString(), "Test spectrum C:\\tests\\measured.txt");
     EXPECT_EQ(dlg->Status(), "Prompt: Finish!");
     // The dialog asked as the Euclidean method asks.
     ASSERT_FALSE(prompts->fileRequests.empty());

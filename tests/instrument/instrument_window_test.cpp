@@ -359,3 +359,41 @@ TEST_F(InstrumentWindowTest, RecordingAndIdentificationReadTheInstrumentsOwnFile
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(InstrumentWindowTest, RealTimeAcquisitionTakesTheSignalWhereTheStageStandsAndItsIntegrationTime) {
+  positionFirstOfThreeFields();
+  ASSERT_GE(dlg->m_dFieldCells[0], 1);
+  command(res::kIdCellMove);
+  dlg->OnTimer(1);  // the stage goes to stored position 0 of field 0
+  const double x = dlg->m_dPosX[0][0], y = dlg->m_dPosY[0][0];
+  ASSERT_EQ(dlg->simulator_->stagePosition("X"), x);
+  ASSERT_EQ(dlg->simulator_->stagePosition("Y"), y);
+
+  dlg->setItemText(res::kIdcRtdTime, "0.5");
+  dlg->OnBnClickedRtdspectrum();  // the button is hidden in the window; its handler runs the same
+  ASSERT_EQ(dlg->m_nRunState, RUN_REALTIME);
+  const std::int64_t before = clock->sleptMilliseconds();
+  dlg->OnTimer(3);
+  // Asked every 200 ms, pausing after each answer: not ready at 0, 200 and 400 ms, ready at 600.
+  EXPECT_EQ(clock->sleptMilliseconds() - before, 4 * 200);
+
+  const _rm_signal stored = dlg->m_SubPlate[0].Get_RM(static_cast<float>(x), static_cast<float>(y));
+  const std::vector<double> shown = plottedY();
+  ASSERT_EQ(shown.size(), _rm_signal::kPoints);
+  for (std::size_t i = 0; i < shown.size(); ++i) ASSERT_EQ(shown[i], stored.dots[i].y) << i;
+  EXPECT_EQ(plottedX().front(), stored.dots[0].x);
+}
+
+TEST_F(InstrumentWindowTest, SaveAsWithNothingShownSaysSoAndWritesNothing) {
+  fs::create_directories(host("C:\\export"));
+  prompts->fileAnswers.push_back("C:\\export\\none.ngs");
+  command(res::kIdFileSaveAs);
+  EXPECT_FALSE(fs::exists(host("C:\\export\\none.ngs")));
+  ASSERT_EQ(prompts->messages.size(), 1u);
+  EXPECT_NE(prompts->messages[0].text.find("no spectrum to save"), std::string::npos);
+  EXPECT_EQ(clock->sleptMilliseconds(), 0);  // answered at once, no wait for one to come
+}
+
+}  // namespace

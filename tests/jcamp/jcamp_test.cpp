@@ -80,13 +80,14 @@ TEST(JcampRead, XyPointsTakesPairsInAnyLayout) {
 
 TEST(JcampRead, LabelsCompareWithoutCaseBlanksAndPunctuation) {
   const std::string text =
-      "##title=t\n##Data_Type=RAMAN SPECTRUM\n##$Laser Wavelength=532.06\n##npoints=1\n"
+      "##title=t\n##Data_Type=RAMAN SPECTRUM\n##$Laser Wavelength=532.06\n##$NOTE=first\n  second $$ c\n##npoints=1\n"
       "##XY points=(XY..XY)\n1 2\n##end=\n";
   jcamp::ReadResult r = jcamp::read(text);
   ASSERT_TRUE(r.ok) << r.line << ": " << r.error;
   EXPECT_EQ(r.spectrum.dataType, "RAMAN SPECTRUM");
   EXPECT_EQ(r.spectrum.record("$LASERWAVELENGTH"), "532.06");
   EXPECT_EQ(r.spectrum.record("$laser-wavelength"), "532.06");
+  EXPECT_EQ(r.spectrum.record("$NOTE"), "first second");  // a value goes on over the next line
 }
 
 TEST(JcampRead, MalformedBlocksAreRefusedAtTheirLine) {

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <set>
 
 #include "platform/dialog.h"
 #include "platform/list_control.h"
@@ -182,6 +183,51 @@ TEST_F(DialogTest, AListCellShowsItsWholeTextAsTooltipAndADividerDoubleClickFits
   EXPECT_GE(list->columnWidthPixels(0), needed) << "the longest ID does not fit its column";
   EXPECT_LT(list->columnWidthPixels(0), needed + 4 * list->fontMetrics().averageCharWidth());
   EXPECT_EQ(list->columnWidthPixels(1), 40) << "the other column keeps its width";
+}
+
+// A message longer than its label: the lines that fit whole, no half line at the bottom edge, and
+// the whole text as tooltip; a message that fits shows as it is, without tooltip.
+TEST(LabelTest, ALongMessageShowsTheLinesThatFitWholeAndItsWholeTextAsTooltip) {
+  using namespace platform;
+  // The main window's status line: 203 x 14 units in SimSun 9 pt.
+  static const DialogTemplate t{501, "Status", 210, 20, "宋体", 9, kCaption,
+                                {{20, ControlKind::Label, "", 4, 2, 203, 14, 0, "Status"}}};
+  Dialog dlg(t);
+  dlg.Create();
+  dlg.show();
+  QWidget* label = dlg.item(20);
+  const int lineSpacing = label->fontMetrics().lineSpacing();
+  ASSERT_LT(label->height(), 2 * lineSpacing) << "the case needs a label of one line";
+
+  auto darkRows = [&] {
+    const QImage picture = label->grab().toImage();
+    std::set<int> rows;
+    for (int y = 0; y < picture.height(); ++y)
+      for (int x = 0; x < picture.width(); ++x)
+        if (QColor(picture.pixel(x, y)).lightness() < 128) rows.insert(y);
+    return rows;
+  };
+  auto tooltip = [&] {
+    // A tooltip goes away a moment after it is told to.
+    QToolTip::hideText();
+    QTest::qWait(500);
+    QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), label->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(label, &help);
+    return QToolTip::text();
+  };
+
+  const std::string message = "Prompt: the instrument did not answer: no spectrum came, the real-time acquisition is stopped";
+  dlg.setItemText(20, message);
+  EXPECT_EQ(dlg.itemText(20), message);
+  const std::set<int> rows = darkRows();
+  ASSERT_FALSE(rows.empty()) << "nothing drawn";
+  EXPECT_LT(*rows.rbegin(), lineSpacing) << "a second, cut line is drawn below the first";
+  EXPECT_EQ(tooltip().toStdString(), message);
+
+  dlg.setItemText(20, "Position finish");
+  EXPECT_FALSE(darkRows().empty());
+  EXPECT_TRUE(tooltip().isEmpty());
+  QToolTip::hideText();
 }
 
 TEST_F(DialogTest, OnlyUserTabChangesAreReported) {
