@@ -167,6 +167,28 @@ void BM_ClientReadsTheSameRows(benchmark::State& state) {
 }
 BENCHMARK(BM_ClientReadsTheSameRows)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The same rows through ODBC, every cell fetched into a buffer kept from row to row and
+// dropped: the driver's share of a listing, under which the listing cannot go.
+void BM_FetchTheSameRows(benchmark::State& state) {
+  if (!database().ready) return state.SkipWithError("cannot make the bench database");
+  platform::Connection db;
+  if (!db.open("DSN=raman_bench").ok()) return state.SkipWithError("cannot open");
+  std::string cell;
+  for (auto _ : state) {
+    platform::Result r;
+    if (!db.query("select * from data", {}, &r).ok()) return state.SkipWithError("query failed");
+    std::size_t bytes = 0;
+    while (r.next())
+      for (int c = 0; c < r.columnCount(); ++c) {
+        r.swapText(c, cell);
+        bytes += cell.size();
+      }
+    if (!r.status().ok()) return state.SkipWithError(r.status().message().c_str());
+    benchmark::DoNotOptimize(bytes);
+  }
+}
+BENCHMARK(BM_FetchTheSameRows)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // One page of scrolling in the filled list, painted: the work of one scroll step in the window.
 void BM_ScrollListedPage(benchmark::State& state) {
   if (!database().ready) return state.SkipWithError("cannot make the bench database");
@@ -189,5 +211,5 @@ BENCHMARK(BM_ScrollListedPage)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication application(argc, argv);
-  return bench::runWithRatios(argc, argv, {{"BM_ListRecords", "BM_ClientReadsTheSameRows"}});
+  return bench::runWithRatios(argc, argv, {{"BM_ListRecords", "BM_ClientReadsTheSameRows"}, {"BM_FetchTheSameRows", "BM_ClientReadsTheSameRows"}});
 }
