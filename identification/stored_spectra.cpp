@@ -13,10 +13,12 @@ enum Column { kRaman = 0, kId = 1, kName = 2, kImage = 3, kRpath = 4 };
 }  // namespace
 
 int StoredSpectra::parserThreads() {
-  // One batch is being filled and one is the caller's: the rest can be parsed at once.
-  constexpr int kMostAtOnce = static_cast<int>(kBatches) - 2;
+  // Reading a spectrum text costs about twice what fetching its row does, so three parsers keep
+  // up with the reader with one to spare. More only wait, or on a busy machine take processor
+  // time from the reader, which sets the pace.
+  constexpr int kEnoughToKeepUp = 3;
   const int spare = static_cast<int>(std::thread::hardware_concurrency()) - 2;
-  return std::clamp(spare, 1, kMostAtOnce);
+  return std::clamp(spare, 1, kEnoughToKeepUp);
 }
 
 StoredSpectra::~StoredSpectra() {

@@ -7,10 +7,9 @@
 // names is always the one whose spectrum was compared, whatever the record list shows.
 //
 // Fetching the rows from the driver and parsing their spectrum texts are done beside the
-// caller: a reader thread fetches rows in batches of kBatchRows while parser threads, as many as
-// the machine has cores to spare, turn whole batches into intensities, and the caller compares
-// them in query order. Threads meet once per batch, not once per row. At most kRowsAhead rows are
-// in flight, each batch keeping its buffers from one use to the next, so memory stays the same
+// caller: a reader thread fetches rows in batches of kBatchRows while a few parser threads turn
+// whole batches into intensities, and the caller compares them in query order. Threads meet
+// once per batch, not once per row. At most kRowsAhead rows are in flight, each batch keeping its buffers from one use to the next, so memory stays the same
 // whatever the number of rows. The connection belongs to the reader from open() until the rows
 // end or this object is destroyed: run nothing else on it meanwhile.
 
@@ -42,7 +41,7 @@ class StoredSpectra {
   static constexpr std::size_t kRowsAhead = 128;
   static constexpr std::size_t kBatchRows = 16;
   // Parser threads: the machine's hardware threads less the reader's and the caller's, at least
-  // one, and no more than can have a batch to parse at once.
+  // one, and no more than keep up with the reader.
   static int parserThreads();
 
   StoredSpectra() = default;
