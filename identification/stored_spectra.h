@@ -10,8 +10,9 @@
 // caller: a reader thread fetches rows in batches of kBatchRows while a few parser threads turn
 // whole batches into intensities, and the caller compares them in query order. Threads meet
 // once per batch, not once per row. At most kRowsAhead rows are in flight, each batch keeping
-// its buffers from one use to the next, so memory stays the same whatever the number of rows. The connection belongs to the reader from open() until the rows
-// end or this object is destroyed: run nothing else on it meanwhile.
+// its buffers from one use to the next, so memory stays the same whatever the number of rows.
+// The connection belongs to the reader from open() until the rows end or this object is
+// destroyed: run nothing else on it meanwhile.
 
 #include <condition_variable>
 #include <mutex>
