@@ -145,6 +145,18 @@ class LocateTest : public WorkflowTest {
     }
   }
 
+  // The run stored exactly the named shapes' positions and marked exactly their boxes.
+  static void expectAccepted(const std::vector<std::pair<double, double>>& stored, const _bitmap& mark,
+                             const std::set<std::string>& names) {
+    const auto want = expected(names);
+    ASSERT_EQ(stored.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+      EXPECT_DOUBLE_EQ(stored[i].first, want[i].first) << i;
+      EXPECT_DOUBLE_EQ(stored[i].second, want[i].second) << i;
+    }
+    expectMarks(mark, names);
+  }
+
   static constexpr const char* kField = "C://Picture//shapes.bmp";
 };
 
@@ -153,13 +165,7 @@ TEST_F(LocateTest, DefaultLimitsThresholdAndPixelCountDecideTheCells) {
   const auto stored = position(&mark);
   // B is 72 columns wide, F is below the threshold, H has more than 1000 edge pixels.
   const std::set<std::string> accepted = {"A 40x25", "C 55x25", "D 55x45", "E faint", "G striped, 1000 pixels"};
-  const auto want = expected(accepted);
-  ASSERT_EQ(stored.size(), want.size());
-  for (std::size_t i = 0; i < want.size(); ++i) {
-    EXPECT_DOUBLE_EQ(stored[i].first, want[i].first) << i;
-    EXPECT_DOUBLE_EQ(stored[i].second, want[i].second) << i;
-  }
-  expectMarks(mark, accepted);
+  expectAccepted(stored, mark, accepted);
 }
 
 TEST_F(LocateTest, EnteredCellSizesReplaceTheDefaultLimits) {
@@ -174,13 +180,7 @@ TEST_F(LocateTest, EnteredCellSizesReplaceTheDefaultLimits) {
   _bitmap mark;
   const auto stored = position(&mark);
   const std::set<std::string> accepted = {"B 71x25", "C 55x25"};
-  const auto want = expected(accepted);
-  ASSERT_EQ(stored.size(), want.size());
-  for (std::size_t i = 0; i < want.size(); ++i) {
-    EXPECT_DOUBLE_EQ(stored[i].first, want[i].first) << i;
-    EXPECT_DOUBLE_EQ(stored[i].second, want[i].second) << i;
-  }
-  expectMarks(mark, accepted);
+  expectAccepted(stored, mark, accepted);
 }
 
 TEST_F(WorkflowTest, TheCommittedCellPictureIsFoundOnceAtEveryStampedCentre) {
