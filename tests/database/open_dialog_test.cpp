@@ -178,7 +178,9 @@ TEST_P(OpenDialogTest, RefusedConnectionIsReportedWithTheDriversTextAndTheDialog
               std::string::npos)
         << text;
     // The password typed is never part of what is shown.
-    if (!password.empty()) EXPECT_EQ(text.find(password), std::string::npos) << text;
+    if (!password.empty()) {
+      EXPECT_EQ(text.find(password), std::string::npos) << text;
+    }
     EXPECT_EQ(dlg->Status(), "before");
   }
 }

@@ -149,7 +149,9 @@ TEST_P(SearchTest, EachCriterionListsItsRowsThenClosesOrStaysOpenWhenEmpty) {
     EXPECT_EQ(dlg->m_dlgSearch.isVisible(), !found);
     EXPECT_EQ(dlg->m_Database.isOpen(), !found);
     EXPECT_EQ(Dnumber, 7);
-    if (found && dlg->m_ListRecords->itemCount() > 0) EXPECT_EQ(dlg->m_ListRecords->itemText(0, 25), "532");
+    if (found && dlg->m_ListRecords->itemCount() > 0) {
+      EXPECT_EQ(dlg->m_ListRecords->itemText(0, 25), "532");
+    }
   }
 }
 

@@ -66,7 +66,9 @@ class SpectrumFaultTest : public DatabaseWindowTest {
     row.raman = raman ? raman : "";
     row.rpath = "C:\\Spectrum\\" + id + ".txt";
     ASSERT_TRUE(db->insertRow(row).ok()) << id;
-    if (!raman) ASSERT_TRUE(db->clientQuery("update data set Raman = NULL where ID = '" + id + "'"));
+    if (!raman) {
+      ASSERT_TRUE(db->clientQuery("update data set Raman = NULL where ID = '" + id + "'"));
+    }
   }
   void insertBadTexts() {
     for (const BadText& c : badTexts()) insert(c.id, c.raman);

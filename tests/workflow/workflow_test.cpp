@@ -142,11 +142,14 @@ TEST_F(WorkflowTest, FromSpecimenToSpectra) {
     ASSERT_EQ(picture.height, 599);
     // The bracket frame's lower left corner lies 25 pixels left of and 20 below the cell.
     const int cx = columnOf(x), cy = rowOf(y);
-    if (cx >= 25 && cy >= 20) EXPECT_EQ(rgbAt(picture, cx - 25, cy - 20), (std::array<int, 3>{255, 0, 0}));
+    if (cx >= 25 && cy >= 20) {
+      EXPECT_EQ(rgbAt(picture, cx - 25, cy - 20), (std::array<int, 3>{255, 0, 0}));
+    }
     for (auto [ex, ey] : earlierOnField) {
       const bool underCurrentMark = std::abs(ex - cx) <= 25 && std::abs(ey - cy) <= 20;
-      if (ex >= 25 && ey >= 20 && !underCurrentMark)
+      if (ex >= 25 && ey >= 20 && !underCurrentMark) {
         EXPECT_EQ(rgbAt(picture, ex - 25, ey - 20), (std::array<int, 3>{0, 0, 0})) << "row " << row;
+      }
     }
     earlierOnField.emplace_back(cx, cy);
   }
