@@ -38,11 +38,16 @@ void InputDriver::clickAt(QWidget* widget, int dx, int dy) {
 void InputDriver::click(QWidget* widget) { clickAt(widget, widget->width() / 2, widget->height() / 2); }
 
 void InputDriver::typeInto(QWidget* box, const std::string& text) {
+  // A dialog just shown or moved may not be on screen where Qt places it yet; on a busy machine
+  // the keys would otherwise go to whatever window had the focus before.
+  QTest::qWaitForWindowExposed(box->window(), kPatienceMs);
   click(box);
   pressKey("End");
-  if (auto* edit = qobject_cast<QLineEdit*>(box))
+  auto* edit = qobject_cast<QLineEdit*>(box);
+  if (edit)
     for (int i = edit->text().size(); i > 0; --i) pressKey("BackSpace");
   x_.typeText(text);
+  if (edit) QTest::qWaitFor([&] { return edit->text() == QString::fromStdString(text); }, kPatienceMs);
   settle();
 }
 

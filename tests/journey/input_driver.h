@@ -4,6 +4,7 @@
 // and the screen is saved as a picture after each step.
 
 #include <QString>
+#include <QTest>
 #include <string>
 
 #include "platform/window_automation.h"
@@ -29,6 +30,14 @@ class InputDriver {
   void chooseMenu(platform::Dialog& dialog, const QString& menu, const QString& item);
   // Lets the program run for `milliseconds` of real time.
   static void settle(int milliseconds = 120);
+  // Runs the program until `done` holds, for at most kPatienceMs; whether it came to hold.
+  template <class Condition>
+  static bool waitFor(Condition done) {
+    return QTest::qWaitFor(done, kPatienceMs);
+  }
+  // How long a step may take on a busy machine (under the sanitizers, two cores) before it counts
+  // as not having happened.
+  static constexpr int kPatienceMs = 10000;
   // Saves the whole screen as NN-name.png in the journey folder; returns the file's path.
   std::string screenshot(const std::string& name);
 

@@ -67,7 +67,7 @@ TEST_F(JourneyTest, FromSpecimenToSpectraByMouseAndKeyboard) {
   input.typeInto(dlg->m_dlgScell.item(1073), "150");
   input.screenshot("cell-size");
   input.click(dlg->m_dlgScell.item(platform::kIdOk));
-  ASSERT_FALSE(dlg->m_dlgScell.isVisible());
+  ASSERT_TRUE(input.waitFor([&] { return !dlg->m_dlgScell.isVisible(); }));
   EXPECT_EQ(Cell_Number, 150);
 
   input.click(control(res::kIdcVideo));
@@ -80,7 +80,7 @@ TEST_F(JourneyTest, FromSpecimenToSpectraByMouseAndKeyboard) {
   dlg->m_dlgCollNumber.moveTo(300, 200);
   input.typeInto(dlg->m_dlgCollNumber.item(1071), "2");
   input.pressKey("Return");
-  EXPECT_EQ(C_Number, 2);
+  EXPECT_TRUE(input.waitFor([] { return C_Number == 2; })) << "Collection Number is " << C_Number;
 
   input.click(control(res::kIdcPosition));
   ASSERT_TRUE(waitForStatus("Position finish", 60));
@@ -117,7 +117,7 @@ TEST_F(JourneyTest, FromSpecimenToSpectraByMouseAndKeyboard) {
   input.typeInto(dlg->m_dlgDBset.item(res::dbset::kPassword), db->password());
   input.screenshot("database-open");
   input.click(dlg->m_dlgDBset.item(platform::kIdOk));
-  ASSERT_TRUE(dlg->m_Database.isOpen());
+  ASSERT_TRUE(input.waitFor([&] { return dlg->m_Database.isOpen(); }));
 
   // Para > Database Data...: the test parameters; the folder comes from the (scripted) file dialog.
   input.chooseMenu(*dlg, "Para", "Database Data...");
@@ -132,9 +132,10 @@ TEST_F(JourneyTest, FromSpecimenToSpectraByMouseAndKeyboard) {
   input.click(parameters.item(1075));
   input.screenshot("test-parameter");
   input.click(parameters.item(platform::kIdOk));
-  EXPECT_EQ(T_ID, 1);
+  EXPECT_TRUE(input.waitFor([] { return T_ID == 1; })) << "T_ID is " << T_ID;
 
   input.click(control(res::kIdcUpdate));
+  input.waitFor([&] { return dlg->Status().rfind("Prompt: Successful insert", 0) == 0; });
   const int recorded = dlg->m_pageInformation.m_List->itemCount();
   EXPECT_EQ(dlg->Status(), "Prompt: Successful insert " + std::to_string(recorded) + " data");
   EXPECT_EQ(dlg->m_ListRecords->itemCount(), recorded);
