@@ -156,6 +156,9 @@ class CCelvaneDlg : public platform::Dialog, public RecordHost {
   // Identification (svm_identification_commands.cpp): classifies m_dTestSpectrum by the SVM of
   // the library and shows the most probable classes.
   void SvmIdentify();
+  // m_Svm's identification of m_dTestSpectrum on m_Database, run on a thread of its own while
+  // the window is kept painted, with the seconds counted in the status area.
+  identification::SvmIdentification identifyKeepingTheWindowAlive();
 
   // Members, in the order the workstation's data model gives them.
   const char* const* m_hIcon;

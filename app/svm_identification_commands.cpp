@@ -3,11 +3,14 @@
 
 #include "app/celvane_dlg.h"
 
+#include <chrono>
 #include <cstdio>
+#include <future>
 
 #include "acquisition/plot_sequence.h"
 #include "platform/list_control.h"
 #include "platform/picture_control.h"
+#include "platform/progress.h"
 #include "platform/prompts.h"
 #include "settings/spectrum_text.h"
 
@@ -28,8 +31,7 @@ void CCelvaneDlg::SvmIdentify() {
   // Training a changed library takes a while; the prompt stays up meanwhile.
   SetStatus("Prompt: Ongoing test, please wait a moment.");
 
-  const identification::SvmIdentification result =
-      m_Svm.identify(m_Database, m_dTestSpectrum, identification::minimumProbabilitySetting());
+  const identification::SvmIdentification result = identifyKeepingTheWindowAlive();
   if (!result.ok) {
     SetStatus("Prompt: No SVM identification.");
     platform::messageBox(this, result.message);
@@ -61,4 +63,22 @@ void CCelvaneDlg::SvmIdentify() {
   }
   m_Picture->load(best.image);
   SetStatus("Prompt: Finish!");
+}
+
+identification::SvmIdentification CCelvaneDlg::identifyKeepingTheWindowAlive() {
+  // Reading the library's fingerprint takes a moment and training a changed library seconds to
+  // minutes, in one call of the SVM library that cannot stop to let the window paint. So the
+  // identification runs on a thread of its own while this one keeps the window painted and
+  // counts the seconds; commands and timer ticks wait meanwhile, so nothing else reaches the
+  // connection or the model.
+  const double minimum = identification::minimumProbabilitySetting();
+  platform::LongWork work(&m_Progress, "second", 0);
+  std::future<identification::SvmIdentification> pending =
+      std::async(std::launch::async, [this, minimum] { return m_Svm.identify(m_Database, m_dTestSpectrum, minimum); });
+  const auto start = std::chrono::steady_clock::now();
+  while (pending.wait_for(std::chrono::milliseconds(platform::LongWork::kKeepAliveMs)) != std::future_status::ready) {
+    const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
+    work.advance(static_cast<int>(elapsed.count()));
+  }
+  return pending.get();
 }

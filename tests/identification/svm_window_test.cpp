@@ -2,7 +2,9 @@
 // committed cell signals (six cell types, ten replicates each), test spectrum files written by
 // the test with perturbations computed here, scripted file dialogs and message boxes.
 
+#include <QApplication>
 #include <QDialog>
+#include <QProgressBar>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +16,7 @@
 #include "identification/svm_identifier.h"
 #include "platform/paths.h"
 #include "platform/picture_control.h"
+#include "platform/progress.h"
 #include "resources/resource.h"
 #include "settings/spectrum_text.h"
 #include "tests/support/test_database.h"
@@ -309,6 +312,40 @@ TEST_P(SvmWindowTest, TheEuclideanMethodIsUntouchedBySvmSearches) {
   click(res::kIdcIdentify);
   ASSERT_EQ(dlg->m_ListResult->itemCount(), 1);
   EXPECT_EQ(resultRow(0), (std::vector<std::string>{"S9", typeOf(9), "0.000000"}));
+}
+
+// Training a library takes long enough to notice: the window goes on handling its posted events
+// and painting meanwhile, with the status area saying that the test is under way.
+TEST_P(SvmWindowTest, TheWindowIsKeptAliveWhileTheLibraryIsTrained) {
+  // Four copies of the library: a training that takes well over one keep-alive pause.
+  for (int copy = 0; copy < 4; ++copy)
+    for (int file = 1; file <= 60; ++file)
+      insert("S" + std::to_string(file) + "-" + std::to_string(copy), typeOf(file), signalText(file));
+  openDatabase();
+  queueTestFile("measured.txt", textOf(perturbed(9)));
+  platform::LongWork::setKeepAliveInterval(0);
+
+  bool ranDuringWork = false;
+  bool barShown = false;
+  std::string status;
+  QMetaObject::invokeMethod(
+      qApp,
+      [&] {
+        ranDuringWork = platform::LongWork::running();
+        barShown = dlg->m_Progress.bar()->isVisible();
+        status = dlg->Status();
+      },
+      Qt::QueuedConnection);
+  identifyBySvm();
+  QCoreApplication::processEvents();
+  platform::LongWork::setKeepAliveInterval(platform::LongWork::kKeepAliveMs);
+
+  EXPECT_TRUE(ranDuringWork) << "the posted call waited for the identification to end";
+  EXPECT_TRUE(barShown);
+  EXPECT_EQ(status.rfind("Prompt: Ongoing test, please wait a moment. (second ", 0), 0u) << status;
+  EXPECT_EQ(dlg->Status(), "Prompt: Finish!");
+  EXPECT_EQ(resultRow(0)[1], typeOf(9));
+  EXPECT_FALSE(dlg->m_Progress.bar()->isVisible());
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SvmWindowTest, testsupport::allBackends(), testsupport::backendParamName);
