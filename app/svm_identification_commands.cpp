@@ -4,10 +4,10 @@
 #include "app/celvane_dlg.h"
 
 #include <chrono>
-#include <cstdio>
 #include <future>
 
 #include "acquisition/plot_sequence.h"
+#include "imaging/number_text.h"
 #include "platform/list_control.h"
 #include "platform/picture_control.h"
 #include "platform/progress.h"
@@ -16,11 +16,8 @@
 
 namespace {
 
-std::string threeDecimals(double v) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.3f", v);
-  return text;
-}
+// A probability with three decimals and a decimal point, whatever the desktop's locale.
+std::string threeDecimals(double v) { return celvane::fixedText(v, 3); }
 
 }  // namespace
 
