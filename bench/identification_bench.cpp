@@ -23,6 +23,7 @@
 #include "bench/reference_ratio.h"
 #include "identification/nearest_spectrum.h"
 #include "identification/stored_spectra.h"
+#include "bench/bench_library.h"
 #include "platform/odbc.h"
 #include "settings/spectrum_text.h"
 
@@ -30,14 +31,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kProject = fs::path(__FILE__).parent_path().parent_path();
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using benchlib::countRows;
+using benchlib::kProject;
+using benchlib::readFile;
 
 constexpr int kMillion = 1000000;
 // Bytes a stored spectrum takes in the database file, with some room to spare.
@@ -47,28 +43,13 @@ fs::path benchFolder() { return fs::temp_directory_path() / "celvane-identificat
 fs::path databaseFile(int rows) { return benchFolder() / ("spectra-" + std::to_string(rows) + ".db"); }
 std::string dataSource(int rows) { return "bench" + std::to_string(rows); }
 
-// One odbc.ini of our own for every size (unixODBC reads ODBCINI once, before the first connect).
 void writeOdbcIni() {
-  static bool written = false;
-  if (written) return;
-  fs::create_directories(benchFolder());
-  const fs::path ini = benchFolder() / "odbc.ini";
-  std::ofstream out(ini);
-  for (int rows : {10000, 100000, kMillion})
-    out << "[" << dataSource(rows) << "]\nDriver = SQLite3\nDatabase = " << databaseFile(rows).string()
-        << "\nStepAPI = 1\n\n";
-  out.close();
-  setenv("ODBCINI", ini.c_str(), 1);
-  written = true;
+  std::vector<std::pair<std::string, fs::path>> sources;
+  for (int rows : {10000, 100000, kMillion}) sources.emplace_back(dataSource(rows), databaseFile(rows));
+  benchlib::useSqliteDataSources(benchFolder(), sources);
 }
 
 std::string connectString(int rows) { return "ODBC;server=127.0.0.1;DSN=" + dataSource(rows) + ";UID=root;PWD="; }
-
-long long countRows(platform::Connection& db) {
-  platform::Result r;
-  if (!db.query("select count(*) from data", {}, &r).ok() || !r.next()) return -1;
-  return std::atoll(r.text(0).c_str());
-}
 
 // Makes sure the database of `rows` stored spectra exists; returns false (with the reason in
 // `error`) when it cannot be built.

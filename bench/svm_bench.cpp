@@ -21,6 +21,7 @@
 #include "identification/library_fingerprint.h"
 #include "identification/svm_identifier.h"
 #include "identification/svm_library_model.h"
+#include "bench/bench_library.h"
 #include "platform/odbc.h"
 #include "settings/spectrum_text.h"
 
@@ -28,15 +29,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kProject = fs::path(__FILE__).parent_path().parent_path();
+using benchlib::countRows;
+using benchlib::kProject;
+using benchlib::readFile;
 constexpr int kFilePoints = 1581;
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 fs::path benchFolder() { return fs::temp_directory_path() / "celvane-svm-bench"; }
 fs::path databaseFile(int rows) { return benchFolder() / ("library-" + std::to_string(rows) + ".db"); }
@@ -44,23 +40,9 @@ std::string dataSource(int rows) { return "svmbench" + std::to_string(rows); }
 std::string connectString(int rows) { return "DSN=" + dataSource(rows); }
 
 void writeOdbcIni() {
-  static bool written = false;
-  if (written) return;
-  fs::create_directories(benchFolder());
-  const fs::path ini = benchFolder() / "odbc.ini";
-  std::ofstream out(ini);
-  for (int rows : {1000, 10000})
-    out << "[" << dataSource(rows) << "]\nDriver = SQLite3\nDatabase = " << databaseFile(rows).string()
-        << "\nStepAPI = 1\n\n";
-  out.close();
-  setenv("ODBCINI", ini.c_str(), 1);
-  written = true;
-}
-
-long long countRows(platform::Connection& db) {
-  platform::Result r;
-  if (!db.query("select count(*) from data", {}, &r).ok() || !r.next()) return -1;
-  return std::atoll(r.text(0).c_str());
+  std::vector<std::pair<std::string, fs::path>> sources;
+  for (int rows : {1000, 10000}) sources.emplace_back(dataSource(rows), databaseFile(rows));
+  benchlib::useSqliteDataSources(benchFolder(), sources);
 }
 
 bool ensureLibrary(int rows, std::string* error) {
