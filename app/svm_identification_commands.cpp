@@ -4,6 +4,7 @@
 #include "app/celvane_dlg.h"
 
 #include <chrono>
+#include <exception>
 #include <future>
 
 #include "acquisition/plot_sequence.h"
@@ -71,7 +72,16 @@ identification::SvmIdentification CCelvaneDlg::identifyKeepingTheWindowAlive() {
   const double minimum = identification::minimumProbabilitySetting();
   platform::LongWork work(&m_Progress, "second", 0);
   std::future<identification::SvmIdentification> pending =
-      std::async(std::launch::async, [this, minimum] { return m_Svm.identify(m_Database, m_dTestSpectrum, minimum); });
+      std::async(std::launch::async, [this, minimum] {
+        // Nothing thrown on the worker may leave the handler: it becomes the search's message.
+        try {
+          return m_Svm.identify(m_Database, m_dTestSpectrum, minimum);
+        } catch (const std::exception& e) {
+          identification::SvmIdentification failed;
+          failed.message = std::string("The SVM identification failed: ") + e.what();
+          return failed;
+        }
+      });
   const auto start = std::chrono::steady_clock::now();
   while (pending.wait_for(std::chrono::milliseconds(platform::LongWork::kKeepAliveMs)) != std::future_status::ready) {
     const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);

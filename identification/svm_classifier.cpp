@@ -133,6 +133,5 @@ bool SvmClassifier::load(const std::string& path) {
   return true;
 }
 
-double SvmClassifier::gamma() const { return model_ ? model_->param.gamma : 0; }
 
 }  // namespace identification

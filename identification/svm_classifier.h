@@ -38,9 +38,6 @@ class SvmClassifier final : public Classifier {
   // Forgets the model held.
   void clear();
 
-  // The kernel's gamma of the model held (0 when none).
-  double gamma() const;
-
  private:
   SvmOptions options_;
   svm_model* model_ = nullptr;

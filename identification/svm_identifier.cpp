@@ -1,7 +1,9 @@
 #include "identification/svm_identifier.h"
 
 #include <cctype>
+#include <charconv>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 namespace identification {
@@ -37,9 +39,11 @@ std::string nearestRamanText(platform::Connection& db, const ClassMatch& match) 
 double minimumProbabilitySetting() {
   const char* text = std::getenv(kMinimumProbabilityVariable);
   if (!text || !*text) return kDefaultMinimumProbability;
-  char* end = nullptr;
-  const double value = std::strtod(text, &end);
-  if (*end != '\0' || !(value >= 0 && value <= 1)) return kDefaultMinimumProbability;
+  // from_chars, not strtod: "0.7" means the same whatever the desktop's locale.
+  const char* end = text + std::strlen(text);
+  double value = 0;
+  const auto [stop, error] = std::from_chars(text, end, value);
+  if (error != std::errc() || stop != end || !(value >= 0 && value <= 1)) return kDefaultMinimumProbability;
   return value;
 }
 

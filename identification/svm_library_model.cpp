@@ -119,7 +119,12 @@ SvmLibraryModel::TrainResult SvmLibraryModel::train(const RowSource& source) {
     sample.insert(sample.end(), preprocessed.begin() + static_cast<std::ptrdiff_t>(n * kComparedPoints),
                   preprocessed.begin() + static_cast<std::ptrdiff_t>((n + 1) * kComparedPoints));
   }
-  components_.fit(sample, fitRows, kComparedPoints, kSvmComponents);
+  // Spectra that do not vary at all (every stored text the same, or empty) leave no direction
+  // to tell the classes by.
+  if (!components_.fit(sample, fitRows, kComparedPoints, kSvmComponents)) {
+    clear();
+    return {Outcome::kTrainingFailed, "The SVM could not be trained: the stored spectra do not differ."};
+  }
 
   std::vector<std::vector<double>> features(count);
   std::vector<int> labels(count);
@@ -131,7 +136,7 @@ SvmLibraryModel::TrainResult SvmLibraryModel::train(const RowSource& source) {
   std::string error;
   if (!classifier_.train(features, labels, static_cast<int>(classNames_.size()), &error)) {
     clear();
-    return {Outcome::kDatabaseError, "The SVM could not be trained: " + error};
+    return {Outcome::kTrainingFailed, "The SVM could not be trained: " + error};
   }
   for (std::size_t n = 0; n < count; ++n) rows_[n].features = std::move(features[n]);
   fingerprint_ = fingerprint.result();

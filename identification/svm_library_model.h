@@ -39,7 +39,7 @@ struct ClassMatch {
 
 class SvmLibraryModel {
  public:
-  enum class Outcome { kTrained, kDatabaseError, kTooFewClasses, kSingleRowClass };
+  enum class Outcome { kTrained, kDatabaseError, kTooFewClasses, kSingleRowClass, kTrainingFailed };
   struct TrainResult {
     Outcome outcome = Outcome::kTrained;
     std::string message;  // for the user; empty when trained
@@ -60,7 +60,6 @@ class SvmLibraryModel {
   bool trained() const { return classifier_.trained(); }
   // The fingerprint of the library as it was read for training.
   const LibraryFingerprint& fingerprint() const { return fingerprint_; }
-  const std::vector<std::string>& classNames() const { return classNames_; }
   std::size_t rowCount() const { return rows_.size(); }
 
   // Every class for the first kComparedPoints intensities of `test`, most probable first (on

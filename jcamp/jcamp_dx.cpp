@@ -11,6 +11,9 @@ namespace {
 
 // Lines of the file are at most this long ("lines of 80 characters or fewer").
 constexpr std::size_t kMaxLine = 80;
+// Values one table line may give once its repeat counts are expanded: far more than any spectrum
+// holds, and little enough to keep a lying count from filling memory.
+constexpr double kMostValuesPerLine = 1 << 20;
 
 std::string shortest(double v) {
   char text[32];
@@ -184,8 +187,14 @@ std::optional<std::vector<Token>> tokens(std::string_view s, std::string* error)
         *error = "a repeat count (DUP) with no value before it";
         return std::nullopt;
       }
-      const int count = static_cast<int>(compressedNumber(d, s.substr(i + 1), &used));
-      for (int k = 1; k < count; ++k) out.push_back(out.back());
+      // A repeat count is bounded before anything is repeated: one line of a file must not ask
+      // for more values than any spectrum holds.
+      const double count = compressedNumber(d, s.substr(i + 1), &used);
+      if (!(count >= 1 && count + static_cast<double>(out.size()) <= kMostValuesPerLine)) {
+        *error = "a repeat count (DUP) out of range";
+        return std::nullopt;
+      }
+      for (int k = 1; k < static_cast<int>(count); ++k) out.push_back(out.back());
       i += 1 + used;
     } else if (std::optional<double> v = affnNumber(s.substr(i), &used)) {
       out.push_back({*v, Form::kAbsolute});
@@ -234,6 +243,7 @@ std::optional<Fault> readXyData(const Record& table, const Scale& scale, Spectru
     std::string error;
     std::optional<std::vector<Token>> values = tokens(text, &error);
     if (!values) return Fault{line.number, error};
+    if (values->empty()) return Fault{line.number, "a table line holds no value"};
     if (values->front().form != Form::kAbsolute)
       return Fault{line.number, "a table line must begin with its abscissa"};
     if (values->size() < 2) return Fault{line.number, "a table line holds no ordinate"};

@@ -6,17 +6,15 @@
 // under the threshold (CELVANE_SVM_MIN_PROBABILITY). A file that cannot be read gives a message
 // on stderr and a non-zero exit status; the others are still identified.
 
-#include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "database/connection_settings.h"
 #include "identification/euclidean_search.h"
 #include "identification/svm_identifier.h"
+#include "imaging/number_text.h"
 #include "platform/odbc.h"
 #include "settings/spectrum_text.h"
 
@@ -96,12 +94,6 @@ std::string csv(const std::string& field) {
   return quoted + "\"";
 }
 
-std::string formatted(const char* format, double v) {
-  char text[64];
-  std::snprintf(text, sizeof text, format, v);
-  return text;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -147,7 +139,7 @@ int main(int argc, char** argv) {
         return kExitDatabase;
       }
       std::cout << csv(file) << ',' << csv(match.record.id) << ',' << csv(match.record.name) << ','
-                << formatted("%f", match.distance) << '\n';
+                << celvane::fixedText(match.distance) << '\n';
     } else {
       const identification::SvmIdentification result = svm.identify(db, test.data(), threshold);
       if (!result.ok) {
@@ -157,7 +149,7 @@ int main(int argc, char** argv) {
       const identification::ClassMatch& best = result.classes.front();
       std::cout << csv(file) << ',' << csv(result.noMatch ? std::string() : best.id) << ','
                 << csv(result.noMatch ? identification::kNoMatch : best.name) << ','
-                << formatted("%.3f", best.probability) << '\n';
+                << celvane::fixedText(best.probability, 3) << '\n';
     }
     std::cout.flush();
   }
