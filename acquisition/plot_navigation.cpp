@@ -77,14 +77,6 @@ QPointF PlotNavigator::valueAt(QPointF pos) const {
           axisY_->max() - fy * (axisY_->max() - axisY_->min())};
 }
 
-QPointF PlotNavigator::pixelOf(QPointF value) const {
-  const QRectF plot = view_->chart()->plotArea();
-  const double fx = (value.x() - axisX_->min()) / (axisX_->max() - axisX_->min());
-  const double fy = (axisY_->max() - value.y()) / (axisY_->max() - axisY_->min());
-  const QPointF c(plot.left() + fx * plot.width(), plot.top() + fy * plot.height());
-  return view_->viewportTransform().map(view_->chart()->mapToScene(c));
-}
-
 void PlotNavigator::zoomAbout(QPointF value, double factor) {
   if (!(factor > 0.0) || !std::isfinite(factor)) return;
   const AxisRange x{axisX_->min(), axisX_->max()};

@@ -49,8 +49,6 @@ class PlotNavigator : public QObject {
 
   // The value under viewport pixel `pos` (outside the plot area too, by extension).
   QPointF valueAt(QPointF pos) const;
-  // The viewport pixel of value `value`.
-  QPointF pixelOf(QPointF value) const;
 
   // Scales both spans by `factor` (below 1 zooms in) keeping `value` where it is.
   void zoomAbout(QPointF value, double factor);

@@ -142,8 +142,6 @@ double SimulatedInstrument::Axis::at(std::int64_t now) const {
 
 SimulatedInstrument::SimulatedInstrument(InstrumentHost* host) : host_(host ? host : &noHost()) {}
 
-void SimulatedInstrument::setHost(InstrumentHost* host) { host_ = host ? host : &noHost(); }
-
 void SimulatedInstrument::newSlide(std::uint64_t slideSeed) {
   slideSeed_ = slideSeed;
   acquisitions_ = 0;

@@ -55,7 +55,6 @@ class SimulatedInstrument : public InstrumentBackend {
 
   // `host` may be null (nothing under the laser, no plot) and must outlive the instrument.
   explicit SimulatedInstrument(InstrumentHost* host = nullptr);
-  void setHost(InstrumentHost* host);
 
   const InstrumentSettings& settings() const { return settings_; }
   void setSettings(const InstrumentSettings& settings) { settings_ = settings; }

@@ -53,6 +53,10 @@ std::string cannotWriteMessage(const std::string& folder, const std::string& con
 
 namespace {
 
+std::string pictureProblemMessage(const std::string& picture, const std::string& problem) {
+  return "Prompt: the field picture " + picture + " cannot be read: " + problem;
+}
+
 // Ends a positioning run that cannot go on, keeping everything stored so far.
 bool stopPositioning(CCelvaneDlg& dlg, const std::string& status) {
   dlg.m_nRunState = RUN_IDLE;
@@ -68,6 +72,8 @@ bool positioningStep(CCelvaneDlg& dlg) {
   if (f < 0 || f >= kMaxFields) return stopPositioning(dlg, "Prompt: no such field of view");
   if (dlg.m_strImagePath.empty() || !platform::fileExists(dlg.m_strImagePath))
     return stopPositioning(dlg, "Prompt: no field picture yet: press \"  Video    start\" first");
+  if (const std::string problem = _bitmap::fileProblem(dlg.m_strImagePath); !problem.empty())
+    return stopPositioning(dlg, pictureProblemMessage(dlg.m_strImagePath, problem));
   if (!acquisition::ensureWritableFolder(kMarkFolder))
     return stopPositioning(dlg, cannotWriteMessage(kMarkFolder, "the positioning run is stopped"));
   if (f + 1 < fields && !acquisition::ensureWritableFolder(kPictureFolder))
@@ -123,7 +129,13 @@ void CCelvaneDlg::OnBnClickedLocation2() {
     SetStatus("Prompt: no field picture yet: press \"  Video    start\" first");
     return;
   }
-  m_Bitmap.Load_bmp(image);
+  // A picture refused on load (damaged since it was written) has nothing to detect in.
+  if (m_Bitmap.Load_bmp(image) == 0) {
+    m_CellPoints.clear();
+    m_dCellCount = 0;
+    SetStatus(workflow::pictureProblemMessage(image, _bitmap::fileProblem(image)));
+    return;
+  }
   // Gray, edges, threshold and the one-pixel frame removed, in one pass.
   m_Bitmap.toEdgeMask(kEdgeThreshold);
 

@@ -46,11 +46,12 @@ QPrinter& workstationPrinter() {
   return printer;
 }
 
-void paintPage(QPrinter& printer, const Printout& printout) {
+// False when the printer cannot be drawn on (gone, or a PDF file that cannot be written).
+bool paintPage(QPrinter& printer, const Printout& printout) {
   QPainter painter;
-  if (!painter.begin(&printer)) return;
+  if (!painter.begin(&printer)) return false;
   paintPrintout(painter, printer, printout);
-  painter.end();
+  return painter.end();
 }
 
 }  // namespace
@@ -113,7 +114,11 @@ bool printRequest(Dialog* owner, PrintMode mode, const Printout* printout) {
     return painted;
   }
   if (!printDialogs().print(printer, parent)) return false;
-  paintPage(printer, *printout);
+  if (!paintPage(printer, *printout)) {
+    const QString target = printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
+    messageBox(owner, "The spectrum could not be printed on " + target.toStdString() + ".");
+    return false;
+  }
   return true;
 }
 

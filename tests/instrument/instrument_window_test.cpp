@@ -215,6 +215,20 @@ TEST_F(InstrumentWindowTest, PreviewDrawsThePageAndNothingShownMeansNothingToPri
   EXPECT_TRUE(fs::exists(pdf));
 }
 
+// A printer that cannot be drawn on (here a PDF file in a folder that does not exist) is reported,
+// not taken for a printed page.
+TEST_F(InstrumentWindowTest, APrintThatCannotBeWrittenIsReported) {
+  const fs::path pdf = scratch_ / "no such folder" / "printed.pdf";
+  auto dialogs = std::make_shared<platform::ScriptedPrintDialogs>(pdf.string());
+  auto previous = platform::setPrintDialogs(dialogs);
+  open(writeFile("p.txt", "1\t2\r\n2\t3\r\n"));
+  command(res::kIdFilePrint);
+  platform::setPrintDialogs(previous);
+  EXPECT_FALSE(fs::exists(pdf));
+  ASSERT_EQ(prompts->messages.size(), 1u);
+  EXPECT_EQ(prompts->messages[0].text, "The spectrum could not be printed on " + pdf.string() + ".");
+}
+
 TEST_F(InstrumentWindowTest, TheStageTourTakesTheTimeItsMovesNeed) {
   acquisition::InstrumentSettings s;
   s.stageSpeedMmPerS = 0.125;  // 0.125 um per ms

@@ -3,9 +3,11 @@
 // folders that cannot be written and an instrument that does not answer.
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 
 #include "acquisition/instrument_wait.h"
+#include "platform/paths.h"
 #include "resources/resource.h"
 #include "workflow_fixture.h"
 
@@ -95,6 +97,22 @@ TEST_F(WorkflowTest, RunsStartedOutOfOrderStopWithAPrompt) {
   tickUntil("never", 1);
   EXPECT_EQ(dlg->m_nRunState, RUN_FINISHED);
   EXPECT_EQ(instrument->count("MoveMotor"), 0);
+}
+
+// A field picture damaged after it was written (cut short here) is refused by the loader: the run
+// says so and stores no positions, rather than detecting in an empty image.
+TEST_F(WorkflowTest, ADamagedFieldPictureStopsThePositioningWithItsReason) {
+  setCellNumber(20);
+  click(res::kIdcVideo);
+  const std::string picture = dlg->m_strImagePath;
+  std::filesystem::resize_file(platform::toHostPath(picture), 100);
+  setCollectionNumber(1);
+  click(res::kIdcPosition);
+  tickUntil("never", 3);
+  EXPECT_EQ(dlg->Status().rfind("Prompt: the field picture " + picture + " cannot be read: ", 0), 0u) << dlg->Status();
+  EXPECT_EQ(dlg->m_dCellCount, 0);
+  EXPECT_TRUE(dlg->m_CellPoints.empty());
+  EXPECT_TRUE(filesIn("Mark").empty());
 }
 
 TEST_F(WorkflowTest, FilesOfAnEarlierRunAreNeverReplaced) {
