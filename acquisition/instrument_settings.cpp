@@ -3,6 +3,7 @@
 #include <charconv>
 #include <optional>
 
+#include "imaging/number_text.h"
 #include "platform/settings_store.h"
 
 namespace acquisition {
@@ -22,12 +23,6 @@ std::optional<T> stored(const char* key) {
   auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
   if (error != std::errc() || end != text->data() + text->size()) return std::nullopt;
   return value;
-}
-
-std::string number(double v) {
-  char text[32];
-  auto [end, error] = std::to_chars(text, text + sizeof text, v);
-  return std::string(text, error == std::errc() ? end : text);
 }
 
 }  // namespace
@@ -54,11 +49,11 @@ InstrumentSettings loadInstrumentSettings() {
 }
 
 bool saveInstrumentSettings(const InstrumentSettings& s) {
-  return platform::writeSetting(kIntegration, number(s.integrationTimeS)) &&
-         platform::writeSetting(kSpeed, number(s.stageSpeedMmPerS)) &&
+  return platform::writeSetting(kIntegration, celvane::shortestText(s.integrationTimeS)) &&
+         platform::writeSetting(kSpeed, celvane::shortestText(s.stageSpeedMmPerS)) &&
          platform::writeSetting(kDetector, s.detectorModel ? "1" : "0") &&
          platform::writeSetting(kSeed, std::to_string(s.seed)) &&
-         platform::writeSetting(kLaser, number(s.laserWavelengthNm));
+         platform::writeSetting(kLaser, celvane::shortestText(s.laserWavelengthNm));
 }
 
 }  // namespace acquisition

@@ -32,12 +32,6 @@ constexpr const char* kDateLabel = "LONGDATE";
 
 std::int64_t nowMs() { return platform::clock().steadyMilliseconds(); }
 
-std::string number(double v) {
-  char text[32];
-  auto [end, error] = std::to_chars(text, text + sizeof text, v);
-  return std::string(text, error == std::errc() ? end : text);
-}
-
 std::optional<double> numberIn(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
@@ -60,8 +54,8 @@ std::string longDate(std::int64_t seconds) {
 jcamp::Spectrum toJcamp(const SpectrumData& s) {
   jcamp::Spectrum j;
   j.title = s.name;
-  if (s.laserWavelengthNm > 0) j.records.emplace_back(kLaserLabel, number(s.laserWavelengthNm));
-  if (s.integrationTimeS > 0) j.records.emplace_back(kIntegrationLabel, number(s.integrationTimeS));
+  if (s.laserWavelengthNm > 0) j.records.emplace_back(kLaserLabel, celvane::shortestText(s.laserWavelengthNm));
+  if (s.integrationTimeS > 0) j.records.emplace_back(kIntegrationLabel, celvane::shortestText(s.integrationTimeS));
   if (s.acquiredAt > 0) j.records.emplace_back(kDateLabel, longDate(s.acquiredAt));
   for (const auto& entry : s.info) j.records.push_back(entry);
   j.x = s.x;

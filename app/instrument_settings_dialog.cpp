@@ -1,19 +1,13 @@
 #include "app/instrument_settings_dialog.h"
 
-#include <charconv>
 #include <string>
 
 #include "app/workflow_steps.h"
+#include "imaging/number_text.h"
 #include "platform/prompts.h"
 #include "resources/templates.h"
 
 namespace {
-
-std::string number(double v) {
-  char text[32];
-  auto [end, error] = std::to_chars(text, text + sizeof text, v);
-  return std::string(text, error == std::errc() ? end : text);
-}
 
 }  // namespace
 
@@ -26,8 +20,8 @@ InstrumentSettingsDialog::InstrumentSettingsDialog(acquisition::SimulatedInstrum
 void InstrumentSettingsDialog::open() {
   if (!isCreated()) Create();
   const acquisition::InstrumentSettings& s = instrument_.settings();
-  setItemText(kIntegrationTimeBox, number(s.integrationTimeS));
-  setItemText(kStageSpeedBox, number(s.stageSpeedMmPerS));
+  setItemText(kIntegrationTimeBox, celvane::shortestText(s.integrationTimeS));
+  setItemText(kStageSpeedBox, celvane::shortestText(s.stageSpeedMmPerS));
   setChecked(kDetectorModelCheck, s.detectorModel);
   setItemText(kSeedBox, std::to_string(s.seed));
   show();

@@ -33,4 +33,10 @@ std::string generalText(double value) {
 
 void appendGeneralText(std::string& out, double value) { append(out, value, std::chars_format::general); }
 
+std::string shortestText(double value) {
+  char text[kLongestText];
+  const std::to_chars_result written = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, written.ptr);
+}
+
 }  // namespace celvane

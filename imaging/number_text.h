@@ -17,4 +17,8 @@ std::string generalText(double value);
 // The same, appended to `out`.
 void appendGeneralText(std::string& out, double value);
 
+// The shortest text that reads back as exactly `value` ("532.06", "0.1", "1e+300"), as settings
+// and instrument files keep numbers.
+std::string shortestText(double value);
+
 }  // namespace celvane

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <optional>
 
+#include "imaging/number_text.h"
+
 namespace jcamp {
 namespace {
 
@@ -14,12 +16,6 @@ constexpr std::size_t kMaxLine = 80;
 // Values one table line may give once its repeat counts are expanded: far more than any spectrum
 // holds, and little enough to keep a lying count from filling memory.
 constexpr double kMostValuesPerLine = 1 << 20;
-
-std::string shortest(double v) {
-  char text[32];
-  auto [end, error] = std::to_chars(text, text + sizeof text, v);
-  return error == std::errc() ? std::string(text, end) : std::string("0");
-}
 
 // Record values are one line: a line end inside would start a new record.
 std::string oneLine(std::string s) {
@@ -270,8 +266,8 @@ std::optional<Fault> readXyData(const Record& table, const Scale& scale, Spectru
     const std::size_t index = s.y.size() - (previousEndedInDif ? 1 : 0);
     const double expected = *scale.firstX + static_cast<double>(index) * delta;
     if (std::abs(lineX - expected) > std::max(std::abs(delta) * 0.5, 1e-9 * std::max(1.0, std::abs(expected))))
-      return Fault{line.number, "the abscissa " + shortest(lineX) + " is not that of point " +
-                                    std::to_string(index + 1) + " (" + shortest(expected) + ")"};
+      return Fault{line.number, "the abscissa " + celvane::shortestText(lineX) + " is not that of point " +
+                                    std::to_string(index + 1) + " (" + celvane::shortestText(expected) + ")"};
     for (double y : ys) s.y.push_back(y * scale.yFactor);
     previousEndedInDif = values->back().form == Form::kDifference;
   }
@@ -365,21 +361,21 @@ std::string write(const Spectrum& s) {
   const auto [minY, maxY] = std::minmax_element(s.y.begin(), s.y.begin() + static_cast<long>(n));
   put("XFACTOR", "1");
   put("YFACTOR", "1");
-  put("FIRSTX", shortest(s.x.front()));
-  put("LASTX", shortest(s.x[n - 1]));
+  put("FIRSTX", celvane::shortestText(s.x.front()));
+  put("LASTX", celvane::shortestText(s.x[n - 1]));
   put("NPOINTS", std::to_string(n));
-  put("FIRSTY", shortest(s.y.front()));
-  put("MINX", shortest(*minX));
-  put("MAXX", shortest(*maxX));
-  put("MINY", shortest(*minY));
-  put("MAXY", shortest(*maxY));
+  put("FIRSTY", celvane::shortestText(s.y.front()));
+  put("MINX", celvane::shortestText(*minX));
+  put("MAXX", celvane::shortestText(*maxX));
+  put("MINY", celvane::shortestText(*minY));
+  put("MAXY", celvane::shortestText(*maxY));
   if (evenlySpaced(std::vector<double>(s.x.begin(), s.x.begin() + static_cast<long>(n)))) {
     put("XYDATA", "(X++(Y..Y))");
     std::size_t i = 0;
     while (i < n) {
-      std::string line = shortest(s.x[i]);
+      std::string line = celvane::shortestText(s.x[i]);
       do {
-        const std::string y = shortest(s.y[i]);
+        const std::string y = celvane::shortestText(s.y[i]);
         if (line.size() + 1 + y.size() > kMaxLine && line.find(' ') != std::string::npos) break;
         line += ' ';
         line += y;
@@ -389,7 +385,7 @@ std::string write(const Spectrum& s) {
     }
   } else {
     put("XYPOINTS", "(XY..XY)");
-    for (std::size_t i = 0; i < n; ++i) out += shortest(s.x[i]) + ", " + shortest(s.y[i]) + "\r\n";
+    for (std::size_t i = 0; i < n; ++i) out += celvane::shortestText(s.x[i]) + ", " + celvane::shortestText(s.y[i]) + "\r\n";
   }
   put("END", "");
   return out;
@@ -503,7 +499,7 @@ ReadResult read(std::string_view text) {
     return fail(f->line, f->error);
   if (s.y.empty()) return fail(table->line, "the data table holds no point");
   if (scale.nPoints && static_cast<std::size_t>(*scale.nPoints) != s.y.size())
-    return fail(records.back().line, "##NPOINTS= says " + shortest(*scale.nPoints) + " points but the table holds " +
+    return fail(records.back().line, "##NPOINTS= says " + celvane::shortestText(*scale.nPoints) + " points but the table holds " +
                                          std::to_string(s.y.size()));
   result.ok = true;
   return result;

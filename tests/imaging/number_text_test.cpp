@@ -36,4 +36,16 @@ TEST(NumberTextTest, FixedAndGeneralTextsAreThoseOfPrintfInTheCLocale) {
   EXPECT_EQ(line, "x0.5");
 }
 
+// The shortest text that reads back to the same double: as many digits as that takes, no more.
+TEST(NumberTextTest, ShortestTextHasJustTheDigitsThatReadBackExactly) {
+  const struct {
+    double value;
+    const char* text;
+  } cases[] = {
+      {532.06, "532.06"}, {0.1, "0.1"}, {1.0, "1"}, {-2.5, "-2.5"}, {1e300, "1e+300"},
+      {0.1 + 0.2, "0.30000000000000004"}, {1234567.0, "1234567"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(celvane::shortestText(c.value), c.text) << c.text;
+}
+
 }  // namespace
