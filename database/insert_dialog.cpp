@@ -108,11 +108,12 @@ void CInsert::OnBnClickedRaman() {
   Change(*chosen);
   setItemText(ids::kRaman, m_strPath);
 
-  DB_ID = itemInt(ids::kProjectId);
+  // The key box is taken over only for the update itself; a file that cannot be stored leaves
+  // the editor's key as it was.
+  const std::string key = std::to_string(itemInt(ids::kProjectId));
   static const std::string kUpdateRaman = "update data set Raman = ? where ID = ?";
   const std::size_t accepted =
-      test1 ? spectrumBytesAccepted(test1->recordDatabase(), kUpdateRaman, {"", keyText()})
-            : kMaxSpectrumFileBytes;
+      test1 ? spectrumBytesAccepted(test1->recordDatabase(), kUpdateRaman, {"", key}) : kMaxSpectrumFileBytes;
   std::string text;
   const ReadOutcome read = readSpectrumFile(*chosen, &text, accepted);
   if (read != ReadOutcome::kRead) {
@@ -120,6 +121,7 @@ void CInsert::OnBnClickedRaman() {
     return;
   }
   m_strRamanText = std::move(text);
+  DB_ID = itemInt(ids::kProjectId);
   if (run(kUpdateRaman, {m_strRamanText, keyText()}, "The spectrum could not be stored in the record"))
     setStatus("Prompt: Successful updata raman data");
 }

@@ -190,6 +190,16 @@ std::string firstValue(Session& session, const std::string& sql) {
 // failed; a trivial statement tells.
 bool connectionDead(Session& session) { return firstValue(session, "select 1") != "1"; }
 
+// A failed statement as the caller gets it: marked as a lost connection when it was one. Errors
+// of the statement itself (data, constraint, syntax: SQLSTATE classes 21, 22, 23, 42 ...) say
+// the link works, so only a link error (class 08) or a general one (HY, S1, or none) is checked.
+Status failedStatement(Session& session, const Status& s) {
+  const std::string& state = s.sqlState();
+  const bool mayBeTheLink = state.empty() || state.rfind("08", 0) == 0 || state.rfind("HY", 0) == 0 ||
+                            state.rfind("S1", 0) == 0;
+  return mayBeTheLink && connectionDead(session) ? s.lostConnection() : s;
+}
+
 // MariaDB keeps the limit per session, in seconds (0: none); it ends a statement waiting for a
 // lock as well as a long-running one.
 Status applyServerTimeout(Session& session) {
@@ -204,7 +214,7 @@ Status run(Session& session, const std::string& sql, const std::vector<Value>& p
   if (!session.connected) return Status::error(kNotOpen);
   auto statement = std::make_shared<Statement>();
   Status s = odbc_detail::allocate(SQL_HANDLE_STMT, session.dbc, &statement->handle);
-  if (!s.ok()) return connectionDead(session) ? s.lostConnection() : s;
+  if (!s.ok()) return failedStatement(session, s);
   const Handle& stmt = statement->handle;
 
   s = check(SQLSetStmtAttr(stmt.get(), SQL_ATTR_CURSOR_TYPE,
@@ -224,7 +234,7 @@ Status run(Session& session, const std::string& sql, const std::vector<Value>& p
 
   s = check(SQLExecDirect(stmt.get(), sqlText(sql), static_cast<SQLINTEGER>(sql.size())), stmt,
             "SQLExecDirect");
-  if (!s.ok()) return connectionDead(session) ? s.lostConnection() : s;
+  if (!s.ok()) return failedStatement(session, s);
   // The bindings point into this frame's buffers; drop them before it ends.
   SQLFreeStmt(stmt.get(), SQL_RESET_PARAMS);
 

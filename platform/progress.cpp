@@ -54,7 +54,6 @@ void RunProgress::show(const std::string& text, int done, int total) {
   // give back at the end.
   if (!shown_ || current != shownText_) ownText_ = current;
   done_ = done;
-  total_ = total;
   shownText_ = text;
   if (total > 0) {
     bar_->setRange(0, total);

@@ -45,7 +45,6 @@ class RunProgress {
 
   bool shown() const { return shown_; }
   int done() const { return done_; }
-  int total() const { return total_; }
   // The status line's text now.
   std::string statusText() const;
   QProgressBar* bar() const { return bar_; }
@@ -55,7 +54,7 @@ class RunProgress {
   int statusId_ = 0;
   QProgressBar* bar_ = nullptr;  // owned by the dialog's window
   bool shown_ = false;
-  int done_ = 0, total_ = 0;
+  int done_ = 0;
   std::string ownText_;    // the program's text the progress covers
   std::string shownText_;  // the progress text on the status line
 };
