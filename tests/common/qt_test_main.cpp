@@ -61,9 +61,13 @@ int main(int argc, char** argv) {
   // tree stays clean.
   const std::filesystem::path project = std::filesystem::current_path();
   const std::filesystem::path work = root.string() + "-cwd";
+  // A folder of this name is left over from an earlier process of the same number that did not
+  // end cleanly; its link may point at a project folder that is gone.
+  std::error_code staleError;
+  std::filesystem::remove_all(work, staleError);
   std::filesystem::create_directories(work);
   std::error_code linkError;
-  if (std::filesystem::exists(project / "data") && !std::filesystem::exists(work / "data"))
+  if (std::filesystem::exists(project / "data"))
     std::filesystem::create_directory_symlink(project / "data", work / "data", linkError);
   std::filesystem::current_path(work);
 
