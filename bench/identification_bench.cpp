@@ -1,6 +1,8 @@
 // Identification against 10,000, 100,000 and 1,000,000 stored 1581-line spectra on the SQLite
 // default (StepAPI=1), beside the time the sqlite3 command-line client takes to read the same
-// Raman column, with their ratio, and the spectrum-text reading on its own.
+// Raman column, with their ratio, and the spectrum-text reading on its own. Memory is told twice:
+// the peak resident size, which counts the pages of the database file SQLite maps, and the peak
+// of the program's own (anonymous) memory, sampled every 4096 rows.
 //
 // The databases are built once, outside the timed loops, in <temp>/celvane-identification-bench,
 // from the committed cell signals (data/rm_signal), and reused by later runs. The million-spectra
@@ -11,6 +13,7 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -133,6 +136,16 @@ double peakRssMiB() {
   return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
+// The program's own memory now, without the mapped database file's pages that the resident size
+// also counts (RssAnon of /proc/self/status), in MiB; 0 where the system does not say.
+double anonymousMiB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("RssAnon:", 0) == 0) return std::strtod(line.c_str() + 8, nullptr) / 1024.0;
+  return 0;
+}
+
 // What the main window's identification does per query: every row's intensities compared, the
 // nearest row's record fields kept.
 void BM_Identify(benchmark::State& state) {
@@ -145,6 +158,7 @@ void BM_Identify(benchmark::State& state) {
   if (platform::Status s = db.open(connectString(rows)); !s.ok()) return state.SkipWithError(s.message().c_str());
   std::vector<double> reference(identification::kComparedPoints);
   int compared = 0;
+  double peakAnonymous = 0;
   const double cpuBefore = processCpuMs();
   for (auto _ : state) {
     identification::NearestSpectrum nearest;
@@ -155,7 +169,7 @@ void BM_Identify(benchmark::State& state) {
     while (stored.next(reference.data())) {
       nearest.offer(n, identification::euclideanDistance(test.data(), reference.data()));
       if (nearest.bestIndex() == n) best = stored.takeRecord();
-      ++n;
+      if (++n % 4096 == 0) peakAnonymous = std::max(peakAnonymous, anonymousMiB());
     }
     if (!stored.status().ok()) return state.SkipWithError(stored.status().message().c_str());
     compared = n;
@@ -164,6 +178,7 @@ void BM_Identify(benchmark::State& state) {
   state.counters["rows"] = compared;
   state.counters["all_threads_cpu_ms"] = (processCpuMs() - cpuBefore) / static_cast<double>(state.iterations());
   state.counters["peak_rss_MiB"] = peakRssMiB();
+  state.counters["peak_anon_MiB"] = peakAnonymous;
 }
 BENCHMARK(BM_Identify)->Arg(10000)->Arg(100000)->Arg(kMillion)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 

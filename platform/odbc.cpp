@@ -91,6 +91,14 @@ constexpr SQLULEN kLoginTimeoutSeconds = 15;
 // SQLDriverConnect takes the length of the connection string as an SQLSMALLINT: a longer string
 // would wrap to a small or negative length, and the driver would read a part of it or past it.
 constexpr size_t kMaxConnectStringBytes = std::numeric_limits<SQLSMALLINT>::max();
+// How much of an SQLite database file is read through a memory map rather than with a read
+// call per page: the whole file, up to what the library allows (SQLite clamps the request to its
+// build's limit, 2 GB on Debian). A scan of the stored spectra spends about half its time
+// copying pages out of the kernel otherwise. The mapped pages are the file's page cache: they
+// count in the program's resident size but are not its own memory, and the system reclaims them.
+// The cost: a disk failing under the map ends the program with SIGBUS instead of failing a
+// statement.
+constexpr long long kSqliteMapBytes = 1LL << 40;
 // Room beyond a column's previous length that its first piece asks for: values a little longer
 // than the row before still come in one SQLGetData.
 constexpr size_t kSlack = 64;
@@ -465,8 +473,13 @@ Status Connection::open(const std::string& connectString) {
 
   SQLCHAR dbms[64] = {};
   SQLSMALLINT dbmsLength = 0;
-  s.mariaDb = SQL_SUCCEEDED(SQLGetInfo(s.dbc.get(), SQL_DBMS_NAME, dbms, sizeof dbms, &dbmsLength)) &&
-              std::string(reinterpret_cast<const char*>(dbms)) == "MariaDB";
+  const std::string product =
+      SQL_SUCCEEDED(SQLGetInfo(s.dbc.get(), SQL_DBMS_NAME, dbms, sizeof dbms, &dbmsLength))
+          ? reinterpret_cast<const char*>(dbms)
+          : "";
+  s.mariaDb = product == "MariaDB";
+  // Only speed depends on it: a library that refuses keeps reading through the kernel.
+  if (product == "SQLite") runDirect(s, "PRAGMA mmap_size = " + std::to_string(kSqliteMapBytes));
   if (s.mariaDb) {
     status = applyServerTimeout(s);
     if (!status.ok()) {

@@ -42,6 +42,14 @@ TEST_P(ConnectionTest, OpensWithTheFrameworkStyleString) {
   }
 }
 
+TEST_P(ConnectionTest, SqliteDatabaseFileIsReadThroughAMemoryMap) {
+  // SQLite's default is no map at all; servers have no such setting.
+  if (GetParam() != Backend::kSqlite) GTEST_SKIP() << "a setting of SQLite's";
+  Connection c;
+  ASSERT_TRUE(c.open(db_->connectString()).ok());
+  EXPECT_GT(std::stoll(firstText(c, "PRAGMA mmap_size")), 0);
+}
+
 struct OpenFailure {
   const char* name;
   // Prepares the fixture (an extra data source, say) and returns the connection string.
