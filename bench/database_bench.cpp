@@ -3,7 +3,7 @@
 // contrast, the same rows read by sqlite3's own command-line client. Also the cost of scrolling
 // the filled list by a page and painting it, which is what keeps the window responsive.
 //
-// Counters: rows listed, growth of the resident set while listing (MB) and the bytes of text the
+// Counters: rows listed, growth of the program's own resident memory while listing (MB) and the bytes of text the
 // list holds (MB), so that memory can be compared with the data itself.
 
 #include <QApplication>
@@ -20,7 +20,6 @@
 #include <fstream>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 #include "bench/reference_ratio.h"
 #include "database/record_host.h"
@@ -36,11 +35,13 @@ namespace {
 constexpr int kRecords = 10000;
 constexpr int kLines = 1581;
 
+// The program's own resident memory (RssAnon): the pages of the database file that SQLite maps
+// count in the resident set too, but they are the file's page cache, not memory the listing takes.
 long residentKilobytes() {
-  std::ifstream statm("/proc/self/statm");
-  long pages = 0, resident = 0;
-  statm >> pages >> resident;
-  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("RssAnon:", 0) == 0) return std::strtol(line.c_str() + 8, nullptr, 10);
+  return 0;
 }
 
 std::string spectrum(int seed) {
@@ -135,7 +136,8 @@ void BM_ListRecords(benchmark::State& state) {
     host.recordList().deleteAllItems();
     const long before = residentKilobytes();
     const ListingOutcome outcome = listRecords(host, Listing::kFull);
-    // The first listing fills an empty process heap: its growth is the memory the listing takes.
+    // The first listing of the program fills an empty heap: its growth, in the first repetition,
+    // is the memory the listing takes. Later ones partly reuse what an earlier listing freed.
     growthMb = std::max(growthMb, (residentKilobytes() - before) / 1024.0);
     rows = outcome.rows;
   }
@@ -149,7 +151,7 @@ void BM_ListRecords(benchmark::State& state) {
   // Memory the listing took per byte of text it holds.
   state.counters["memory_ratio"] = heldMb > 0 ? growthMb / heldMb : 0;
 }
-BENCHMARK(BM_ListRecords)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ListRecords)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
 
 void BM_ClientReadsTheSameRows(benchmark::State& state) {
   if (!database().ready) return state.SkipWithError("cannot make the bench database");
@@ -165,7 +167,7 @@ void BM_ClientReadsTheSameRows(benchmark::State& state) {
   }
   state.counters["output_MB"] = bytes / (1024.0 * 1024.0);
 }
-BENCHMARK(BM_ClientReadsTheSameRows)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ClientReadsTheSameRows)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
 
 // The same rows through ODBC, every cell fetched into a buffer kept from row to row and
 // dropped: the driver's share of a listing, under which the listing cannot go.
@@ -187,7 +189,7 @@ void BM_FetchTheSameRows(benchmark::State& state) {
     benchmark::DoNotOptimize(bytes);
   }
 }
-BENCHMARK(BM_FetchTheSameRows)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FetchTheSameRows)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
 
 // One page of scrolling in the filled list, painted: the work of one scroll step in the window.
 void BM_ScrollListedPage(benchmark::State& state) {

@@ -2,11 +2,14 @@
 // Benchmarks measured against a reference in the same run: a console reporter that remembers the
 // real time of every run and, at the end, prints each measured benchmark beside its reference
 // with their ratio (below 1 is faster than the reference). A pair is matched on everything but
-// the function name, so BM_Identify/10000 is set beside BM_ClientReadsRaman/10000.
+// the function name, so BM_Identify/10000 is set beside BM_ClientReadsRaman/10000. A benchmark
+// run with repetitions is represented by the median of its repetitions' times, so that one run
+// disturbed by another program on a shared machine does not decide the ratio.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -29,7 +32,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const Run& run : runs) {
       if (run.error_occurred || run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
       BenchmarkNameParts parts{run.run_name.function_name, rest(run.run_name)};
-      seconds_[parts] = run.real_accumulated_time / static_cast<double>(run.iterations);
+      seconds_[parts].push_back(run.real_accumulated_time / static_cast<double>(run.iterations));
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -38,15 +41,16 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::Finalize();
     bool header = false;
     for (const ReferencePair& pair : pairs_) {
-      for (const auto& [parts, seconds] : seconds_) {
+      for (const auto& [parts, times] : seconds_) {
         if (parts.first != pair.measured) continue;
         const auto reference = seconds_.find({pair.reference, parts.second});
         if (reference == seconds_.end()) continue;
-        if (!header) std::printf("\n%-48s %12s %12s %8s\n", "measured / reference", "ms", "ref ms", "ratio");
+        if (!header) std::printf("\n%-48s %12s %12s %8s %5s\n", "measured / reference", "ms", "ref ms", "ratio", "runs");
         header = true;
+        const double seconds = median(times), referenceSeconds = median(reference->second);
         const std::string name = pair.measured + parts.second + " / " + pair.reference;
-        std::printf("%-48s %12.2f %12.2f %8.2f\n", name.c_str(), seconds * 1e3, reference->second * 1e3,
-                    seconds / reference->second);
+        std::printf("%-48s %12.2f %12.2f %8.2f %5zu\n", name.c_str(), seconds * 1e3, referenceSeconds * 1e3,
+                    seconds / referenceSeconds, times.size());
       }
     }
     std::fflush(stdout);
@@ -64,8 +68,15 @@ class RatioReporter : public benchmark::ConsoleReporter {
     return r;
   }
 
+  static double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+  }
+
   std::vector<ReferencePair> pairs_;
-  std::map<BenchmarkNameParts, double> seconds_;
+  // Seconds per iteration of every run of a benchmark, one entry per repetition.
+  std::map<BenchmarkNameParts, std::vector<double>> seconds_;
 };
 
 // The body of a benchmark program's main: every benchmark that the command line selects, then
