@@ -41,11 +41,10 @@ inline std::uint64_t digitBytes(std::uint64_t w) {
   return atLeast0 & ~above9 & ~w & kHighBits;
 }
 
-// The number whose up to eight digits are the low `count` bytes of d (digit values 0..9, the
-// most significant first), by the usual pairwise combination: pairs, then fours, then eight.
-inline std::uint64_t eightDigits(std::uint64_t d, int count) {
-  if (count == 0) return 0;
-  d <<= 8 * (8 - count);  // leading zeros in front
+// The number whose eight digits are the bytes of d (digit values 0..9, the most significant in
+// the lowest byte, leading zeros as zero bytes), by the usual pairwise combination: pairs, then
+// fours, then eight.
+inline std::uint64_t eightDigitsAligned(std::uint64_t d) {
   d = d * 10 + (d >> 8);
   return (((d & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
           (((d >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >>
@@ -53,6 +52,36 @@ inline std::uint64_t eightDigits(std::uint64_t d, int count) {
 }
 
 inline std::uint64_t lowBytes(int n) { return n >= 8 ? ~0ull : (1ull << (8 * n)) - 1; }
+
+// kLowBytes[n]: the low n bytes set.
+inline constexpr std::uint64_t kLowBytes[] = {0, 0xFF, 0xFFFF, 0xFFFFFF, 0xFFFFFFFF, 0xFFFFFFFFFF, 0xFFFFFFFFFFFF, 0xFFFFFFFFFFFFFF};
+// kMoveToTop[n]: the factor that moves the low n bytes of a word to its top (a multiply is a
+// left shift that, unlike the shift, also moves nothing at all: n = 0 gives 0).
+inline constexpr std::uint64_t kMoveToTop[] = {0, 1ull << 56, 1ull << 48, 1ull << 40, 1ull << 32, 1ull << 24, 1ull << 16, 1ull << 8};
+
+// The value of the number in the low n bytes of w (n < 8), all of them digits and points, at
+// most one of them a point, at byte `point` (n when there is none), negated when `negative`.
+// Without a branch, and with tables in place of shifts by a variable amount, which cost more
+// than a load on common processors: this runs once per line of every stored spectrum.
+inline double wordNumberValue(std::uint64_t w, int n, int point, bool negative) {
+  // An ASCII digit's low four bits are its value; masking (unlike subtracting '0') cannot borrow
+  // from the next byte.
+  std::uint64_t digits = w & (kEachByte * 0x0F);
+  // The digits after the point move down a byte over it; without a point nothing moves.
+  const std::uint64_t before = kLowBytes[point];
+  digits = (digits & before) | ((digits >> 8) & ~before);
+  const int hasPoint = point < n;
+  const int count = n - hasPoint;
+  const int fraction = n - point - hasPoint;
+  // The count digits right-aligned in the word, zeros in front; what followed the number is
+  // moved out.
+  const std::uint64_t whole = eightDigitsAligned(digits * kMoveToTop[count]);
+  // Negated as an integer, so that -0 comes out as plain 0, as the plain scan gives it; a
+  // negative quotient is the positive one negated, as division rounds symmetrically.
+  const auto magnitude = static_cast<std::int64_t>(whole);
+  const std::int64_t sign = -static_cast<std::int64_t>(negative);
+  return static_cast<double>((magnitude ^ sign) - sign) / kPowersOfTen[fraction];
+}
 
 // The common case of spectrum text in one step without a branch per character: a number of at
 // most eight digits and points, at most one of them a point, followed by some other character
@@ -66,21 +95,8 @@ inline bool shortNumber(const char* p, bool negative, double* value, std::size_t
   const int n = std::countr_zero(others) / 8;
   const std::uint64_t pointsIn = points & lowBytes(n);
   if (pointsIn & (pointsIn - 1)) return false;  // two or more points
-  // An ASCII digit's low four bits are its value; masking (unlike subtracting '0') cannot borrow
-  // from the next byte.
-  std::uint64_t digits = w & (kEachByte * 0x0F);
-  int count = n, fraction = 0;
-  if (pointsIn) {
-    const int k = std::countr_zero(pointsIn) / 8;
-    digits = (digits & lowBytes(k)) | ((digits >> 8) & ~lowBytes(k));  // the point taken out
-    count = n - 1;
-    fraction = n - k - 1;
-  }
-  const std::uint64_t whole = eightDigits(digits & lowBytes(count), count);
   *length = static_cast<std::size_t>(n);
-  if (whole == 0) return *value = 0, true;
-  const double v = static_cast<double>(whole);
-  *value = (negative ? -v : v) / kPowersOfTen[fraction];
+  *value = wordNumberValue(w, n, std::countr_zero(pointsIn | (0x80ull << (8 * n))) / 8, negative);
   return true;
 }
 
