@@ -80,7 +80,7 @@ void Scell::OnBnClickedOk() {
     const bool size = box.pixelsPerMicrometre > 0;
     bool ok = false;
     const int entered = itemInt(box.id, &ok);
-    const int largest = size ? largestMicrometres(box.pixelsPerMicrometre) : std::numeric_limits<int>::max();
+    const int largest = size ? largestMicrometres(box.pixelsPerMicrometre) : kMaxCellNumber;
     if ((!ok && startsWithNumber(itemText(box.id))) || entered > largest) {
       platform::messageBox(this, std::string(box.label) + " must be a whole number from 0 to " + std::to_string(largest) +
                                      (size ? " micrometres." : "."));

@@ -24,6 +24,10 @@ extern int Dnumber;        // number of records counted by the last full or conn
 constexpr int kMaxFields = 10;
 // The positions stored per field.
 constexpr int kMaxPositionsPerField = 200;
+// The cells a new specimen may have. Each holds its own copy of a 1600-point signal (25 KB), and
+// 20,000 footprints of 34 x 20 pixels already cover the 6000 x 1500 slide one and a half times:
+// more would only hide each other, and a number near the int limit would take terabytes.
+constexpr int kMaxCellNumber = 20000;
 
 // Puts every setting back to its start value (for tests; the program starts with them so).
 void resetSettings();

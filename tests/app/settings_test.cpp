@@ -114,6 +114,7 @@ TEST_F(SettingsDialogTest, CellSizeOkConvertsMicrometresToPixels) {
 TEST_F(SettingsDialogTest, CellSizesWhosePixelsDoNotFitAreRefusedAndTheDialogStaysOpen) {
   // The largest heights and widths keep their pixel counts within a 32-bit int (2147483647):
   // 596523235 x 3.6 = 2147483646 and 330382099 x 6.5 = 2147483643.5; one micrometre more does not.
+  // The cell number stops at 20,000 cells, which cover the slide one and a half times.
   const struct {
     int box;
     const char* text;
@@ -125,7 +126,8 @@ TEST_F(SettingsDialogTest, CellSizesWhosePixelsDoNotFitAreRefusedAndTheDialogSta
       {1070, "596523235", true, &H_Max, 2147483646}, {1072, "330382100", false, &W_Max, 0},
       {1072, "330382099", true, &W_Max, 2147483643}, {1069, "99999999999", false, &H_Min, 0},
       {1071, " -99999999999", false, &W_Min, 0},    {1073, "2147483648", false, &Cell_Number, 0},
-      {1073, "2147483647", true, &Cell_Number, 2147483647},
+      {1073, "2147483647", false, &Cell_Number, 0}, {1073, "20001", false, &Cell_Number, 0},
+      {1073, "20000", true, &Cell_Number, 20000},
   };
   Scell& d = dlg->m_dlgScell;
   for (const auto& c : cases) {
@@ -144,7 +146,7 @@ TEST_F(SettingsDialogTest, CellSizesWhosePixelsDoNotFitAreRefusedAndTheDialogSta
       EXPECT_TRUE(d.isVisible()) << c.text;
       ASSERT_EQ(prompts->messages.size(), 1u) << c.text;
       EXPECT_NE(prompts->messages[0].text.find(c.box == 1069 || c.box == 1070 ? "596523235"
-                                               : c.box == 1073               ? "2147483647"
+                                               : c.box == 1073               ? "from 0 to 20000."
                                                                              : "330382099"),
                 std::string::npos)
           << prompts->messages[0].text;
