@@ -95,11 +95,16 @@ void readPoints(std::string_view text, double* x, double* y, int points) {
   const char* p = text.data();
   const char* const end = p + text.size();
   bool tabsLeft = true;
-  const auto rule = [&](int i) { p = readPoint(p, end, tabsLeft, wantX ? x + i : nullptr, wantY ? y + i : nullptr); };
+  // Where point i goes; no offset is applied to a null pointer.
+  const auto xAt = [x](int i) { return wantX ? x + i : nullptr; };
+  const auto yAt = [y](int i) { return wantY ? y + i : nullptr; };
+  const auto rule = [&](int i) { p = readPoint(p, end, tabsLeft, xAt(i), yAt(i)); };
   int i = 0;
   if constexpr (std::endian::native == std::endian::little) {
-    for (; i < points && end - p >= kSlack; ++i)
-      if (!readOrdinaryLine<wantX, wantY>(p, x + i, y + i)) rule(i);
+    // Lines starting before fastEnd have kSlack bytes of text (none do in a shorter text).
+    const char* const fastEnd = end - p >= kSlack ? end - kSlack + 1 : p;
+    for (; i < points && p < fastEnd; ++i)
+      if (!readOrdinaryLine<wantX, wantY>(p, xAt(i), yAt(i))) rule(i);
   }
   for (; i < points && p != end; ++i) rule(i);
   for (; i < points; ++i) {
