@@ -54,10 +54,13 @@ inline std::uint64_t eightDigitsAligned(std::uint64_t d) {
 inline std::uint64_t lowBytes(int n) { return n >= 8 ? ~0ull : (1ull << (8 * n)) - 1; }
 
 // kLowBytes[n]: the low n bytes set.
-inline constexpr std::uint64_t kLowBytes[] = {0, 0xFF, 0xFFFF, 0xFFFFFF, 0xFFFFFFFF, 0xFFFFFFFFFF, 0xFFFFFFFFFFFF, 0xFFFFFFFFFFFFFF};
+inline constexpr std::uint64_t kLowBytes[] = {0,           0xFF,           0xFFFF,
+                                              0xFFFFFF,    0xFFFFFFFF,     0xFFFFFFFFFF,
+                                              0xFFFFFFFFFFFF, 0xFFFFFFFFFFFFFF};
 // kMoveToTop[n]: the factor that moves the low n bytes of a word to its top (a multiply is a
 // left shift that, unlike the shift, also moves nothing at all: n = 0 gives 0).
-inline constexpr std::uint64_t kMoveToTop[] = {0, 1ull << 56, 1ull << 48, 1ull << 40, 1ull << 32, 1ull << 24, 1ull << 16, 1ull << 8};
+inline constexpr std::uint64_t kMoveToTop[] = {0,          1ull << 56, 1ull << 48, 1ull << 40,
+                                               1ull << 32, 1ull << 24, 1ull << 16, 1ull << 8};
 
 // The value of the number in the low n bytes of w (n < 8), all of them digits and points, at
 // most one of them a point, at byte `point` (n when there is none), negated when `negative`.

@@ -43,13 +43,15 @@ inline LineClasses classifyLineWords(const char* p) {
 // The same classes, sixteen bytes at a time.
 inline LineClasses classifyLineVector(const char* p) {
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  const auto bits = [](__m128i flags) { return static_cast<std::uint32_t>(_mm_movemask_epi8(flags)); };
+  const auto bits = [](__m128i flags) {
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(flags));
+  };
   const __m128i points = _mm_cmpeq_epi8(v, _mm_set1_epi8('.'));
   // Digits are the bytes that land on 0..9 once '0' is taken off (modulo 256).
   const __m128i offset = _mm_sub_epi8(v, _mm_set1_epi8('0'));
   const __m128i digits = _mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8(9)), offset);
-  return {bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('\t'))), bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))), bits(points),
-          bits(_mm_or_si128(digits, points))};
+  return {bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('\t'))), bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))),
+          bits(points), bits(_mm_or_si128(digits, points))};
 }
 #endif
 

@@ -36,8 +36,8 @@ Points readByTheRule(std::string_view text, int points) {
     } else {
       lineEnd = text.find("\r\n", tab + 1);
       out.x[i] = stringToNumber(text.substr(0, tab));
-      out.y[i] = stringToNumber(text.substr(tab + 1, lineEnd == std::string_view::npos ? std::string_view::npos
-                                                                                      : lineEnd - tab - 1));
+      const std::size_t yLength = lineEnd == std::string_view::npos ? std::string_view::npos : lineEnd - tab - 1;
+      out.y[i] = stringToNumber(text.substr(tab + 1, yLength));
     }
     text = lineEnd == std::string_view::npos ? std::string_view{} : text.substr(lineEnd + 2);
   }
@@ -82,20 +82,21 @@ TEST(SpectrumTextTest, UnusualLinesAnywhereReadAsTheRuleReadsThem) {
       "1\t2 \r\n",             "1\t2\r\r\n",            "1\t2\r\n\n",             "\r\n",
       "\n",                    "\t\r\n",                "1\t+5\r\n",              "1\t2\r",
       "123456789012345\t1.5\r\n", "12345678901234\t9\r\n", "1234567890123456\t7\r\n", "1\t9999999.\r\n",
-      "5\t0000001\r\n",        "1\t1e3\r\n",            "\xff\t\x80\r\n",         std::string_view("1\t2\0\r\n", 6).data(),
+      "5\t0000001\r\n",        "1\t1e3\r\n",            "\xff\t\x80\r\n",         "1\t2\x01\r\n",
       "12345678901234567890123456789012345678901234567890123456789012345678901234567890\t1\r\n",
       "1\t12345678901234567890123456789012345678901234567890123456789012345678901234567890\r\n",
   };
   for (const char* line : lines) {
     for (int before = 0; before < 20; ++before) {
       std::string prefix;
-      for (int k = 0; k < before; ++k) prefix += std::string(k % 3, '1') + std::to_string(k) + "\t" + std::to_string(k * 3) + ".5\r\n";
+      for (int k = 0; k < before; ++k)
+        prefix += std::string(k % 3, '1') + std::to_string(k) + "\t" + std::to_string(k * 3) + ".5\r\n";
       const std::string text = prefix + line + ordinaryLines(8, before);
       SCOPED_TRACE(testing::Message() << '"' << text << '"');
       for (int points : {before, before + 1, before + 3, before + 9, before + 12}) expectAsTheRule(text, points);
     }
   }
-  // The embedded NUL above is cut by the C string; here it is whole.
+  // A NUL, which a C string cannot hold.
   expectAsTheRule(std::string("1\t2\0\r\n", 6) + ordinaryLines(8, 0), 9);
 }
 
@@ -145,9 +146,10 @@ TEST(SpectrumTextTest, RandomTextsReadAsTheRuleReadsThem) {
       std::string line = number() + "\t" + number() + "\r\n";
       if (pick(8) == 0) {
         const auto at = static_cast<std::size_t>(pick(static_cast<int>(line.size())));
+        const char c = alphabet[static_cast<std::size_t>(pick(static_cast<int>(alphabet.size())))];
         switch (pick(3)) {
-          case 0: line[at] = alphabet[static_cast<std::size_t>(pick(static_cast<int>(alphabet.size())))]; break;
-          case 1: line.insert(at, 1, alphabet[static_cast<std::size_t>(pick(static_cast<int>(alphabet.size())))]); break;
+          case 0: line[at] = c; break;
+          case 1: line.insert(at, 1, c); break;
           default: line.erase(at, 1);
         }
       }
