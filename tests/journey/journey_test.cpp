@@ -127,8 +127,9 @@ TEST_F(JourneyTest, FromSpecimenToSpectraByMouseAndKeyboard) {
   input.typeInto(parameters.item(1072), "1");
   input.typeInto(parameters.item(1077), "7");
   input.typeInto(parameters.item(1076), "E. coli");
-  // The file dialog hands back a Windows path of its own form, with backslashes.
-  prompts->fileAnswers.push_back(platform::toWindowsPath(platform::toHostPath(spectrumFile)));
+  // A file dialog hands back a Windows path of its own form, with backslashes.
+  const std::string spectrumFileAsChosen = platform::toWindowsPath(platform::toHostPath(spectrumFile));
+  prompts->fileAnswers.push_back(spectrumFileAsChosen);
   input.click(parameters.item(1075));
   input.screenshot("test-parameter");
   input.click(parameters.item(platform::kIdOk));
@@ -149,7 +150,7 @@ TEST_F(JourneyTest, FromSpecimenToSpectraByMouseAndKeyboard) {
   // Analysis: the nearest stored spectrum to the first measured cell's is its own record.
   clickTab(dlg->m_Tab1, 0);
   input.click(control(res::kIdcEuclidean));
-  prompts->fileAnswers.push_back(spectrumFile);
+  prompts->fileAnswers.push_back(spectrumFileAsChosen);
   input.click(control(res::kIdcIdentify));
   EXPECT_EQ(dlg->Status(), "Prompt: Finish!");
   ASSERT_EQ(dlg->m_ListResult->itemCount(), 1);
