@@ -43,6 +43,16 @@ inline void useSqliteDataSources(const fs::path& folder, const std::vector<std::
   written = true;
 }
 
+// The program's own resident memory in KiB (RssAnon of /proc/self/status), 0 where the system
+// does not say. The resident size also counts the pages of a database file SQLite maps, which
+// are the file's page cache, not memory the program takes.
+inline long anonymousKiB() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("RssAnon:", 0) == 0) return std::strtol(line.c_str() + 8, nullptr, 10);
+  return 0;
+}
+
 // Rows of the table `data`, -1 when it cannot be counted.
 inline long long countRows(platform::Connection& db) {
   platform::Result r;

@@ -3,8 +3,8 @@
 // contrast, the same rows read by sqlite3's own command-line client. Also the cost of scrolling
 // the filled list by a page and painting it, which is what keeps the window responsive.
 //
-// Counters: rows listed, growth of the program's own resident memory while listing (MB) and the bytes of text the
-// list holds (MB), so that memory can be compared with the data itself.
+// Counters: rows listed, growth of the program's own resident memory while listing (MB) and the
+// bytes of text the list holds (MB), so that memory can be compared with the data itself.
 
 #include <QApplication>
 #include <QImage>
@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/bench_library.h"
 #include "bench/reference_ratio.h"
 #include "database/record_host.h"
 #include "database/record_listing.h"
@@ -34,15 +35,6 @@ namespace {
 
 constexpr int kRecords = 10000;
 constexpr int kLines = 1581;
-
-// The program's own resident memory (RssAnon): the pages of the database file that SQLite maps
-// count in the resident set too, but they are the file's page cache, not memory the listing takes.
-long residentKilobytes() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind("RssAnon:", 0) == 0) return std::strtol(line.c_str() + 8, nullptr, 10);
-  return 0;
-}
 
 std::string spectrum(int seed) {
   std::string text;
@@ -134,11 +126,11 @@ void BM_ListRecords(benchmark::State& state) {
   int rows = 0;
   for (auto _ : state) {
     host.recordList().deleteAllItems();
-    const long before = residentKilobytes();
+    const long before = benchlib::anonymousKiB();
     const ListingOutcome outcome = listRecords(host, Listing::kFull);
     // The first listing of the program fills an empty heap: its growth, in the first repetition,
     // is the memory the listing takes. Later ones partly reuse what an earlier listing freed.
-    growthMb = std::max(growthMb, (residentKilobytes() - before) / 1024.0);
+    growthMb = std::max(growthMb, (benchlib::anonymousKiB() - before) / 1024.0);
     rows = outcome.rows;
   }
   std::size_t held = 0;

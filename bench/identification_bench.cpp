@@ -136,16 +136,6 @@ double peakRssMiB() {
   return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-// The program's own memory now, without the mapped database file's pages that the resident size
-// also counts (RssAnon of /proc/self/status), in MiB; 0 where the system does not say.
-double anonymousMiB() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("RssAnon:", 0) == 0) return std::strtod(line.c_str() + 8, nullptr) / 1024.0;
-  return 0;
-}
-
 // What the main window's identification does per query: every row's intensities compared, the
 // nearest row's record fields kept.
 void BM_Identify(benchmark::State& state) {
@@ -169,7 +159,7 @@ void BM_Identify(benchmark::State& state) {
     while (stored.next(reference.data())) {
       nearest.offer(n, identification::euclideanDistance(test.data(), reference.data()));
       if (nearest.bestIndex() == n) best = stored.takeRecord();
-      if (++n % 4096 == 0) peakAnonymous = std::max(peakAnonymous, anonymousMiB());
+      if (++n % 4096 == 0) peakAnonymous = std::max(peakAnonymous, benchlib::anonymousKiB() / 1024.0);
     }
     if (!stored.status().ok()) return state.SkipWithError(stored.status().message().c_str());
     compared = n;

@@ -51,8 +51,6 @@ inline std::uint64_t eightDigitsAligned(std::uint64_t d) {
          32;
 }
 
-inline std::uint64_t lowBytes(int n) { return n >= 8 ? ~0ull : (1ull << (8 * n)) - 1; }
-
 // kLowBytes[n]: the low n bytes set.
 inline constexpr std::uint64_t kLowBytes[] = {0,           0xFF,           0xFFFF,
                                               0xFFFFFF,    0xFFFFFFFF,     0xFFFFFFFFFF,
@@ -96,7 +94,7 @@ inline bool shortNumber(const char* p, bool negative, double* value, std::size_t
   const std::uint64_t others = ~(digitBytes(w) | points) & kHighBits;
   if (others == 0) return false;  // the number may go on past these eight bytes
   const int n = std::countr_zero(others) / 8;
-  const std::uint64_t pointsIn = points & lowBytes(n);
+  const std::uint64_t pointsIn = points & kLowBytes[n];
   if (pointsIn & (pointsIn - 1)) return false;  // two or more points
   *length = static_cast<std::size_t>(n);
   *value = wordNumberValue(w, n, std::countr_zero(pointsIn | (0x80ull << (8 * n))) / 8, negative);

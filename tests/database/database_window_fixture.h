@@ -24,6 +24,9 @@ inline void writeFile(const std::string& path, const std::string& bytes) {
   std::ofstream(host, std::ios::binary) << bytes;
 }
 
+// The Test Parameter dialog's boxes.
+constexpr int kWorkspaceBox = 1073, kStartIdBox = 1072, kProjectBox = 1077, kNameBox = 1076;
+
 // Presses button `id` of `dialog` as a user would.
 inline void press(platform::Dialog& dialog, int id) {
   auto* button = qobject_cast<QAbstractButton*>(dialog.item(id));
@@ -58,6 +61,20 @@ class DatabaseWindowTest : public MainWindowTest, public ::testing::WithParamInt
   void openDatabase() {
     openWith(db->dataSourceName(), db->password());
     ASSERT_TRUE(dlg->m_Database.isOpen()) << messagesText();
+  }
+
+  // The Test Parameter dialog filled in and confirmed; the folder chosen through its "....."
+  // button by picking a file inside it.
+  void setTestParameters(const std::string& workspace, int startId, int project, const std::string& name,
+                         const std::string& fileInFolder) {
+    Tparameter& t = dlg->m_dlgTparameter;
+    t.setItemText(kWorkspaceBox, workspace);
+    t.setItemInt(kStartIdBox, startId);
+    t.setItemInt(kProjectBox, project);
+    t.setItemText(kNameBox, name);
+    prompts->fileAnswers.push_back(fileInFolder);
+    press(t, 1075);
+    press(t, platform::kIdOk);
   }
 
   // A mouse click on cell (row, column) of the record list.

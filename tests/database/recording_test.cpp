@@ -15,7 +15,6 @@ namespace {
 using testsupport::Backend;
 
 // The Test Parameter dialog's boxes.
-constexpr int kWorkspaceBox = 1073, kStartIdBox = 1072, kProjectBox = 1077, kNameBox = 1076;
 
 // Host names of the entries of `folder`, in the order the file system lists them.
 std::vector<std::string> hostOrder(const std::filesystem::path& folder) {
@@ -102,22 +101,7 @@ TEST(SpectrumFileTest, EndingsAreCaseSensitiveAndInstrumentValuesBecomeLines) {
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1580);
 }
 
-class RecordingTest : public DatabaseWindowTest {
- protected:
-  // The Test Parameter dialog filled in and confirmed; the folder chosen through its "....."
-  // button by picking a file inside it.
-  void setTestParameters(const std::string& workspace, int startId, int project, const std::string& name,
-                         const std::string& fileInFolder) {
-    Tparameter& t = dlg->m_dlgTparameter;
-    t.setItemText(kWorkspaceBox, workspace);
-    t.setItemInt(kStartIdBox, startId);
-    t.setItemInt(kProjectBox, project);
-    t.setItemText(kNameBox, name);
-    prompts->fileAnswers.push_back(fileInFolder);
-    press(t, 1075);
-    press(t, platform::kIdOk);
-  }
-};
+class RecordingTest : public DatabaseWindowTest {};
 
 TEST_P(RecordingTest, ClosedDatabaseOrMissingTestParameterRecordNothing) {
   click(res::kIdcUpdate);

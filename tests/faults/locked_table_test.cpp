@@ -12,8 +12,6 @@ namespace {
 
 using testsupport::Backend;
 
-constexpr int kWorkspaceBox = 1073, kStartIdBox = 1072, kProjectBox = 1077, kNameBox = 1076;
-
 std::string flatText(int lines, int y) {
   std::string text;
   for (int i = 0; i < lines; ++i) text += std::to_string(500 + i) + "\t" + std::to_string(y) + "\r\n";
@@ -32,16 +30,6 @@ class LockedTableTest : public DatabaseWindowTest {
     unsetenv(kQueryTimeoutVariable);
   }
 
-  void setTestParameters(int startId, const std::string& folderFile) {
-    Tparameter& t = dlg->m_dlgTparameter;
-    t.setItemText(kWorkspaceBox, "L");
-    t.setItemInt(kStartIdBox, startId);
-    t.setItemInt(kProjectBox, 1);
-    t.setItemText(kNameBox, "locked");
-    prompts->fileAnswers.push_back(folderFile);
-    press(t, 1075);
-    press(t, platform::kIdOk);
-  }
   void identify(const std::string& path) {
     prompts->fileAnswers.push_back(path);
     dlg->setChecked(res::kIdcEuclidean, true);
@@ -67,7 +55,7 @@ TEST_P(LockedTableTest, StatementsGiveUpAfterTheTimeoutAndAreReportedAsDatabaseE
   openDatabase();
   EXPECT_EQ(dlg->m_Database.queryTimeout(), 1);
   writeFile("C:\\locked\\a.txt", flatText(1404, 12));
-  setTestParameters(1, "C:\\locked\\a.txt");
+  setTestParameters("L", 1, 1, "locked", "C:\\locked\\a.txt");
 
   ASSERT_TRUE(locker.open(db->connectString()).ok());
   ASSERT_TRUE(locker.execute("LOCK TABLES data WRITE").ok());

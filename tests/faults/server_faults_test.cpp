@@ -18,8 +18,6 @@ namespace {
 
 using testsupport::Backend;
 
-constexpr int kWorkspaceBox = 1073, kStartIdBox = 1072, kProjectBox = 1077, kNameBox = 1076;
-
 class ServerFaultTest : public DatabaseWindowTest {
  protected:
   void SetUp() override {
@@ -36,17 +34,6 @@ class ServerFaultTest : public DatabaseWindowTest {
     testsupport::TestDatabase::Options o;
     o.mariaDbPort = server->port();
     return o;
-  }
-
-  void setTestParameters(const std::string& workspace, int startId, const std::string& folderFile) {
-    Tparameter& t = dlg->m_dlgTparameter;
-    t.setItemText(kWorkspaceBox, workspace);
-    t.setItemInt(kStartIdBox, startId);
-    t.setItemInt(kProjectBox, 3);
-    t.setItemText(kNameBox, "faults");
-    prompts->fileAnswers.push_back(folderFile);
-    press(t, 1075);
-    press(t, platform::kIdOk);
   }
 
   // The IDs of `data` as the command-line client sees them (set of text).
@@ -90,7 +77,7 @@ TEST_P(ServerFaultTest, ServerStoppedInTheMiddleOfARecording) {
 
   openDatabase();
   ASSERT_EQ(listedIds(), (std::set<std::string>{"old-1"}));
-  setTestParameters("W7", 40, "C:\\rec\\a.txt");
+  setTestParameters("W7", 40, 3, "faults", "C:\\rec\\a.txt");
 
   std::vector<std::string> order;
   traverseFolder("C:\\rec", order);
@@ -160,7 +147,7 @@ TEST_P(ServerFaultTest, FilesTheServerWouldNotTakeInOneStatementAreRefusedBefore
   writeFile("C:\\packet\\over.txt", textOf(kPacket - 1, '1'));
   writeFile("C:\\packet\\small.txt", textOf(100, '2'));
   openDatabase();
-  setTestParameters("P", 1, "C:\\packet\\small.txt");
+  setTestParameters("P", 1, 3, "faults", "C:\\packet\\small.txt");
   click(res::kIdcUpdate);
 
   // Refused as a file over 16 MiB is, with the limit the server sets; the connection stays and
@@ -214,7 +201,7 @@ TEST_P(ServerFaultTest, ListingsWithTheServerGoneKeepTheListAndReport) {
 
   // Recording an empty folder: nothing to insert, then the listing fails the same way.
   writeFile("C:\\empty\\note.bmp", "BM");
-  setTestParameters("W8", 1, "C:\\empty\\note.bmp");
+  setTestParameters("W8", 1, 3, "faults", "C:\\empty\\note.bmp");
   click(res::kIdcUpdate);
   ASSERT_EQ(prompts->messages.size(), 1u) << messagesText() << dlg->Status();
   expectDriverText(prompts->messages[0].text);
