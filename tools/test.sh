@@ -60,6 +60,11 @@ ctest --output-on-failure --timeout 600 -j "$(nproc)" "$@" || status=1
 export ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:fast_unwind_on_malloc=0:malloc_context_size=6
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$top/tools/suppressions.lsan:print_suppressions=0
+# On Wayland, Qt's EGL client-buffer integration loads Mesa's software rasterizer, which leaks
+# 128 bytes from a once-only initializer and is unloaded again before the leak check, so no
+# suppression can name it. The widgets draw into shared memory and never use EGL: naming an
+# integration that does not exist (Qt warns once and goes on) keeps Mesa out of the sanitizer run.
+export QT_WAYLAND_CLIENT_BUFFER_INTEGRATION=none
 cd "$top/build-asan"
 ctest --output-on-failure --timeout 1200 -j "$(nproc)" "$@" || status=1
 exit "$status"
