@@ -11,6 +11,7 @@
 #include <QScrollBar>
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cmath>
@@ -124,15 +125,18 @@ void BM_ListRecords(benchmark::State& state) {
   if (!host.recordDatabase().open("DSN=raman_bench").ok()) return state.SkipWithError("cannot open");
   double growthMb = 0, heldMb = 0;
   int rows = 0;
+  // Timed: listings as a user repeats them, each reusing the heap the one before freed.
   for (auto _ : state) {
     host.recordList().deleteAllItems();
-    const long before = benchlib::anonymousKiB();
-    const ListingOutcome outcome = listRecords(host, Listing::kFull);
-    // The first listing of the program fills an empty heap: its growth, in the first repetition,
-    // is the memory the listing takes. Later ones partly reuse what an earlier listing freed.
-    growthMb = std::max(growthMb, (benchlib::anonymousKiB() - before) / 1024.0);
-    rows = outcome.rows;
+    rows = listRecords(host, Listing::kFull).rows;
   }
+  // Untimed: one more listing on a heap handed back to the system, whose growth is then all the
+  // memory a listing takes. Without the trim the allocator gives it what the last one freed.
+  host.recordList().deleteAllItems();
+  malloc_trim(0);
+  const long before = benchlib::anonymousKiB();
+  listRecords(host, Listing::kFull);
+  growthMb = (benchlib::anonymousKiB() - before) / 1024.0;
   std::size_t held = 0;
   for (int r = 0; r < host.recordList().itemCount(); ++r)
     for (int c = 0; c < 26; ++c) held += host.recordList().itemText(r, c).size();
