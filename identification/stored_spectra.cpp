@@ -1,6 +1,8 @@
 #include "identification/stored_spectra.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <utility>
 
 #include "identification/nearest_spectrum.h"
@@ -10,20 +12,52 @@ namespace identification {
 
 namespace {
 enum Column { kRaman = 0, kId = 1, kName = 2, kImage = 3, kRpath = 4 };
+
+// The rowids of the table and the size of the database file, without reading the table: the
+// smallest and largest rowid come from the two ends of its tree.
+constexpr const char* kExtentQuery =
+    "select min(rowid), max(rowid), (select page_count from pragma_page_count()) * "
+    "(select page_size from pragma_page_size()) from data";
+// Stripes only pay where most of the rowids between the first and the last are rows holding
+// spectra (about 25 KB each). A table whose rowids are mostly gaps would give mostly empty
+// stripes, each a statement of its own: at fewer than this many bytes of file per rowid, one
+// reader reads it.
+constexpr long long kFileBytesPerRowid = 256;
+
+// Whether `text` is a whole number, written to `value`.
+bool integerIn(const std::string& text, long long* value) {
+  const char* begin = text.c_str();
+  char* end = nullptr;
+  errno = 0;
+  *value = std::strtoll(begin, &end, 10);
+  return !text.empty() && errno == 0 && *end == '\0';
+}
 }  // namespace
 
-int StoredSpectra::parserThreads() {
-  // Reading a spectrum text costs about twice what fetching its row does, so three parsers keep
-  // up with the reader with one to spare. More only wait, or on a busy machine take processor
-  // time from the reader, which sets the pace.
-  constexpr int kEnoughToKeepUp = 3;
-  const int spare = static_cast<int>(std::thread::hardware_concurrency()) - 2;
-  return std::clamp(spare, 1, kEnoughToKeepUp);
+int StoredSpectra::readerThreads() {
+  // Each reader wants parsers beside it. Three readers scan a file in the page cache about twice
+  // as fast as one; more are no faster, the memory being the limit then.
+  const int cores = static_cast<int>(std::thread::hardware_concurrency());
+  return cores >= 8 ? 3 : cores >= 6 ? 2 : 1;
+}
+
+int StoredSpectra::parserThreads(int readers) {
+  // Reading a spectrum text costs about one and a half times what fetching its row does alone;
+  // beside other readers a fetch slows down. More parsers than keep up only wait, or take
+  // processor time and memory bandwidth from the readers, which set the pace: with three
+  // readers, five parsers were faster than three, seven or nine. The caller parses too when it
+  // finds a batch no parser has taken.
+  const int enoughToKeepUp = readers + 2;
+  const int spare = static_cast<int>(std::thread::hardware_concurrency()) - readers - 1;
+  return std::clamp(spare, 1, enoughToKeepUp);
 }
 
 StoredSpectra::~StoredSpectra() {
   stopThreads();
-  result_.close();
+  for (auto& reader : readers_) {
+    reader->result.close();
+    reader->own.close();
+  }
 }
 
 void StoredSpectra::stopThreads() {
@@ -32,83 +66,176 @@ void StoredSpectra::stopThreads() {
     stopping_ = true;
   }
   freed_.notify_all();
-  fetchedOne_.notify_all();
+  fetched_.notify_all();
   parsed_.notify_all();
-  if (reader_.joinable()) reader_.join();
+  for (auto& reader : readers_)
+    if (reader->thread.joinable()) reader->thread.join();
   for (std::thread& t : parsers_)
     if (t.joinable()) t.join();
   parsers_.clear();
 }
 
-platform::Status StoredSpectra::open(platform::Connection& db) {
-  openStatus_ = db.query(kStoredSpectraQuery, {}, &result_);
-  if (!openStatus_.ok()) return openStatus_;
-  batches_.resize(kBatches);
+int StoredSpectra::planStripes(platform::Connection& db, int readers) {
+  if (readers < 2 || db.describe().dbms != "SQLite") return 1;
+  platform::Result extent;
+  if (!db.query(kExtentQuery, {}, &extent).ok() || !extent.next()) return 1;
+  long long first = 0, last = 0, fileBytes = 0;
+  // An empty table has no smallest rowid.
+  if (!integerIn(extent.text(0), &first) || !integerIn(extent.text(1), &last) ||
+      !integerIn(extent.text(2), &fileBytes))
+    return 1;
+  extent.close();
+  // In unsigned arithmetic, so that rowids at either end of the 64-bit range cannot overflow.
+  const unsigned long long span = static_cast<unsigned long long>(last) - static_cast<unsigned long long>(first);
+  if (span >= static_cast<unsigned long long>(fileBytes / kFileBytesPerRowid)) return 1;
+  const long long stripes = static_cast<long long>(span) / kStripeRowids + 1;
+  if (stripes < 2) return 1;
+  firstRowid_ = first;
+  lastRowid_ = last;
+  stripes_ = stripes;
+  return static_cast<int>(std::min<long long>(readers, stripes));
+}
+
+std::string StoredSpectra::stripeQuery(long long stripe) const {
+  const long long from = firstRowid_ + stripe * kStripeRowids;
+  const long long to = lastRowid_ - from < kStripeRowids ? lastRowid_ : from + kStripeRowids - 1;
+  return std::string(kStoredSpectraQuery) + " where rowid >= " + std::to_string(from) + " and rowid <= " +
+         std::to_string(to);
+}
+
+platform::Status StoredSpectra::open(platform::Connection& db, int readers) {
+  int wanted = planStripes(db, readers);
+  readers_.push_back(std::make_unique<Reader>());
+  readers_[0]->db = &db;
+  for (int k = 1; k < wanted; ++k) {
+    auto reader = std::make_unique<Reader>();
+    if (!reader->own.openBeside(db).ok()) break;
+    reader->db = &reader->own;
+    readers_.push_back(std::move(reader));
+  }
+  if (readers_.size() < 2) stripes_ = 0;
+  if (stripes_ == 0) {
+    // One reader, one statement over the whole table, run here so that its failure is open()'s.
+    openStatus_ = db.query(kStoredSpectraQuery, {}, &readers_[0]->result);
+    if (!openStatus_.ok()) return openStatus_;
+  } else {
+    endBatch_ = stripes_ * kBatchesPerStripe;
+  }
+  batches_.resize(kRowsAhead / kBatchRows * readers_.size());
   for (Batch& batch : batches_) {
     batch.records.resize(kBatchRows);
     batch.intensities.resize(kBatchRows * kComparedPoints);
   }
-  reader_ = std::thread(&StoredSpectra::fetchRows, this);
-  for (int k = parserThreads(); k > 0; --k) parsers_.emplace_back(&StoredSpectra::parseRows, this);
+  readersAtWork_ = static_cast<int>(readers_.size());
+  for (std::size_t k = 0; k < readers_.size(); ++k)
+    readers_[k]->thread = std::thread(&StoredSpectra::readRows, this, std::ref(*readers_[k]), k);
+  for (int k = parserThreads(static_cast<int>(readers_.size())); k > 0; --k)
+    parsers_.emplace_back(&StoredSpectra::parseRows, this);
   return openStatus_;
 }
 
-void StoredSpectra::fetchRows() {
-  for (long long n = 0;; ++n) {
-    Batch& batch = batches_[static_cast<std::size_t>(n) % kBatches];
-    {
-      std::unique_lock<std::mutex> lock(mutex_);
-      freed_.wait(lock, [&] { return stopping_ || batch.state == BatchState::kFree; });
-      if (stopping_) return;
-    }
-    // A free batch is the reader's alone. Its strings go back to the driver layer as buffers for
-    // the next rows' values, so a long spectrum text is not allocated row after row.
-    bool more = true;
-    batch.rows = 0;
-    while (batch.rows < kBatchRows && (more = result_.next())) {
-      StoredRecord& row = batch.records[batch.rows];
-      // Columns in select order: drivers need not allow them out of order.
-      result_.swapText(kRaman, row.raman);
-      result_.swapText(kId, row.id);
-      result_.swapText(kName, row.name);
-      result_.swapText(kImage, row.image);
-      result_.swapText(kRpath, row.rpath);
-      if (!(more = result_.status().ok())) break;
-      ++batch.rows;
-    }
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (batch.rows > 0) {
-      batch.state = BatchState::kFetched;
-      ++fetched_;
-      fetchedOne_.notify_one();
-    }
-    if (!more) {
-      readStatus_ = result_.status();
-      finished_ = true;
-      fetchedOne_.notify_all();
-      parsed_.notify_all();
-      return;
-    }
+void StoredSpectra::fail(const platform::Status& status) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!failed_) readStatus_ = status;
+  failed_ = true;
+  freed_.notify_all();
+  fetched_.notify_all();
+  parsed_.notify_all();
+}
+
+void StoredSpectra::markFetched(Batch& batch, long long number) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  batch.number = number;
+  // An empty batch, where a stripe has fewer rows than rowids, needs no parser.
+  batch.state = batch.rows == 0 ? BatchState::kParsed : BatchState::kFetched;
+  if (batch.rows > 0) {
+    ++toParse_;
+    fetched_.notify_one();
   }
+  parsed_.notify_all();
+}
+
+// Fills `batch` from the reader's statement; false when its rows have ended or failed.
+bool StoredSpectra::fillBatch(Reader& reader, Batch& batch) {
+  platform::Result& result = reader.result;
+  batch.rows = 0;
+  while (batch.rows < kBatchRows) {
+    if (!result.next()) return false;
+    StoredRecord& row = batch.records[batch.rows];
+    // Columns in select order: drivers need not allow them out of order. The strings go back
+    // to the driver layer as buffers for the next rows' values, so a long spectrum text is not
+    // allocated row after row.
+    result.swapText(kRaman, row.raman);
+    result.swapText(kId, row.id);
+    result.swapText(kName, row.name);
+    result.swapText(kImage, row.image);
+    result.swapText(kRpath, row.rpath);
+    if (!result.status().ok()) return false;
+    ++batch.rows;
+  }
+  return true;
+}
+
+// Reader number `first` reads stripes first, first + readers, ...; a plain reading is one
+// stripe of every batch.
+void StoredSpectra::readRows(Reader& reader, std::size_t first) {
+  const long long step = static_cast<long long>(readers_.size());
+  for (long long stripe = static_cast<long long>(first); stripes_ == 0 || stripe < stripes_; stripe += step) {
+    if (stripes_ > 0) {
+      if (platform::Status s = reader.db->query(stripeQuery(stripe), {}, &reader.result); !s.ok())
+        return fail(s);
+    }
+    const long long begin = stripes_ == 0 ? 0 : stripe * kBatchesPerStripe;
+    bool more = true;
+    for (long long n = begin; stripes_ == 0 || n < begin + kBatchesPerStripe; ++n) {
+      Batch& batch = slot(n);
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        freed_.wait(lock, [&] { return stopping_ || failed_ || n < taken_ + static_cast<long long>(batches_.size()); });
+        if (stopping_ || failed_) return;
+      }
+      // A free batch is this reader's alone.
+      if (more) more = fillBatch(reader, batch);
+      else batch.rows = 0;
+      if (!reader.result.status().ok()) return fail(reader.result.status());
+      markFetched(batch, n);
+      if (!more && stripes_ == 0) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        endBatch_ = n + 1;
+        parsed_.notify_all();
+        break;
+      }
+    }
+    reader.result.close();
+    if (stripes_ == 0) break;
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (--readersAtWork_ == 0) fetched_.notify_all();
 }
 
 void StoredSpectra::parseRows() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    fetchedOne_.wait(lock, [&] { return stopping_ || toParse_ < fetched_ || finished_; });
-    if (stopping_) return;
-    if (toParse_ >= fetched_) {
-      if (finished_) return;
-      continue;
+    fetched_.wait(lock, [&] { return stopping_ || failed_ || toParse_ > 0 || readersAtWork_ == 0; });
+    if (stopping_ || failed_ || toParse_ == 0) return;
+    // The batch the caller will need first.
+    Batch* batch = nullptr;
+    for (long long n = taken_; n < taken_ + static_cast<long long>(batches_.size()); ++n) {
+      Batch& candidate = slot(n);
+      if (candidate.number == n && candidate.state == BatchState::kFetched) {
+        batch = &candidate;
+        break;
+      }
     }
-    Batch& batch = batches_[static_cast<std::size_t>(toParse_++) % kBatches];
-    batch.state = BatchState::kParsing;
+    if (!batch) continue;  // the caller took it
+    batch->state = BatchState::kParsing;
+    --toParse_;
     lock.unlock();
-    parseBatch(batch);
+    parseBatch(*batch);
     lock.lock();
-    batch.state = BatchState::kParsed;
+    batch->state = BatchState::kParsed;
     // The caller waits for one particular batch, which may not be this one.
-    parsed_.notify_one();
+    parsed_.notify_all();
   }
 }
 
@@ -126,32 +253,45 @@ void StoredSpectra::releaseHeldBatch() {
   }
   held_ = nullptr;
   current_ = nullptr;
-  freed_.notify_one();
+  freed_.notify_all();
 }
 
 bool StoredSpectra::next(double* intensities) {
   if (!openStatus_.ok()) return false;
-  if (held_ && heldRow_ + 1 < held_->rows) {
-    ++heldRow_;
-  } else {
+  while (!held_ || heldRow_ + 1 >= held_->rows) {
     releaseHeldBatch();
-    Batch& batch = batches_[static_cast<std::size_t>(taken_) % kBatches];
     std::unique_lock<std::mutex> lock(mutex_);
+    const long long n = taken_;
+    Batch& batch = slot(n);
+    parsed_.wait(lock, [&] {
+      return failed_ || (endBatch_ != kUnknown && n >= endBatch_) ||
+             (batch.number == n && batch.state != BatchState::kFree);
+    });
+    if (failed_ || (endBatch_ != kUnknown && n >= endBatch_)) return false;
     // When no parser has taken the batch the caller needs next, the caller parses it itself
     // rather than sleep until a parser wakes, takes it and wakes the caller in turn.
-    if (toParse_ == taken_ && toParse_ < fetched_) {
-      ++toParse_;
+    if (batch.state == BatchState::kFetched) {
       batch.state = BatchState::kParsing;
+      --toParse_;
       lock.unlock();
       parseBatch(batch);
       lock.lock();
       batch.state = BatchState::kParsed;
     }
-    parsed_.wait(lock, [&] { return batch.state == BatchState::kParsed || (finished_ && taken_ >= fetched_); });
-    if (batch.state != BatchState::kParsed) return false;
+    parsed_.wait(lock, [&] { return failed_ || batch.state == BatchState::kParsed; });
+    if (failed_) return false;
     held_ = &batch;
     heldRow_ = 0;
+    if (batch.rows > 0) {
+      lock.unlock();
+      const double* parsed = held_->intensities.data();
+      std::copy(parsed, parsed + kComparedPoints, intensities);
+      current_ = &held_->records[0];
+      ++rows_;
+      return true;
+    }
   }
+  ++heldRow_;
   const double* parsed = held_->intensities.data() + heldRow_ * kComparedPoints;
   std::copy(parsed, parsed + kComparedPoints, intensities);
   current_ = &held_->records[heldRow_];

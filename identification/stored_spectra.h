@@ -1,20 +1,29 @@
 #pragma once
-// The stored spectra of the table `data`, read for identification in one query, one row at a
-// time, without keeping the rows: each row's spectrum text is parsed into its intensities and
+// The stored spectra of the table `data`, read for identification one row at a time in query
+// order, without keeping the rows: each row's spectrum text is parsed into its intensities and
 // then dropped, unless the caller takes the row (the nearest so far) with its record fields.
 //
 // The record fields come from the same row as the spectrum, so the record an identification
 // names is always the one whose spectrum was compared, whatever the record list shows.
 //
 // Fetching the rows from the driver and parsing their spectrum texts are done beside the
-// caller: a reader thread fetches rows in batches of kBatchRows while a few parser threads turn
-// whole batches into intensities, and the caller compares them in query order. Threads meet
-// once per batch, not once per row. At most kRowsAhead rows are in flight, each batch keeping
-// its buffers from one use to the next, so memory stays the same whatever the number of rows.
-// The connection belongs to the reader from open() until the rows end or this object is
+// caller: reader threads fetch rows in batches of kBatchRows while a few parser threads turn
+// whole batches into intensities, and the caller takes them in query order. Threads meet once
+// per batch, not once per row. At most kRowsAhead rows per reader are in flight, each batch
+// keeping its buffers from one use to the next, so memory stays the same whatever the number of
+// rows.
+//
+// One reader runs the query on the caller's connection. On an SQLite database, whose file
+// several connections can read at once, more readers share the work: the table is cut into
+// stripes of kStripeRowids consecutive rowids, stripe m is read by reader m % readers over a
+// connection of its own, and the caller takes the stripes in rowid order, which is the order a
+// plain scan of the table gives. Each stripe is read as it is when its reader gets to it.
+//
+// The connection belongs to the readers from open() until the rows end or this object is
 // destroyed: run nothing else on it meanwhile.
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -38,21 +47,29 @@ struct StoredRecord {
 
 class StoredSpectra {
  public:
-  // Rows fetched ahead of the caller at most, and the rows of one batch.
+  // Rows one reader fetches ahead of the caller at most, and the rows of one batch.
   static constexpr std::size_t kRowsAhead = 128;
   static constexpr std::size_t kBatchRows = 16;
-  // Parser threads: the machine's hardware threads less the reader's and the caller's, at least
-  // one, and no more than keep up with the reader.
-  static int parserThreads();
+  // Rowids one statement of a reading with several readers covers: four batches.
+  static constexpr long long kStripeRowids = 64;
+
+  // Readers for this machine: one, or up to three where the processor has room for them and
+  // their parsers.
+  static int readerThreads();
+  // Parser threads beside `readers` readers: what the machine has left, at least one, and no
+  // more than keep up with the readers.
+  static int parserThreads(int readers);
 
   StoredSpectra() = default;
   ~StoredSpectra();
   StoredSpectra(const StoredSpectra&) = delete;
   StoredSpectra& operator=(const StoredSpectra&) = delete;
 
-  // Runs the query on `db` (which must stay open while the rows are read) and starts fetching.
-  // On failure the Status carries the data source's text and next() returns false. Call once.
-  platform::Status open(platform::Connection& db);
+  // Starts reading the table on `db` (which must stay open while the rows are read) with up to
+  // `readers` readers; one when the data source is not SQLite, the table is small or its rowids
+  // are too sparse for stripes, or no second connection opens. On failure the Status carries
+  // the data source's text and next() returns false. Call once.
+  platform::Status open(platform::Connection& db, int readers = readerThreads());
   // Moves to the next row and writes the first 1404 intensities of its spectrum text into
   // `intensities` (missing points are 0). False after the last row or on an error; status()
   // tells which.
@@ -63,45 +80,67 @@ class StoredSpectra {
   platform::Status status() const;
   // Rows handed to the caller so far.
   int rows() const { return rows_; }
+  // Readers at work since open().
+  int readers() const { return static_cast<int>(readers_.size()); }
 
  private:
-  static constexpr std::size_t kBatches = kRowsAhead / kBatchRows;
+  static constexpr long long kBatchesPerStripe = kStripeRowids / static_cast<long long>(kBatchRows);
+  static constexpr long long kUnknown = -1;
   enum class BatchState { kFree, kFetched, kParsing, kParsed };
   struct Batch {
+    long long number = kUnknown;        // the batch of the query it holds
     BatchState state = BatchState::kFree;
-    std::size_t rows = 0;               // rows filled, kBatchRows but for the last batch
+    std::size_t rows = 0;               // rows filled: kBatchRows, or fewer where rows end
     std::vector<StoredRecord> records;  // kBatchRows
     std::vector<double> intensities;    // kComparedPoints per row
   };
+  struct Reader {
+    platform::Connection own;  // readers after the first read over a connection of their own
+    platform::Connection* db = nullptr;
+    platform::Result result;
+    std::thread thread;
+  };
 
-  void fetchRows();
+  // How many readers the table allows, and the stripes they read; 1 and no stripes for a plain
+  // reading.
+  int planStripes(platform::Connection& db, int readers);
+  std::string stripeQuery(long long stripe) const;
+  void readRows(Reader& reader, std::size_t first);
+  bool fillBatch(Reader& reader, Batch& batch);
   void parseRows();
   static void parseBatch(Batch& batch);
+  Batch& slot(long long number) { return batches_[static_cast<std::size_t>(number) % batches_.size()]; }
+  void markFetched(Batch& batch, long long number);
+  void fail(const platform::Status& status);
   void stopThreads();
-  // Hands the batch the caller holds back to the reader.
+  // Hands the batch the caller holds back to the readers.
   void releaseHeldBatch();
 
-  platform::Result result_;
   platform::Status openStatus_;
   StoredRecord* current_ = nullptr;
   int rows_ = 0;
   Batch* held_ = nullptr;  // the batch of the current row, the caller's until released
   std::size_t heldRow_ = 0;
 
-  // Batch number n of the query lives in batches_[n % kBatches] from its fetching until the
-  // caller has taken its last row.
+  long long firstRowid_ = 0;  // of the first stripe
+  long long lastRowid_ = 0;
+  long long stripes_ = 0;     // 0: one reader, one statement over the whole table
+
+  // Batch number n of the query lives in slot(n) from its fetching until the caller has taken
+  // its last row; a reader fills slot(n) only once the caller is done with batch n - slots.
   mutable std::mutex mutex_;
-  std::condition_variable freed_;       // a batch became free: the reader may go on
-  std::condition_variable fetchedOne_;  // a batch was fetched, or the rows ended: parsers
-  std::condition_variable parsed_;      // a batch was parsed, or the rows ended: the caller
+  std::condition_variable freed_;    // the caller released a batch: readers may go on
+  std::condition_variable fetched_;  // a batch waits for a parser, or the reading ended
+  std::condition_variable parsed_;   // a batch was fetched or parsed, or the reading ended
   std::vector<Batch> batches_;
-  long long fetched_ = 0;  // batches fetched so far
-  long long toParse_ = 0;  // the next batch a parser takes
-  long long taken_ = 0;    // the next batch the caller takes
-  bool finished_ = false;  // the reader has fetched its last row
-  bool stopping_ = false;  // the owner goes away
+  long long toParse_ = 0;            // batches fetched and not yet taken by a parser
+  long long taken_ = 0;              // batches the caller is done with
+  long long endBatch_ = kUnknown;    // the number of batches, once known
+  int readersAtWork_ = 0;
+  bool failed_ = false;              // a reader met an error: readStatus_
+  bool stopping_ = false;            // the owner goes away
   platform::Status readStatus_;
-  std::thread reader_;
+  std::vector<std::unique_ptr<Reader>> readers_;
   std::vector<std::thread> parsers_;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <mutex>
 #include <string>
@@ -502,7 +503,40 @@ std::string infoText(SQLHDBC dbc, SQLUSMALLINT type) {
   return reinterpret_cast<const char*>(text);
 }
 
+// `value` for a connection string: as it is, or in braces with every '}' doubled where it would
+// otherwise end the value early or lose its blanks. The SQLite driver reads a braced value with
+// its braces, so only such values get them; a path that needs them then fails to connect.
+std::string keyValue(const std::string& value) {
+  const bool plain = value.find_first_of(";{}") == std::string::npos && !value.empty() &&
+                     value.front() != ' ' && value.back() != ' ';
+  if (plain) return value;
+  std::string out = "{";
+  for (char c : value) {
+    out += c;
+    if (c == '}') out += '}';
+  }
+  return out + "}";
+}
+
 }  // namespace
+
+Status Connection::openBeside(const Connection& other) {
+  close();
+  const DataSourceInfo info = other.describe();
+  // An in-memory or temporary database would be another, empty one on a second connection.
+  std::error_code ec;
+  if (info.dbms != "SQLite" || info.dataSource.empty() || !std::filesystem::is_regular_file(info.database, ec))
+    return Status::error("Only an SQLite database file opened by its data source name can be opened twice");
+  setQueryTimeout(other.queryTimeout());
+  Status s = open("DSN=" + keyValue(info.dataSource) + ";Database=" + keyValue(info.database));
+  if (!s.ok()) return s;
+  // The data source's entry, not the string, may have had the last word on the file.
+  if (describe().database != info.database) {
+    close();
+    return Status::error("The second connection reached another database than " + info.database);
+  }
+  return Status();
+}
 
 DataSourceInfo Connection::describe() const {
   if (!isOpen()) return {};

@@ -131,6 +131,11 @@ class Connection {
   // it reaches the driver. The connection string (it holds the password) is not kept.
   Status open(const std::string& connectString);
   bool isOpen() const;
+  // Opens a second connection to the very database file that `other` has open, so that another
+  // thread can read it at the same time. Only an SQLite data source opened by its name offers
+  // that (a server's connection would need the password, which is not kept); for any other the
+  // Status is an error and this connection stays closed. The query timeout is `other`'s.
+  Status openBeside(const Connection& other);
 
   // Every statement waits at most this long for the data source (a lock another client holds, a
   // long query) and then fails with the driver's text, like any other database error.

@@ -1,8 +1,10 @@
 // The stored spectra as the identification streams them: every row once, in query order, its
-// intensities and its own fields, and a reader that can be left before the rows end.
+// intensities and its own fields, with one reader or with several reading stripes of the table,
+// and a reading that can be left before the rows end.
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "identification/stored_spectra.h"
@@ -10,70 +12,117 @@
 
 namespace {
 
+using testsupport::Backend;
 using testsupport::DataRow;
+
+constexpr int kSeveral = 3;
 
 class StoredSpectraTest : public testsupport::DatabaseTest {
  protected:
+  // Row k: ID "Sk", its own name and paths, and a spectrum text of 1581 lines (about 14 KB, so
+  // that the table is as dense in spectra as a recorded one) whose first intensity is 1000 + k
+  // and whose others are 7.
   void insertRows(int count) {
+    std::string rest;
+    for (int line = 1; line < 1581; ++line) rest += "100.5\t7\r\n";
     for (int k = 0; k < count; ++k) {
       DataRow row;
       row.id = "S" + std::to_string(k);
       row.name = "name " + std::to_string(k);
       row.image = "C:\\Picture\\" + std::to_string(k) + ".bmp";
       row.rpath = "C:\\Spectrum\\" + std::to_string(k) + ".txt";
-      row.raman = std::to_string(k) + "\t" + std::to_string(1000 + k) + "\r\n";
+      row.raman = std::to_string(k) + "\t" + std::to_string(1000 + k) + "\r\n" + rest;
       ASSERT_TRUE(db_->insertRow(row).ok());
     }
   }
+
+  // Reads every row with `readers` readers and checks it against the IDs the command-line
+  // client lists for a plain scan of the table, in that order.
+  void expectEveryRowInScanOrder(int readers, int expectedReaders) {
+    SCOPED_TRACE(std::to_string(readers) + " readers asked for");
+    auto order = db_->clientQuery("select ID from data");
+    ASSERT_TRUE(order);
+    platform::Connection db;
+    ASSERT_TRUE(db.open(db_->connectString()).ok());
+
+    identification::StoredSpectra rows;
+    ASSERT_TRUE(rows.open(db, readers).ok());
+    EXPECT_EQ(rows.readers(), expectedReaders);
+    std::vector<double> y(1404, -1.0);
+    std::size_t n = 0;
+    while (rows.next(y.data())) {
+      ASSERT_LT(n, order->size());
+      const std::string expectedId = (*order)[n];
+      const int k = std::stoi(expectedId.substr(1));
+      EXPECT_EQ(y[0], 1000 + k);
+      EXPECT_EQ(y[1], 7.0);
+      EXPECT_EQ(y[1403], 7.0);
+      identification::StoredRecord record = rows.takeRecord();
+      EXPECT_EQ(record.id, expectedId);
+      EXPECT_EQ(record.name, "name " + std::to_string(k));
+      EXPECT_EQ(record.image, "C:\\Picture\\" + std::to_string(k) + ".bmp");
+      EXPECT_EQ(record.rpath, "C:\\Spectrum\\" + std::to_string(k) + ".txt");
+      EXPECT_EQ(record.raman.substr(0, expectedId.size()), std::to_string(k) + "\t");
+      ++n;
+    }
+    EXPECT_TRUE(rows.status().ok()) << rows.status().toString();
+    EXPECT_EQ(n, order->size());
+    EXPECT_EQ(rows.rows(), static_cast<int>(order->size()));
+  }
+
+  // Several readers where the data source lets them: SQLite.
+  int severalWhereTheyCan() const { return GetParam() == Backend::kSqlite ? kSeveral : 1; }
 };
 
 TEST_P(StoredSpectraTest, HandsOverEveryRowWithItsOwnFieldsInQueryOrder) {
-  // More rows than the reader fetches ahead, so that it has to wait for the caller.
-  const int count = static_cast<int>(identification::StoredSpectra::kRowsAhead) * 3 + 5;
+  // More rows than several readers fetch ahead, so that they have to wait for the caller.
+  const int count = static_cast<int>(identification::StoredSpectra::kRowsAhead) * kSeveral + 5;
   insertRows(count);
-  auto order = db_->clientQuery("select ID from data");
-  ASSERT_TRUE(order);
-  platform::Connection db;
-  ASSERT_TRUE(db.open(db_->connectString()).ok());
-
-  identification::StoredSpectra rows;
-  ASSERT_TRUE(rows.open(db).ok());
-  std::vector<double> y(1404, -1.0);
-  int n = 0;
-  while (rows.next(y.data())) {
-    const std::string expectedId = (*order)[static_cast<std::size_t>(n)];
-    const int k = std::stoi(expectedId.substr(1));
-    EXPECT_EQ(y[0], 1000 + k);
-    EXPECT_EQ(y[1], 0.0);
-    identification::StoredRecord record = rows.takeRecord();
-    EXPECT_EQ(record.id, expectedId);
-    EXPECT_EQ(record.name, "name " + std::to_string(k));
-    EXPECT_EQ(record.image, "C:\\Picture\\" + std::to_string(k) + ".bmp");
-    EXPECT_EQ(record.rpath, "C:\\Spectrum\\" + std::to_string(k) + ".txt");
-    EXPECT_EQ(record.raman.substr(0, expectedId.size() - 1), std::to_string(k));
-    ++n;
-  }
-  EXPECT_TRUE(rows.status().ok()) << rows.status().toString();
-  EXPECT_EQ(n, count);
-  EXPECT_EQ(rows.rows(), count);
+  expectEveryRowInScanOrder(1, 1);
+  expectEveryRowInScanOrder(kSeveral, severalWhereTheyCan());
 }
 
-TEST_P(StoredSpectraTest, LeavingEarlyStopsTheReaderAndFreesTheConnection) {
-  const int count = static_cast<int>(identification::StoredSpectra::kRowsAhead) * 4;
+TEST_P(StoredSpectraTest, RowsDeletedHereAndThereLeaveNoGapInTheReading) {
+  insertRows(600);
+  // The first row (the stripes start at the new smallest rowid), every fifth, and 70 in a row,
+  // more than a whole stripe of rowids.
+  ASSERT_TRUE(db_->connection().execute("delete from data where ID = 'S0'").ok());
+  for (int k = 5; k < 600; k += 5)
+    ASSERT_TRUE(db_->connection().execute("delete from data where ID = ?", {"S" + std::to_string(k)}).ok());
+  for (int k = 200; k < 270; ++k)
+    ASSERT_TRUE(db_->connection().execute("delete from data where ID = ?", {"S" + std::to_string(k)}).ok());
+  expectEveryRowInScanOrder(kSeveral, severalWhereTheyCan());
+}
+
+TEST_P(StoredSpectraTest, RowidsTooSparseForStripesAreReadByOneReader) {
+  if (GetParam() != Backend::kSqlite) GTEST_SKIP() << "only SQLite has rowids";
+  insertRows(200);
+  // One row far beyond the others: stripes over the rowids between would be nearly all empty.
+  ASSERT_TRUE(db_->connection().execute("update data set rowid = 4000000000000 where ID = 'S7'").ok());
+  expectEveryRowInScanOrder(kSeveral, 1);
+}
+
+TEST_P(StoredSpectraTest, LeavingEarlyStopsTheReadersAndFreesTheConnection) {
+  const int count = static_cast<int>(identification::StoredSpectra::kRowsAhead) * kSeveral * 2;
   insertRows(count);
   platform::Connection db;
   ASSERT_TRUE(db.open(db_->connectString()).ok());
   {
     identification::StoredSpectra rows;
-    ASSERT_TRUE(rows.open(db).ok());
+    ASSERT_TRUE(rows.open(db, kSeveral).ok());
+    EXPECT_EQ(rows.readers(), severalWhereTheyCan());
     std::vector<double> y(1404);
     ASSERT_TRUE(rows.next(y.data()));
   }
-  // The connection takes the next statement at once.
+  // The connection takes the next statement at once, and no reader's statement is left open to
+  // keep a writer out of the file.
   platform::Result r;
   ASSERT_TRUE(db.query("select count(*) from data", {}, &r).ok());
   ASSERT_TRUE(r.next());
   EXPECT_EQ(r.text(0), std::to_string(count));
+  r.close();
+  EXPECT_TRUE(db.setQueryTimeout(2).ok());
+  EXPECT_TRUE(db.execute("delete from data where ID = 'S1'").ok());
 }
 
 TEST_P(StoredSpectraTest, AFailedQueryCarriesTheDataSourcesText) {
@@ -81,7 +130,7 @@ TEST_P(StoredSpectraTest, AFailedQueryCarriesTheDataSourcesText) {
   platform::Connection db;
   ASSERT_TRUE(db.open(db_->connectString()).ok());
   identification::StoredSpectra rows;
-  platform::Status s = rows.open(db);
+  platform::Status s = rows.open(db, kSeveral);
   EXPECT_FALSE(s.ok());
   EXPECT_FALSE(s.message().empty());
   std::vector<double> y(1404);

@@ -50,6 +50,47 @@ TEST_P(ConnectionTest, SqliteDatabaseFileIsReadThroughAMemoryMap) {
   EXPECT_GT(std::stoll(firstText(c, "PRAGMA mmap_size")), 0);
 }
 
+TEST_P(ConnectionTest, AnSqliteFileCanBeOpenedASecondTimeBesideItsConnection) {
+  Connection first;
+  ASSERT_TRUE(first.open(db_->connectString()).ok());
+  ASSERT_TRUE(first.setQueryTimeout(7).ok());
+  Connection second;
+  const Status s = second.openBeside(first);
+  if (GetParam() != Backend::kSqlite) {
+    // A server connection would need the password, which is not kept.
+    EXPECT_FALSE(s.ok());
+    EXPECT_FALSE(second.isOpen());
+    return;
+  }
+  ASSERT_TRUE(s.ok()) << s.toString();
+  EXPECT_EQ(second.queryTimeout(), 7);
+  // The same file: what one connection writes, the other reads.
+  DataRow row;
+  row.id = "beside";
+  ASSERT_TRUE(db_->insertRow(row).ok());
+  EXPECT_EQ(firstText(first, "select ID from data"), "beside");
+  EXPECT_EQ(firstText(second, "select ID from data"), "beside");
+
+  // A closed connection has nothing to open beside it.
+  first.close();
+  EXPECT_FALSE(second.openBeside(first).ok());
+  EXPECT_FALSE(second.isOpen());
+}
+
+TEST_P(ConnectionTest, AnInMemorySqliteDatabaseIsNotOpenedBesideItself) {
+  if (GetParam() != Backend::kSqlite) GTEST_SKIP() << "an SQLite database";
+  // A second connection to ":memory:" would reach another, empty database.
+  IniEntries entries = db_->ramanEntries();
+  for (auto& [key, value] : entries)
+    if (key == "Database") value = ":memory:";
+  db_->addDataSource("memory", entries);
+  Connection first;
+  ASSERT_TRUE(first.open("DSN=memory").ok());
+  Connection second;
+  EXPECT_FALSE(second.openBeside(first).ok());
+  EXPECT_FALSE(second.isOpen());
+}
+
 struct OpenFailure {
   const char* name;
   // Prepares the fixture (an extra data source, say) and returns the connection string.
