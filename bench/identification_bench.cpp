@@ -1,6 +1,7 @@
 // Identification against 10,000, 100,000 and 1,000,000 stored 1581-line spectra on the SQLite
-// default (StepAPI=1), beside the time the sqlite3 command-line client takes to read the same
-// Raman column, with their ratio, and the spectrum-text reading on its own. Memory is told twice:
+// default (StepAPI=1), as the window reads them and with a single reader, beside the time the
+// sqlite3 command-line client takes to read the same Raman column, with their ratio, and the
+// spectrum-text reading on its own. Memory is told twice:
 // the peak resident size, which counts the pages of the database file SQLite maps, and the peak
 // of the program's own (anonymous) memory, sampled every 4096 rows.
 //
@@ -137,8 +138,8 @@ double peakRssMiB() {
 }
 
 // What the main window's identification does per query: every row's intensities compared, the
-// nearest row's record fields kept.
-void BM_Identify(benchmark::State& state) {
+// nearest row's record fields kept, with `readers` readers.
+void identify(benchmark::State& state, int readers) {
   const int rows = static_cast<int>(state.range(0));
   std::string error;
   if (!ensureDatabase(rows, &error)) return state.SkipWithError(error.c_str());
@@ -154,7 +155,7 @@ void BM_Identify(benchmark::State& state) {
     identification::NearestSpectrum nearest;
     identification::StoredSpectra stored;
     identification::StoredRecord best;
-    if (!stored.open(db).ok()) return state.SkipWithError("query failed");
+    if (!stored.open(db, readers).ok()) return state.SkipWithError("query failed");
     int n = 0;
     while (stored.next(reference.data())) {
       nearest.offer(n, identification::euclideanDistance(test.data(), reference.data()));
@@ -170,7 +171,15 @@ void BM_Identify(benchmark::State& state) {
   state.counters["peak_rss_MiB"] = peakRssMiB();
   state.counters["peak_anon_MiB"] = peakAnonymous;
 }
+
+// As the window does it on this machine.
+void BM_Identify(benchmark::State& state) { identify(state, identification::StoredSpectra::readerThreads()); }
 BENCHMARK(BM_Identify)->Arg(10000)->Arg(100000)->Arg(kMillion)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+// With a single reader, as on a machine with fewer than six hardware threads or a data source
+// other than SQLite: what the stripes gain.
+void BM_IdentifyWithOneReader(benchmark::State& state) { identify(state, 1); }
+BENCHMARK(BM_IdentifyWithOneReader)->Arg(10000)->Arg(100000)->Arg(kMillion)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 // The same rows and columns through ODBC, fetched and dropped: the floor under the
 // identification.
@@ -216,5 +225,7 @@ BENCHMARK(BM_ReadSpectrumText);
 }  // namespace
 
 int main(int argc, char** argv) {
-  return bench::runWithRatios(argc, argv, {{"BM_Identify", "BM_ClientReadsRaman"}, {"BM_FetchOnly", "BM_ClientReadsRaman"}});
+  return bench::runWithRatios(argc, argv, {{"BM_Identify", "BM_ClientReadsRaman"},
+                                           {"BM_IdentifyWithOneReader", "BM_ClientReadsRaman"},
+                                           {"BM_FetchOnly", "BM_ClientReadsRaman"}});
 }
