@@ -7,20 +7,9 @@
 
 #include "platform/odbc.h"
 
-std::string connectStringValue(const std::string& value) {
-  const bool plain = value.find_first_of(";{}") == std::string::npos &&
-                     (value.empty() || (value.front() != ' ' && value.back() != ' '));
-  if (plain) return value;
-  std::string quoted = "{";
-  for (char c : value) {
-    quoted += c;
-    if (c == '}') quoted += '}';
-  }
-  return quoted + "}";
-}
-
 std::string buildConnectString(const std::string& server, const std::string& dsn,
                                const std::string& user, const std::string& password) {
+  using platform::connectStringValue;
   return "ODBC;server=" + connectStringValue(server) + ";DSN=" + connectStringValue(dsn) +
          ";UID=" + connectStringValue(user) + ";PWD=" + connectStringValue(password);
 }

@@ -4,10 +4,6 @@
 
 #include <string>
 
-// `value` as the value of one key of an ODBC connection string: as it is, or in braces with every
-// '}' doubled when it holds ';', '{' or '}' or has blanks at either end.
-std::string connectStringValue(const std::string& value);
-
 // "ODBC;server=<server>;DSN=<dsn>;UID=<user>;PWD=<password>", these four keys in this order.
 // A value that could end its key early or change the string's meaning (one holding ';', '{' or
 // '}', or with blanks at either end) is written in braces with every '}' doubled, as ODBC

@@ -86,8 +86,9 @@ int StoredSpectra::planStripes(platform::Connection& db, int readers) {
     return 1;
   extent.close();
   // In unsigned arithmetic, so that rowids at either end of the 64-bit range cannot overflow.
-  const unsigned long long span = static_cast<unsigned long long>(last) - static_cast<unsigned long long>(first);
-  if (span >= static_cast<unsigned long long>(fileBytes / kFileBytesPerRowid)) return 1;
+  using Unsigned = unsigned long long;
+  const Unsigned span = static_cast<Unsigned>(last) - static_cast<Unsigned>(first);
+  if (span >= static_cast<Unsigned>(fileBytes / kFileBytesPerRowid)) return 1;
   const long long stripes = static_cast<long long>(span) / kStripeRowids + 1;
   if (stripes < 2) return 1;
   firstRowid_ = first;
@@ -99,8 +100,8 @@ int StoredSpectra::planStripes(platform::Connection& db, int readers) {
 std::string StoredSpectra::stripeQuery(long long stripe) const {
   const long long from = firstRowid_ + stripe * kStripeRowids;
   const long long to = lastRowid_ - from < kStripeRowids ? lastRowid_ : from + kStripeRowids - 1;
-  return std::string(kStoredSpectraQuery) + " where rowid >= " + std::to_string(from) + " and rowid <= " +
-         std::to_string(to);
+  return std::string(kStoredSpectraQuery) + " where rowid >= " + std::to_string(from) +
+         " and rowid <= " + std::to_string(to);
 }
 
 platform::Status StoredSpectra::open(platform::Connection& db, int readers) {
@@ -180,7 +181,9 @@ bool StoredSpectra::fillBatch(Reader& reader, Batch& batch) {
 // stripe of every batch.
 void StoredSpectra::readRows(Reader& reader, std::size_t first) {
   const long long step = static_cast<long long>(readers_.size());
-  for (long long stripe = static_cast<long long>(first); stripes_ == 0 || stripe < stripes_; stripe += step) {
+  const long long ring = static_cast<long long>(batches_.size());
+  for (long long stripe = static_cast<long long>(first); stripes_ == 0 || stripe < stripes_;
+       stripe += step) {
     if (stripes_ > 0) {
       if (platform::Status s = reader.db->query(stripeQuery(stripe), {}, &reader.result); !s.ok())
         return fail(s);
@@ -191,7 +194,7 @@ void StoredSpectra::readRows(Reader& reader, std::size_t first) {
       Batch& batch = slot(n);
       {
         std::unique_lock<std::mutex> lock(mutex_);
-        freed_.wait(lock, [&] { return stopping_ || failed_ || n < taken_ + static_cast<long long>(batches_.size()); });
+        freed_.wait(lock, [&] { return stopping_ || failed_ || n < taken_ + ring; });
         if (stopping_ || failed_) return;
       }
       // A free batch is this reader's alone.

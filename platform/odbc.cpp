@@ -503,21 +503,6 @@ std::string infoText(SQLHDBC dbc, SQLUSMALLINT type) {
   return reinterpret_cast<const char*>(text);
 }
 
-// `value` for a connection string: as it is, or in braces with every '}' doubled where it would
-// otherwise end the value early or lose its blanks. The SQLite driver reads a braced value with
-// its braces, so only such values get them; a path that needs them then fails to connect.
-std::string keyValue(const std::string& value) {
-  const bool plain = value.find_first_of(";{}") == std::string::npos && !value.empty() &&
-                     value.front() != ' ' && value.back() != ' ';
-  if (plain) return value;
-  std::string out = "{";
-  for (char c : value) {
-    out += c;
-    if (c == '}') out += '}';
-  }
-  return out + "}";
-}
-
 }  // namespace
 
 Status Connection::openBeside(const Connection& other) {
@@ -525,10 +510,14 @@ Status Connection::openBeside(const Connection& other) {
   const DataSourceInfo info = other.describe();
   // An in-memory or temporary database would be another, empty one on a second connection.
   std::error_code ec;
-  if (info.dbms != "SQLite" || info.dataSource.empty() || !std::filesystem::is_regular_file(info.database, ec))
-    return Status::error("Only an SQLite database file opened by its data source name can be opened twice");
+  if (info.dbms != "SQLite" || info.dataSource.empty() ||
+      !std::filesystem::is_regular_file(info.database, ec))
+    return Status::error(
+        "Only an SQLite database file opened by its data source name can be opened twice");
   setQueryTimeout(other.queryTimeout());
-  Status s = open("DSN=" + keyValue(info.dataSource) + ";Database=" + keyValue(info.database));
+  // The SQLite driver reads a braced value with its braces: a path that needs them fails here.
+  Status s = open("DSN=" + connectStringValue(info.dataSource) +
+                  ";Database=" + connectStringValue(info.database));
   if (!s.ok()) return s;
   // The data source's entry, not the string, may have had the last word on the file.
   if (describe().database != info.database) {
@@ -536,6 +525,18 @@ Status Connection::openBeside(const Connection& other) {
     return Status::error("The second connection reached another database than " + info.database);
   }
   return Status();
+}
+
+std::string connectStringValue(const std::string& value) {
+  const bool plain = value.find_first_of(";{}") == std::string::npos &&
+                     (value.empty() || (value.front() != ' ' && value.back() != ' '));
+  if (plain) return value;
+  std::string quoted = "{";
+  for (char c : value) {
+    quoted += c;
+    if (c == '}') quoted += '}';
+  }
+  return quoted + "}";
 }
 
 DataSourceInfo Connection::describe() const {

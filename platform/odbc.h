@@ -106,6 +106,10 @@ class Result {
 // ODBCINI already set is left as it is.
 void useHomeDataSources();
 
+// `value` as the value of one key of an ODBC connection string: as it is, or in braces with every
+// '}' doubled when it holds ';', '{' or '}' or has blanks at either end.
+std::string connectStringValue(const std::string& value);
+
 // What a connection reaches, as its driver reports it.
 struct DataSourceInfo {
   std::string dbms;        // the database system's product name ("SQLite", "MariaDB")

@@ -16,6 +16,7 @@ using testsupport::Backend;
 using testsupport::DataRow;
 
 constexpr int kSeveral = 3;
+constexpr const char* kDeleteId = "delete from data where ID = ?";
 
 class StoredSpectraTest : public testsupport::DatabaseTest {
  protected:
@@ -88,9 +89,9 @@ TEST_P(StoredSpectraTest, RowsDeletedHereAndThereLeaveNoGapInTheReading) {
   // more than a whole stripe of rowids.
   ASSERT_TRUE(db_->connection().execute("delete from data where ID = 'S0'").ok());
   for (int k = 5; k < 600; k += 5)
-    ASSERT_TRUE(db_->connection().execute("delete from data where ID = ?", {"S" + std::to_string(k)}).ok());
+    ASSERT_TRUE(db_->connection().execute(kDeleteId, {"S" + std::to_string(k)}).ok());
   for (int k = 200; k < 270; ++k)
-    ASSERT_TRUE(db_->connection().execute("delete from data where ID = ?", {"S" + std::to_string(k)}).ok());
+    ASSERT_TRUE(db_->connection().execute(kDeleteId, {"S" + std::to_string(k)}).ok());
   expectEveryRowInScanOrder(kSeveral, severalWhereTheyCan());
 }
 
@@ -138,6 +139,7 @@ TEST_P(StoredSpectraTest, AFailedQueryCarriesTheDataSourcesText) {
   EXPECT_FALSE(rows.status().ok());
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, StoredSpectraTest, testsupport::allBackends(), testsupport::backendParamName);
+INSTANTIATE_TEST_SUITE_P(Backends, StoredSpectraTest, testsupport::allBackends(),
+                         testsupport::backendParamName);
 
 }  // namespace

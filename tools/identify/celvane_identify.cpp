@@ -109,9 +109,9 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
   // Only the keys given reach the driver; the rest comes from the data source's entry.
-  std::string connect = "DSN=" + connectStringValue(options.dsn);
-  if (!options.uid.empty()) connect += ";UID=" + connectStringValue(options.uid);
-  if (!options.passwordFile.empty()) connect += ";PWD=" + connectStringValue(password);
+  std::string connect = "DSN=" + platform::connectStringValue(options.dsn);
+  if (!options.uid.empty()) connect += ";UID=" + platform::connectStringValue(options.uid);
+  if (!options.passwordFile.empty()) connect += ";PWD=" + platform::connectStringValue(password);
   platform::Connection db;
   if (platform::Status s = db.open(connect); !s.ok()) {
     std::cerr << "celvane-identify: cannot open the data source " << options.dsn << ": " << s.message() << "\n";
