@@ -7,10 +7,6 @@
 #include "platform/prompts.h"
 #include "resources/templates.h"
 
-namespace {
-
-}  // namespace
-
 InstrumentSettingsDialog::InstrumentSettingsDialog(acquisition::SimulatedInstrument& instrument,
                                                    platform::Dialog* owner)
     : Dialog(res::instrumentSettingsDialog(), owner), instrument_(instrument) {

@@ -1,9 +1,9 @@
 // Identification against 10,000, 100,000 and 1,000,000 stored 1581-line spectra on the SQLite
 // default (StepAPI=1), as the window reads them and with a single reader, beside the time the
 // sqlite3 command-line client takes to read the same Raman column, with their ratio, and the
-// spectrum-text reading on its own. Memory is told twice:
-// the peak resident size, which counts the pages of the database file SQLite maps, and the peak
-// of the program's own (anonymous) memory, sampled every 4096 rows.
+// spectrum-text reading on its own. Memory is told twice: the peak resident size, which counts
+// the pages of the database file SQLite maps (once per connection), and the peak of the
+// program's own (anonymous) memory, sampled every 4096 rows.
 //
 // The databases are built once, outside the timed loops, in <temp>/celvane-identification-bench,
 // from the committed cell signals (data/rm_signal), and reused by later runs. The million-spectra
@@ -24,10 +24,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_library.h"
 #include "bench/reference_ratio.h"
 #include "identification/nearest_spectrum.h"
 #include "identification/stored_spectra.h"
-#include "bench/bench_library.h"
 #include "platform/odbc.h"
 #include "settings/spectrum_text.h"
 

@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_library.h"
 #include "identification/library_fingerprint.h"
 #include "identification/svm_identifier.h"
 #include "identification/svm_library_model.h"
-#include "bench/bench_library.h"
 #include "platform/odbc.h"
 #include "settings/spectrum_text.h"
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <limits>
 #include <utility>
 
 #include "identification/nearest_spectrum.h"
@@ -84,7 +85,6 @@ int StoredSpectra::planStripes(platform::Connection& db, int readers) {
   if (!integerIn(extent.text(0), &first) || !integerIn(extent.text(1), &last) ||
       !integerIn(extent.text(2), &fileBytes))
     return 1;
-  extent.close();
   // In unsigned arithmetic, so that rowids at either end of the 64-bit range cannot overflow.
   using Unsigned = unsigned long long;
   const Unsigned span = static_cast<Unsigned>(last) - static_cast<Unsigned>(first);
@@ -105,7 +105,7 @@ std::string StoredSpectra::stripeQuery(long long stripe) const {
 }
 
 platform::Status StoredSpectra::open(platform::Connection& db, int readers) {
-  int wanted = planStripes(db, readers);
+  const int wanted = planStripes(db, readers);
   readers_.push_back(std::make_unique<Reader>());
   readers_[0]->db = &db;
   for (int k = 1; k < wanted; ++k) {
@@ -189,8 +189,10 @@ void StoredSpectra::readRows(Reader& reader, std::size_t first) {
         return fail(s);
     }
     const long long begin = stripes_ == 0 ? 0 : stripe * kBatchesPerStripe;
+    const long long end =
+        stripes_ == 0 ? std::numeric_limits<long long>::max() : begin + kBatchesPerStripe;
     bool more = true;
-    for (long long n = begin; stripes_ == 0 || n < begin + kBatchesPerStripe; ++n) {
+    for (long long n = begin; n < end; ++n) {
       Batch& batch = slot(n);
       {
         std::unique_lock<std::mutex> lock(mutex_);
@@ -230,7 +232,8 @@ void StoredSpectra::parseRows() {
         break;
       }
     }
-    if (!batch) continue;  // the caller took it
+    // Every fetched batch lies in that window, so one is found while toParse_ counts any.
+    if (!batch) continue;
     batch->state = BatchState::kParsing;
     --toParse_;
     lock.unlock();
@@ -259,9 +262,8 @@ void StoredSpectra::releaseHeldBatch() {
   freed_.notify_all();
 }
 
-bool StoredSpectra::next(double* intensities) {
-  if (!openStatus_.ok()) return false;
-  while (!held_ || heldRow_ + 1 >= held_->rows) {
+bool StoredSpectra::takeNextBatch() {
+  for (;;) {
     releaseHeldBatch();
     std::unique_lock<std::mutex> lock(mutex_);
     const long long n = taken_;
@@ -285,16 +287,18 @@ bool StoredSpectra::next(double* intensities) {
     if (failed_) return false;
     held_ = &batch;
     heldRow_ = 0;
-    if (batch.rows > 0) {
-      lock.unlock();
-      const double* parsed = held_->intensities.data();
-      std::copy(parsed, parsed + kComparedPoints, intensities);
-      current_ = &held_->records[0];
-      ++rows_;
-      return true;
-    }
+    // An empty batch (a stripe with fewer rows than rowids) is passed over.
+    if (batch.rows > 0) return true;
   }
-  ++heldRow_;
+}
+
+bool StoredSpectra::next(double* intensities) {
+  if (!openStatus_.ok()) return false;
+  if (held_ && heldRow_ + 1 < held_->rows) {
+    ++heldRow_;
+  } else if (!takeNextBatch()) {
+    return false;
+  }
   const double* parsed = held_->intensities.data() + heldRow_ * kComparedPoints;
   std::copy(parsed, parsed + kComparedPoints, intensities);
   current_ = &held_->records[heldRow_];

@@ -115,6 +115,9 @@ class StoredSpectra {
   void stopThreads();
   // Hands the batch the caller holds back to the readers.
   void releaseHeldBatch();
+  // Releases the held batch and holds the next one with rows, parsed; false when the rows have
+  // ended or the reading failed.
+  bool takeNextBatch();
 
   platform::Status openStatus_;
   StoredRecord* current_ = nullptr;

@@ -133,5 +133,4 @@ bool SvmClassifier::load(const std::string& path) {
   return true;
 }
 
-
 }  // namespace identification
