@@ -3,8 +3,8 @@
 #include <charconv>
 #include <optional>
 
-#include "imaging/number_text.h"
-#include "platform/settings_store.h"
+#include "formats/number_text.h"
+#include "platform/widgets/settings_store.h"
 
 namespace acquisition {
 namespace {

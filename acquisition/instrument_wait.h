@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "platform/clock.h"
+#include "platform/widgets/clock.h"
 
 namespace acquisition {
 

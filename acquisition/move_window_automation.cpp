@@ -1,6 +1,6 @@
 #include "acquisition/move_window_automation.h"
 
-#include "platform/clock.h"
+#include "platform/widgets/clock.h"
 
 int k = 0;
 

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "platform/window_automation.h"
+#include "platform/widgets/window_automation.h"
 
 namespace acquisition {
 

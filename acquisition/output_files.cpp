@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/files.h"
-#include "platform/paths.h"
+#include "platform/widgets/files.h"
+#include "platform/widgets/paths.h"
 
 namespace acquisition {
 namespace {

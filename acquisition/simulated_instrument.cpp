@@ -8,11 +8,11 @@
 
 #include "acquisition/detector_model.h"
 #include "acquisition/savitzky_golay.h"
-#include "imaging/number_text.h"
-#include "jcamp/jcamp_dx.h"
-#include "platform/clock.h"
-#include "platform/files.h"
-#include "platform/paths.h"
+#include "formats/number_text.h"
+#include "formats/jcamp_dx.h"
+#include "platform/widgets/clock.h"
+#include "platform/widgets/files.h"
+#include "platform/widgets/paths.h"
 
 namespace acquisition {
 namespace {

@@ -3,11 +3,11 @@
 #include "acquisition/plot_sequence.h"
 #include "app/celvane_dlg.h"
 #include "database/recording.h"
-#include "platform/list_control.h"
-#include "platform/picture_control.h"
-#include "platform/prompts.h"
-#include "platform/tab_control.h"
-#include "settings/spectrum_text.h"
+#include "platform/widgets/list_control.h"
+#include "platform/widgets/picture_control.h"
+#include "platform/widgets/prompts.h"
+#include "platform/widgets/tab_control.h"
+#include "formats/spectrum_text.h"
 
 #include <QString>
 

@@ -3,9 +3,9 @@
 
 #include "app/celvane_dlg.h"
 
-#include "platform/list_control.h"
-#include "platform/prompts.h"
-#include "platform/tab_control.h"
+#include "platform/widgets/list_control.h"
+#include "platform/widgets/prompts.h"
+#include "platform/widgets/tab_control.h"
 #include "resources/resource.h"
 #include "settings/settings.h"
 

@@ -3,13 +3,13 @@
 
 #include "app/celvane_dlg.h"
 
-#include "platform/list_control.h"
-#include "platform/picture_control.h"
-#include "platform/shade_button.h"
-#include "platform/tab_control.h"
+#include "platform/widgets/list_control.h"
+#include "platform/widgets/picture_control.h"
+#include "platform/widgets/shade_button.h"
+#include "platform/widgets/tab_control.h"
 #include "resources/resource.h"
 #include "resources/templates.h"
-#include "settings/conversions.h"
+#include "formats/conversions.h"
 
 namespace {
 

@@ -8,15 +8,15 @@
 #include "acquisition/instrument_wait.h"
 #include "acquisition/plot_sequence.h"
 #include "identification/stored_spectra.h"
-#include "imaging/number_text.h"
-#include "platform/files.h"
-#include "platform/list_control.h"
-#include "platform/picture_control.h"
-#include "platform/prompts.h"
-#include "platform/tab_control.h"
+#include "formats/number_text.h"
+#include "platform/widgets/files.h"
+#include "platform/widgets/list_control.h"
+#include "platform/widgets/picture_control.h"
+#include "platform/widgets/prompts.h"
+#include "platform/widgets/tab_control.h"
 #include "resources/resource.h"
 #include "settings/settings.h"
-#include "settings/spectrum_text.h"
+#include "formats/spectrum_text.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include "acquisition/plot_sequence.h"
 #include "app/celvane_dlg.h"
 #include "app/workflow_steps.h"
-#include "imaging/number_text.h"
-#include "platform/printing.h"
-#include "platform/prompts.h"
+#include "formats/number_text.h"
+#include "platform/widgets/printing.h"
+#include "platform/widgets/prompts.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "app/workflow_steps.h"
-#include "imaging/number_text.h"
-#include "platform/prompts.h"
+#include "formats/number_text.h"
+#include "platform/widgets/prompts.h"
 #include "resources/templates.h"
 
 InstrumentSettingsDialog::InstrumentSettingsDialog(acquisition::SimulatedInstrument& instrument,

@@ -5,7 +5,7 @@
 // hides it and changes nothing.
 
 #include "acquisition/simulated_instrument.h"
-#include "platform/dialog.h"
+#include "platform/widgets/dialog.h"
 
 class InstrumentSettingsDialog : public platform::Dialog {
  public:

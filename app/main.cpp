@@ -8,8 +8,9 @@
 
 #include "app/celvane_app.h"
 #include "app/startup_checks.h"
-#include "platform/paths.h"
-#include "platform/prompts.h"
+#include "app/host_hooks.h"
+#include "platform/widgets/paths.h"
+#include "platform/widgets/prompts.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
@@ -18,7 +19,7 @@ int main(int argc, char** argv) {
   // libraries on the decimal point as well.
   std::setlocale(LC_NUMERIC, "C");
   QApplication::setApplicationName("Celvane");
-  platform::installPathMapping();
+  InstallHostHooks();
   if (std::string problem = CheckWorkstationFiles(); !problem.empty()) {
     std::cerr << problem << std::endl;
     // A script or test that starts the workstation with no one to answer a box sets

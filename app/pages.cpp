@@ -2,8 +2,8 @@
 
 #include "app/celvane_dlg.h"
 
-#include "platform/list_control.h"
-#include "platform/picture_control.h"
+#include "platform/widgets/list_control.h"
+#include "platform/widgets/picture_control.h"
 #include "resources/resource.h"
 #include "resources/templates.h"
 

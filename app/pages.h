@@ -3,7 +3,7 @@
 // Cell page) and the About box.
 
 #include "acquisition/ngsactivexctrl3.h"
-#include "platform/dialog.h"
+#include "platform/widgets/dialog.h"
 
 namespace platform {
 class ListControl;

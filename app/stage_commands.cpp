@@ -5,7 +5,7 @@
 #include "acquisition/stage_move.h"
 #include "app/celvane_dlg.h"
 #include "app/workflow_steps.h"
-#include "platform/window_automation.h"
+#include "platform/widgets/window_automation.h"
 
 namespace workflow {
 

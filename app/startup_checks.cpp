@@ -1,8 +1,8 @@
 #include "app/startup_checks.h"
 
 #include "imaging/bitmap.h"
-#include "platform/files.h"
-#include "platform/paths.h"
+#include "platform/widgets/files.h"
+#include "platform/widgets/paths.h"
 
 namespace {
 

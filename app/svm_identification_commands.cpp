@@ -8,12 +8,12 @@
 #include <future>
 
 #include "acquisition/plot_sequence.h"
-#include "imaging/number_text.h"
-#include "platform/list_control.h"
-#include "platform/picture_control.h"
-#include "platform/progress.h"
-#include "platform/prompts.h"
-#include "settings/spectrum_text.h"
+#include "formats/number_text.h"
+#include "platform/widgets/list_control.h"
+#include "platform/widgets/picture_control.h"
+#include "platform/widgets/progress.h"
+#include "platform/widgets/prompts.h"
+#include "formats/spectrum_text.h"
 
 namespace {
 

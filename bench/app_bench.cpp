@@ -20,13 +20,15 @@
 #include <unistd.h>
 
 #include "app/celvane_dlg.h"
+#include "app/host_hooks.h"
 #include "app/workflow_steps.h"
-#include "platform/clock.h"
-#include "platform/list_control.h"
-#include "platform/paths.h"
-#include "platform/progress.h"
+#include "platform/widgets/clock.h"
+#include "platform/widgets/list_control.h"
+#include "platform/widgets/paths.h"
+#include "platform/widgets/progress.h"
 #include "resources/resource.h"
 #include "settings/settings.h"
+#include "tests/doubles/fake_clock.h"
 
 namespace {
 
@@ -129,7 +131,7 @@ int main(int argc, char** argv) {
   std::filesystem::create_directory_symlink(project / "data", scratch / "data");
   std::filesystem::current_path(scratch);
   platform::setDataRoot((scratch / "drive_c").string());
-  platform::installPathMapping();
+  InstallHostHooks();
   fakeClock = std::make_shared<platform::FakeClock>();
   platform::setClock(fakeClock);
 

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/odbc.h"
+#include "platform/odbc/odbc.h"
 
 namespace benchlib {
 

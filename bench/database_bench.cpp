@@ -26,9 +26,9 @@
 #include "database/record_host.h"
 #include "database/record_listing.h"
 #include "database/recording.h"
-#include "platform/dialog.h"
-#include "platform/list_control.h"
-#include "platform/odbc.h"
+#include "platform/widgets/dialog.h"
+#include "platform/widgets/list_control.h"
+#include "platform/odbc/odbc.h"
 #include "resources/database_dialogs.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "identification/nearest_spectrum.h"
 #include "identification/svm_identifier.h"
 #include "identification/svm_library_model.h"
-#include "settings/spectrum_text.h"
+#include "formats/spectrum_text.h"
 
 namespace {
 

@@ -28,8 +28,8 @@
 #include "bench/reference_ratio.h"
 #include "identification/nearest_spectrum.h"
 #include "identification/stored_spectra.h"
-#include "platform/odbc.h"
-#include "settings/spectrum_text.h"
+#include "platform/odbc/odbc.h"
+#include "formats/spectrum_text.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/odbc.h"
+#include "platform/odbc/odbc.h"
 #include "tests/support/test_database.h"
 
 namespace {

@@ -22,8 +22,8 @@
 #include "identification/library_fingerprint.h"
 #include "identification/svm_identifier.h"
 #include "identification/svm_library_model.h"
-#include "platform/odbc.h"
-#include "settings/spectrum_text.h"
+#include "platform/odbc/odbc.h"
+#include "formats/spectrum_text.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include "database/db_set.h"
 
-#include "database/connection_settings.h"
+#include "platform/odbc/connection_settings.h"
 #include "database/database_settings.h"
 #include "database/record_host.h"
 #include "database/record_listing.h"
-#include "platform/odbc.h"
-#include "platform/prompts.h"
+#include "platform/odbc/odbc.h"
+#include "platform/widgets/prompts.h"
 #include "resources/database_dialogs.h"
 
 RecordHost* test = nullptr;

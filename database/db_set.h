@@ -4,7 +4,7 @@
 // and later showings keep what the user typed. The Port box is shown but not used: the data
 // source's entry says where the server listens.
 
-#include "platform/dialog.h"
+#include "platform/widgets/dialog.h"
 
 class RecordHost;
 

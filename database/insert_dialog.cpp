@@ -4,10 +4,10 @@
 #include "database/record_host.h"
 #include "database/record_listing.h"
 #include "database/recording.h"
-#include "platform/odbc.h"
-#include "platform/prompts.h"
+#include "platform/odbc/odbc.h"
+#include "platform/widgets/prompts.h"
 #include "resources/database_dialogs.h"
-#include "settings/conversions.h"
+#include "formats/conversions.h"
 #include "settings/settings.h"
 
 RecordHost* test1 = nullptr;

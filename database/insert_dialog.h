@@ -11,8 +11,8 @@
 
 #include <vector>
 
-#include "platform/dialog.h"
-#include "platform/odbc.h"
+#include "platform/widgets/dialog.h"
+#include "platform/odbc/odbc.h"
 
 class RecordHost;
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "database/record_host.h"
-#include "platform/list_control.h"
-#include "platform/prompts.h"
+#include "platform/widgets/list_control.h"
+#include "platform/widgets/prompts.h"
 #include "settings/settings.h"
 
 std::string ListingQuery::sql() const {

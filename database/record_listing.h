@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/odbc.h"
+#include "platform/odbc/odbc.h"
 
 class RecordHost;
 

@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <set>
 
-#include "imaging/number_text.h"
-#include "platform/files.h"
-#include "platform/paths.h"
+#include "formats/number_text.h"
+#include "platform/widgets/files.h"
+#include "platform/widgets/paths.h"
 
 namespace {
 

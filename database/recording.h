@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/odbc.h"
+#include "platform/odbc/odbc.h"
 
 // Collects every file under `folder` (a Windows path) into `list`, in the order the file system
 // lists them; a subfolder's files take the subfolder's place. Folders whose name begins with '.'

@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "database/record_host.h"
-#include "platform/odbc.h"
+#include "platform/odbc/odbc.h"
 #include "resources/database_dialogs.h"
-#include "settings/conversions.h"
+#include "formats/conversions.h"
 
 RecordHost* Dtest = nullptr;
 

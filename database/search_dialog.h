@@ -7,7 +7,7 @@
 #include <string>
 
 #include "database/record_listing.h"
-#include "platform/dialog.h"
+#include "platform/widgets/dialog.h"
 
 namespace platform {
 class Connection;

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/odbc.h"
+#include "platform/odbc/odbc.h"
 
 namespace identification {
 

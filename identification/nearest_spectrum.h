@@ -3,7 +3,7 @@
 // by index (point i of one with point i of the other, whatever their abscissae), and the nearest
 // of a stream of stored spectra.
 
-#include "settings/spectrum_text.h"
+#include "formats/spectrum_text.h"
 
 namespace identification {
 

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "identification/nearest_spectrum.h"
-#include "settings/spectrum_text.h"
+#include "formats/spectrum_text.h"
 
 namespace identification {
 

@@ -29,7 +29,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/odbc.h"
+#include "platform/odbc/odbc.h"
 
 namespace identification {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "identification/svm_library_model.h"
-#include "platform/odbc.h"
+#include "platform/odbc/odbc.h"
 
 namespace identification {
 

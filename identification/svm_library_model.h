@@ -16,7 +16,7 @@
 #include "identification/principal_components.h"
 #include "identification/stored_spectra.h"
 #include "identification/svm_classifier.h"
-#include "platform/odbc.h"
+#include "platform/odbc/odbc.h"
 
 namespace identification {
 

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iostream>
 
-#include "imaging/host_path.h"
+#include "formats/host_path.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <mutex>
 
-#include "imaging/host_path.h"
+#include "formats/host_path.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The templates of the three database dialogs and the numbers of their items.
 
-#include "platform/dialog_template.h"
+#include "platform/widgets/dialog_template.h"
 
 namespace res {
 

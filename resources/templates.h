@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/dialog_template.h"
+#include "platform/widgets/dialog_template.h"
 
 namespace res {
 

@@ -5,9 +5,9 @@
 #include <iterator>
 #include <limits>
 
-#include "platform/prompts.h"
+#include "platform/widgets/prompts.h"
 #include "resources/templates.h"
-#include "settings/conversions.h"
+#include "formats/conversions.h"
 #include "settings/settings.h"
 
 platform::Dialog* Ttest1 = nullptr;

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/dialog.h"
+#include "platform/widgets/dialog.h"
 
 // "Coordinate Correction": X_Correct and Y_Correct.
 class CCoor_correct : public platform::Dialog {

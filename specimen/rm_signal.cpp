@@ -7,8 +7,8 @@
 #include <locale>
 #include <sstream>
 
-#include "imaging/host_path.h"
-#include "imaging/number_text.h"
+#include "formats/host_path.h"
+#include "formats/number_text.h"
 #include "specimen/console.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "acquisition/ngsactivexctrl3.h"
-#include "acquisition/recording_instrument.h"
+#include "tests/doubles/recording_instrument.h"
 #include "acquisition/variant.h"
 
 using acquisition::RecordingInstrument;

@@ -6,8 +6,9 @@
 #include <memory>
 
 #include "acquisition/ngsactivexctrl3.h"
-#include "acquisition/recording_instrument.h"
-#include "platform/clock.h"
+#include "tests/doubles/recording_instrument.h"
+#include "platform/widgets/clock.h"
+#include "tests/doubles/fake_clock.h"
 
 using acquisition::InstrumentWaitOptions;
 using acquisition::kInstrumentPollIntervalMs;

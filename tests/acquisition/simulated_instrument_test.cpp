@@ -8,9 +8,10 @@
 #include <sstream>
 
 #include "acquisition/simulated_instrument.h"
-#include "platform/clock.h"
-#include "tests/jcamp/reference_reader.h"
+#include "platform/widgets/clock.h"
+#include "tests/formats/reference_reader.h"
 #include "tests/support/comma_locale.h"
+#include "tests/doubles/fake_clock.h"
 
 namespace {
 

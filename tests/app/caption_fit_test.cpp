@@ -13,8 +13,8 @@
 #include <QTest>
 
 #include "main_window_fixture.h"
-#include "platform/group_box.h"
-#include "platform/shade_button.h"
+#include "platform/widgets/group_box.h"
+#include "platform/widgets/shade_button.h"
 #include "resources/database_dialogs.h"
 #include "resources/resource.h"
 #include "resources/templates.h"

@@ -9,13 +9,15 @@
 #include <QDialog>
 #include <memory>
 
-#include "acquisition/recording_instrument.h"
+#include "tests/doubles/recording_instrument.h"
 #include "app/celvane_dlg.h"
-#include "platform/clock.h"
-#include "platform/list_control.h"
-#include "platform/prompts.h"
-#include "platform/tab_control.h"
+#include "platform/widgets/clock.h"
+#include "platform/widgets/list_control.h"
+#include "platform/widgets/prompts.h"
+#include "platform/widgets/tab_control.h"
 #include "settings/settings.h"
+#include "tests/doubles/fake_clock.h"
+#include "tests/doubles/scripted_prompts.h"
 
 class MainWindowTest : public ::testing::Test {
  protected:

@@ -9,8 +9,8 @@
 #include <set>
 
 #include "main_window_fixture.h"
-#include "platform/picture_control.h"
-#include "platform/shade_button.h"
+#include "platform/widgets/picture_control.h"
+#include "platform/widgets/shade_button.h"
 #include "resources/resource.h"
 
 namespace {
@@ -256,7 +256,7 @@ TEST_F(MainWindowTest, TheAboutItemOpensTheAboutBoxAndClosingItReturns) {
 #include <unistd.h>
 
 #include "app/startup_checks.h"
-#include "platform/paths.h"
+#include "platform/widgets/paths.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "main_window_fixture.h"
-#include "platform/picture_control.h"
+#include "platform/widgets/picture_control.h"
 #include "resources/resource.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include "main_window_fixture.h"
 #include "resources/resource.h"
-#include "settings/conversions.h"
-#include "settings/spectrum_text.h"
+#include "formats/conversions.h"
+#include "formats/spectrum_text.h"
 
 namespace {
 

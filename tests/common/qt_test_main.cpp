@@ -9,8 +9,9 @@
 #include <unistd.h>
 #include <utility>
 
-#include "platform/paths.h"
-#include "platform/settings_store.h"
+#include "app/host_hooks.h"
+#include "platform/widgets/paths.h"
+#include "platform/widgets/settings_store.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ int main(int argc, char** argv) {
   // The instrument's lasting settings too: a developer's own never reach a test, and a test's
   // never reach the developer.
   platform::setSettingsFolder(root.string() + "/settings");
-  platform::installPathMapping();
+  InstallHostHooks();
 
   // The program writes "all.bmp" into its working directory whenever a specimen is built: the
   // tests run in a scratch directory that sees the project's data folder, so that the project

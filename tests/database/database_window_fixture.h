@@ -12,7 +12,7 @@
 
 #include "../app/main_window_fixture.h"
 #include "database/database_settings.h"
-#include "platform/paths.h"
+#include "platform/widgets/paths.h"
 #include "resources/database_dialogs.h"
 #include "resources/resource.h"
 #include "tests/support/test_database.h"

@@ -3,7 +3,7 @@
 
 #include <QLineEdit>
 
-#include "database/connection_settings.h"
+#include "platform/odbc/connection_settings.h"
 #include "database_window_fixture.h"
 
 namespace {

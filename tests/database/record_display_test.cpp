@@ -4,8 +4,8 @@
 #include <QKeyEvent>
 
 #include "database_window_fixture.h"
-#include "platform/picture_control.h"
-#include "platform/tab_control.h"
+#include "platform/widgets/picture_control.h"
+#include "platform/widgets/tab_control.h"
 
 namespace {
 

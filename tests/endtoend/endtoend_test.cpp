@@ -9,9 +9,9 @@
 #include <set>
 
 #include "session_window_fixture.h"
-#include "platform/files.h"
-#include "platform/list_control.h"
-#include "platform/picture_control.h"
+#include "platform/widgets/files.h"
+#include "platform/widgets/list_control.h"
+#include "platform/widgets/picture_control.h"
 
 namespace {
 

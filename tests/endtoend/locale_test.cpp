@@ -12,8 +12,9 @@
 #include <map>
 
 #include "session_window_fixture.h"
-#include "platform/list_control.h"
+#include "platform/widgets/list_control.h"
 #include "tests/support/comma_locale.h"
+#include "tests/doubles/fake_clock.h"
 
 namespace {
 

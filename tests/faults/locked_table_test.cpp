@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "../database/database_window_fixture.h"
-#include "database/connection_settings.h"
+#include "platform/odbc/connection_settings.h"
 
 namespace {
 

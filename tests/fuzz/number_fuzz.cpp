@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "settings/conversions.h"
+#include "formats/conversions.h"
 
 namespace {
 

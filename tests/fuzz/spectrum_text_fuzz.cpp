@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "settings/spectrum_text.h"
+#include "formats/spectrum_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "identification/nearest_spectrum.h"
-#include "settings/conversions.h"
-#include "settings/spectrum_text.h"
+#include "formats/conversions.h"
+#include "formats/spectrum_text.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <set>
 
 #include "../app/main_window_fixture.h"
-#include "platform/paths.h"
-#include "platform/picture_control.h"
-#include "platform/progress.h"
+#include "platform/widgets/paths.h"
+#include "platform/widgets/picture_control.h"
+#include "platform/widgets/progress.h"
 #include "resources/resource.h"
 #include "settings/settings.h"
 #include "tests/support/test_database.h"

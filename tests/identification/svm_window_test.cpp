@@ -14,11 +14,11 @@
 
 #include "../app/main_window_fixture.h"
 #include "identification/svm_identifier.h"
-#include "platform/paths.h"
-#include "platform/picture_control.h"
-#include "platform/progress.h"
+#include "platform/widgets/paths.h"
+#include "platform/widgets/picture_control.h"
+#include "platform/widgets/progress.h"
 #include "resources/resource.h"
-#include "settings/spectrum_text.h"
+#include "formats/spectrum_text.h"
 #include "tests/support/test_database.h"
 
 namespace {

@@ -12,14 +12,15 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/paths.h"
-#include "platform/printing.h"
-#include "platform/settings_store.h"
+#include "platform/widgets/paths.h"
+#include "platform/widgets/printing.h"
+#include "platform/widgets/settings_store.h"
 #include "resources/resource.h"
 #include "settings/settings.h"
-#include "tests/jcamp/reference_reader.h"
+#include "tests/formats/reference_reader.h"
 #include "tests/support/test_database.h"
 #include "workflow_fixture.h"
+#include "tests/doubles/scripted_print_dialogs.h"
 
 namespace {
 

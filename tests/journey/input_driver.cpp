@@ -11,7 +11,7 @@
 #include <QTest>
 #include <cstdlib>
 
-#include "platform/dialog.h"
+#include "platform/widgets/dialog.h"
 
 namespace {
 

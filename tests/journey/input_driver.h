@@ -7,7 +7,7 @@
 #include <QTest>
 #include <string>
 
-#include "platform/window_automation.h"
+#include "platform/widgets/window_automation.h"
 
 class QWidget;
 namespace platform {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/odbc.h"
+#include "platform/odbc/odbc.h"
 #include "tests/support/test_database.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include <QTest>
 #include <set>
 
-#include "platform/dialog.h"
-#include "platform/list_control.h"
-#include "platform/tab_control.h"
+#include "platform/widgets/dialog.h"
+#include "platform/widgets/list_control.h"
+#include "platform/widgets/tab_control.h"
 
 namespace {
 

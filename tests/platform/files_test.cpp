@@ -4,8 +4,8 @@
 #include <fstream>
 #include <set>
 
-#include "platform/files.h"
-#include "platform/paths.h"
+#include "platform/widgets/files.h"
+#include "platform/widgets/paths.h"
 
 namespace fs = std::filesystem;
 

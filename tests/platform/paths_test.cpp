@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/paths.h"
+#include "platform/widgets/paths.h"
 
 namespace {
 

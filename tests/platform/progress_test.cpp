@@ -8,8 +8,8 @@
 #include <QProgressBar>
 #include <QTimer>
 
-#include "platform/dialog.h"
-#include "platform/progress.h"
+#include "platform/widgets/dialog.h"
+#include "platform/widgets/progress.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 
 #include "../app/main_window_fixture.h"
 #include "database/db_set.h"
-#include "platform/dialog.h"
+#include "platform/widgets/dialog.h"
 #include "resources/resource.h"
 
 namespace {

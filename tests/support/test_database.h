@@ -21,7 +21,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/odbc.h"
+#include "platform/odbc/odbc.h"
 #include "tests/support/data_row.h"
 
 namespace testsupport {

@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "acquisition/instrument_wait.h"
-#include "platform/paths.h"
+#include "platform/widgets/paths.h"
 #include "resources/resource.h"
 #include "workflow_fixture.h"
 

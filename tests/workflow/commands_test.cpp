@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "platform/picture_control.h"
+#include "platform/widgets/picture_control.h"
 #include "resources/resource.h"
 #include "workflow_fixture.h"
 

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "acquisition/move_window_automation.h"
-#include "platform/window_automation.h"
+#include "platform/widgets/window_automation.h"
 #include "resources/resource.h"
 #include "tests/x11/fixture_window.h"
 #include "tests/x11/test_display.h"

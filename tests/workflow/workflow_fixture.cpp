@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include "../imaging/bmp_fixture.h"
-#include "platform/paths.h"
+#include "platform/widgets/paths.h"
 #include "resources/resource.h"
 
 void WorkflowTest::SetUp() {

@@ -7,7 +7,7 @@
 #include <set>
 
 #include "imaging/bitmap.h"
-#include "platform/picture_control.h"
+#include "platform/widgets/picture_control.h"
 #include "resources/resource.h"
 #include "specimen/rm_signal.h"
 #include "workflow_fixture.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/window_automation.h"
+#include "platform/widgets/window_automation.h"
 
 namespace celvane_test {
 

@@ -12,7 +12,7 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/window_automation.h"
+#include "platform/widgets/window_automation.h"
 
 namespace celvane_test {
 namespace {

@@ -1,7 +1,7 @@
 // Window automation against a real X server: the fixture program plays the outside stage-move
 // dialog, and its own counts of the events it received are the oracle.
 
-#include "platform/window_automation.h"
+#include "platform/widgets/window_automation.h"
 
 #include <gtest/gtest.h>
 

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "cell_types.h"
-#include "imaging/number_text.h"
+#include "formats/number_text.h"
 
 namespace {
 

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "database/connection_settings.h"
+#include "platform/odbc/connection_settings.h"
 #include "identification/euclidean_search.h"
 #include "identification/svm_identifier.h"
-#include "imaging/number_text.h"
-#include "platform/odbc.h"
-#include "settings/spectrum_text.h"
+#include "formats/number_text.h"
+#include "platform/odbc/odbc.h"
+#include "formats/spectrum_text.h"
 
 namespace {
 

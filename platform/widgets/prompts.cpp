@@ -1,0 +1,68 @@
+#include "platform/widgets/prompts.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+
+#include "platform/widgets/dialog.h"
+#include "platform/widgets/paths.h"
+
+namespace platform {
+namespace {
+
+QWidget* parentOf(Dialog* owner) { return owner ? owner->window() : QApplication::activeWindow(); }
+
+class QtPrompts : public Prompts {
+ public:
+  void messageBox(Dialog* owner, const MessageBoxRequest& request) override {
+    QMessageBox box(parentOf(owner));
+    box.setWindowTitle(request.caption.empty() ? QApplication::applicationName()
+                                               : QString::fromStdString(request.caption));
+    box.setText(QString::fromStdString(request.text));
+    box.setStandardButtons(QMessageBox::Ok);
+    switch (request.icon) {
+      case MessageIcon::None: box.setIcon(QMessageBox::NoIcon); break;
+      case MessageIcon::Information: box.setIcon(QMessageBox::Information); break;
+      case MessageIcon::Warning: box.setIcon(QMessageBox::Warning); break;
+      case MessageIcon::Error: box.setIcon(QMessageBox::Critical); break;
+    }
+    box.exec();
+  }
+
+  std::optional<std::string> fileDialog(Dialog* owner, const FileDialogRequest& request) override {
+    QFileDialog dialog(parentOf(owner), QString::fromStdString(request.title));
+    QStringList filters;
+    // The label is shown as the program words it; the pattern in brackets is what filters.
+    for (const auto& [label, pattern] : request.filters)
+      filters << QString::fromStdString(label + " (" + pattern + ")");
+    dialog.setNameFilters(filters);
+    dialog.setDirectory(QString::fromStdString(dataRoot()));
+    if (request.kind == FileDialogRequest::Kind::Save) {
+      dialog.setAcceptMode(QFileDialog::AcceptSave);
+      dialog.setFileMode(QFileDialog::AnyFile);
+      dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.overwritePrompt);
+    } else {
+      dialog.setAcceptMode(QFileDialog::AcceptOpen);
+      dialog.setFileMode(QFileDialog::ExistingFile);
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return toWindowsPath(dialog.selectedFiles().front().toStdString());
+  }
+};
+
+std::shared_ptr<Prompts>& installed() {
+  static std::shared_ptr<Prompts> p = std::make_shared<QtPrompts>();
+  return p;
+}
+
+}  // namespace
+
+Prompts& prompts() { return *installed(); }
+
+std::shared_ptr<Prompts> setPrompts(std::shared_ptr<Prompts> p) {
+  auto previous = installed();
+  installed() = p ? std::move(p) : std::make_shared<QtPrompts>();
+  return previous;
+}
+
+}  // namespace platform

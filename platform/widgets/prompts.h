@@ -1,0 +1,53 @@
+#pragma once
+// Message boxes and the open and save file dialogs, behind an interface that tests replace with a
+// script (ScriptedPrompts), so that a test can answer every question the program asks.
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+class Dialog;
+
+enum class MessageIcon { None, Information, Warning, Error };
+
+struct MessageBoxRequest {
+  std::string text;     // UTF-8
+  std::string caption;  // empty: the application's name
+  MessageIcon icon = MessageIcon::None;
+};
+
+struct FileDialogRequest {
+  enum class Kind { Open, Save };
+  Kind kind = Kind::Open;
+  std::string title;
+  // Filters in order, each a label and a pattern such as {"Text Files(*.txt)", "*.txt"}.
+  std::vector<std::pair<std::string, std::string>> filters;
+  bool overwritePrompt = false;  // save: ask before replacing a file
+};
+
+class Prompts {
+ public:
+  virtual ~Prompts() = default;
+  // Shows a message box with an OK button; returns when it is dismissed.
+  virtual void messageBox(Dialog* owner, const MessageBoxRequest& request) = 0;
+  // Asks for a file; returns its Windows path (C:\... under the data root, Z:\... elsewhere),
+  // or nothing when the user cancels.
+  virtual std::optional<std::string> fileDialog(Dialog* owner, const FileDialogRequest& request) = 0;
+};
+
+// The prompts in use: real Qt dialogs unless a test installed a script.
+Prompts& prompts();
+// Installs `p` (null: the Qt dialogs again); returns the previous one.
+std::shared_ptr<Prompts> setPrompts(std::shared_ptr<Prompts> p);
+
+// Convenience for the common case.
+inline void messageBox(Dialog* owner, const std::string& text) {
+  prompts().messageBox(owner, {text, {}, MessageIcon::None});
+}
+
+}  // namespace platform

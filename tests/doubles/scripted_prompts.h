@@ -1,0 +1,24 @@
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/widgets/prompts.h"
+
+namespace platform {
+
+// Records every message box and file dialog; answers file dialogs from a queue (an empty queue
+// or a queued nullopt means "cancelled").
+class ScriptedPrompts : public Prompts {
+ public:
+  void messageBox(Dialog* owner, const MessageBoxRequest& request) override;
+  std::optional<std::string> fileDialog(Dialog* owner, const FileDialogRequest& request) override;
+
+  std::vector<MessageBoxRequest> messages;
+  std::vector<FileDialogRequest> fileRequests;
+  std::deque<std::optional<std::string>> fileAnswers;
+};
+
+}  // namespace platform
