@@ -12,6 +12,7 @@
 #include "platform/widgets/picture_control.h"
 #include "platform/widgets/prompts.h"
 #include "platform/widgets/tab_control.h"
+#include "resources/settings_dialogs.h"
 #include "settings/settings.h"
 #include "formats/spectrum_text.h"
 
@@ -21,9 +22,6 @@ namespace {
 constexpr int kIdColumn = 0;
 constexpr int kImageColumn = 5;
 constexpr int kRamanColumn = 9;
-
-// The Start ID box of the "Test Parameter" dialog.
-constexpr int kStartIdBox = 1072;
 
 }  // namespace
 
@@ -127,7 +125,7 @@ void CCelvaneDlg::OnBnClickedUpdate() {
       platform::messageBox(this, "The connection to the data source was lost; the recording stopped.\n" +
                                      status.message());
       SetStatus("Prompt: Connection lost, " + std::to_string(inserted) + " data inserted");
-      m_dlgTparameter.setItemInt(kStartIdBox, T_ID);
+      m_dlgTparameter.setItemInt(res::tparameter::kStartId, T_ID);
       return;
     } else {
       platform::messageBox(this, status.message());
@@ -135,7 +133,7 @@ void CCelvaneDlg::OnBnClickedUpdate() {
   }
 
   SetStatus("Prompt: Successful insert " + std::to_string(inserted) + " data");
-  m_dlgTparameter.setItemInt(kStartIdBox, T_ID);
+  m_dlgTparameter.setItemInt(res::tparameter::kStartId, T_ID);
   GetRecord();
 }
 

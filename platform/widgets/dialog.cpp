@@ -505,6 +505,18 @@ std::string Dialog::itemText(int id) const {
 
 int Dialog::itemInt(int id, bool* ok) const { return parseDialogInt(itemText(id), ok); }
 
+std::optional<int> Dialog::itemWholeNumber(int id) const {
+  const std::string text = itemText(id);
+  bool ok = false;
+  const int value = parseDialogInt(text, &ok);
+  if (!ok) return std::nullopt;
+  // parseDialogInt stops at the first character after the digits: only blanks may follow.
+  const std::size_t digitsEnd = text.find_first_of("0123456789") + 1;
+  const std::size_t rest = text.find_first_not_of("0123456789", digitsEnd);
+  if (rest != std::string::npos && text.find_first_not_of(" \t", rest) != std::string::npos) return std::nullopt;
+  return value;
+}
+
 void Dialog::setItemInt(int id, int value) { setItemText(id, std::to_string(value)); }
 
 void Dialog::showItem(int id, bool show) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -130,6 +131,9 @@ class Dialog {
   // Whole numbers as a dialog reads them: leading blanks, an optional minus sign, digits up to
   // the first other character; 0 (and *ok false) when the text does not start with a number.
   int itemInt(int id, bool* ok = nullptr) const;
+  // The box's text when it is a whole number and nothing else: blanks, an optional minus sign,
+  // digits, blanks. Nothing for any other text (an empty one, "abc", "12abc", one out of range).
+  std::optional<int> itemWholeNumber(int id) const;
   void setItemInt(int id, int value);
   void showItem(int id, bool show);
   bool isItemVisible(int id) const;  // has the visible style (whether or not the dialog is shown)
