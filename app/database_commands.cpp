@@ -6,6 +6,7 @@
 
 #include "acquisition/plot_sequence.h"
 #include "app/celvane_dlg.h"
+#include "database/record_key.h"
 #include "database/record_listing.h"
 #include "database/recording.h"
 #include "platform/widgets/list_control.h"
@@ -32,7 +33,7 @@ void CCelvaneDlg::OnDbInsert() {
     platform::messageBox(this, "Please open DB first");
     return;
   }
-  m_dlgInsert.show();
+  m_dlgInsert.showOnSelectedRecord();
 }
 
 void CCelvaneDlg::OnBnClickedSearch() {
@@ -164,17 +165,16 @@ void CCelvaneDlg::OnBnClickedDelete() {
   const int row = m_ListRecords->firstSelectedRow();
   if (row < 0) return;
   const std::string id = m_ListRecords->itemText(row, kIdColumn);
-  std::int64_t deleted = -1;
-  const platform::Status status = m_Database.execute("delete from data where ID = ?", {id}, &deleted);
-  if (!status.ok()) {
-    platform::messageBox(this, status.message());
+  const celvane::Expected<std::int64_t> deleted = deleteRecord(m_Database, id);
+  if (!deleted) {
+    platform::messageBox(this, deleted.message());
     return;
   }
   // The record may have gone since the listing (another workstation, or the list showing another
   // data source's rows): nothing was deleted, and the row stays. A driver that
   // gives no count (-1) is taken at its word.
-  if (deleted == 0) {
-    SetStatus("Prompt: No data deleted, the record " + id + " is not in the table");
+  if (*deleted == 0) {
+    SetStatus(recordNotInTableText("deleted", id));
     return;
   }
   m_ListRecords->deleteItem(row);
