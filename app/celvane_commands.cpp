@@ -94,7 +94,7 @@ void CCelvaneDlg::OnBnClickedSpectrum() {
   m_nSpectrumCount = 0;
   m_nRunState = RUN_SPECTRA;
   m_pageInformation.m_List->deleteAllItems();
-  m_Tab1->setCurSel(1);
+  ShowPlot();
 }
 
 void CCelvaneDlg::OnParaCoordinate() { m_dlgCoor.show(); }

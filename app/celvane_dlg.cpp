@@ -174,6 +174,11 @@ void CCelvaneDlg::PlaceVideoPage() { PlacePage(m_pagePicture, res::kIdcGraph); }
 
 void CCelvaneDlg::PlaceSpectrumPage() { PlacePage(m_pageSpectrum, res::kIdcGraph); }
 
+void CCelvaneDlg::ShowPlot() {
+  m_Tab1->setCurSel(0);
+  m_pagePicture.hide();
+}
+
 void CCelvaneDlg::OnTcnSelchangeTab1() {
   if (m_Tab1->curSel() == 0) {
     m_pagePicture.hide();

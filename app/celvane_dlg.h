@@ -76,6 +76,9 @@ class CCelvaneDlg : public platform::Dialog, public RecordHost {
   void PlaceCellPage();
   void PlaceVideoPage();
   void PlaceSpectrumPage();
+  // Selects "Spectrum" on the view tabs and hides the Video page: the plot is what shows a
+  // spectrum (the spectrum page of the outside control has nothing to show in this build).
+  void ShowPlot();
 
   // Commands of the control area and the menu.
   void OnBnClickedTest2();

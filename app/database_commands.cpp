@@ -147,15 +147,12 @@ void CCelvaneDlg::OnNMClickList1() {
 void CCelvaneDlg::ShowRecord(int row) {
   m_strSelectedID = m_ListRecords->itemText(row, kIdColumn);
   readSpectrumText(m_ListRecords->itemText(row, kRamanColumn), m_dSpecX, m_dSpecY, kComparedPoints);
+  // A record that names no picture it can show (one recorded from elsewhere has a blank) leaves
+  // the pictures as they are, rather than blanking the Video page's field of view.
   const std::string image = m_ListRecords->itemText(row, kImageColumn);
-  m_Picture->load(image);
-  if (m_pagePicture.m_Picture) m_pagePicture.m_Picture->load(image);
+  if (m_Picture->loadIfReadable(image) && m_pagePicture.m_Picture) m_pagePicture.m_Picture->load(image);
   acquisition::plotSpectrum(m_ctrlGraph, m_strSelectedID, m_dSpecX, m_dSpecY, kComparedPoints);
-
-  m_pagePicture.hide();
-  m_Tab1->setCurSel(1);
-  PlaceSpectrumPage();
-  setFocus();
+  ShowPlot();
 }
 
 void CCelvaneDlg::OnBnClickedDelete() {

@@ -110,8 +110,7 @@ void CCelvaneDlg::OnFileOpen32771() {
   spectrometer.Exec(id, kExecOpen, nullptr);
   spectrometer.Exec(id, kExecShow, nullptr);
 
-  m_Tab1->setCurSel(1);
-  PlaceSpectrumPage();
+  ShowPlot();
   setFocus();
 }
 

@@ -189,8 +189,8 @@ TEST_F(MainWindowTest, RunCommandsSetTheRunStateWithoutLookingAtIt) {
   EXPECT_EQ(dlg->m_nRunState, RUN_SPECTRA);
   EXPECT_EQ(dlg->m_nSpectrumCount, 0);
   EXPECT_EQ(dlg->m_pageInformation.m_List->itemCount(), 0);
-  EXPECT_EQ(dlg->m_Tab1->curSel(), 1);
-  EXPECT_FALSE(dlg->m_pagePicture.isVisible()) << "the Video tab is selected without its page";
+  EXPECT_EQ(dlg->m_Tab1->curSel(), 0) << "the plot is where the spectra come";
+  EXPECT_FALSE(dlg->m_pagePicture.isVisible());
 
   dlg->m_dPosX[0][0] = 12.5;
   dlg->m_nAcqIndex = 2;

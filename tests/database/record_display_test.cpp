@@ -65,7 +65,7 @@ TEST_P(RecordDisplayTest, ClickShowsTheRecordsSpectrumPictureAndTabs) {
   EXPECT_TRUE(dlg->m_Picture->hasImage());
   EXPECT_EQ(dlg->m_Picture->path(), cellPicture());
   EXPECT_EQ(dlg->m_pagePicture.m_Picture->path(), cellPicture());
-  EXPECT_EQ(dlg->m_Tab1->curSel(), 1);
+  EXPECT_EQ(dlg->m_Tab1->curSel(), 0) << "the plot shows the record: its tab is the one selected";
   EXPECT_FALSE(dlg->m_pagePicture.isVisible());
 
   // Below the last row nothing changes.
@@ -73,6 +73,42 @@ TEST_P(RecordDisplayTest, ClickShowsTheRecordsSpectrumPictureAndTabs) {
   below.row = -1;
   dlg->dispatch(res::kIdcListRecords, platform::Event::Click, below);
   EXPECT_EQ(dlg->m_strSelectedID, "W1-6");
+}
+
+// The view tabs name the page shown, so "Video" switches to the field of view again; a record
+// without a picture of its own (a blank Image, as recorded from elsewhere) leaves the pictures
+// showing the field.
+TEST_P(RecordDisplayTest, AfterARecordTheVideoTabShowsTheFieldAgain) {
+  DataRow row;
+  row.id = "W1-1";
+  row.raman = testsupport::spectrumText(1581, 1);
+  ASSERT_TRUE(db->insertRow(row).ok());
+  openDatabase();
+  click(res::kIdcVideo);
+  const std::string field = dlg->m_strImagePath;
+  ASSERT_TRUE(dlg->m_pagePicture.isVisible());
+  ASSERT_EQ(dlg->m_Tab1->curSel(), 1);
+
+  clickRecord(0);
+  EXPECT_EQ(dlg->m_ctrlGraph.elementName(), "W1-1");
+  EXPECT_EQ(dlg->m_Tab1->curSel(), 0);
+  EXPECT_FALSE(dlg->m_pagePicture.isVisible());
+  EXPECT_EQ(dlg->m_Picture->path(), field);
+  EXPECT_TRUE(dlg->m_Picture->hasImage());
+
+  selectTab(res::kIdcTab1, 1);
+  EXPECT_TRUE(dlg->m_pagePicture.isVisible());
+  EXPECT_EQ(dlg->m_pagePicture.m_Picture->path(), field);
+  EXPECT_TRUE(dlg->m_pagePicture.m_Picture->hasImage());
+
+  // The same after File > Open... (the instrument here is the test's stand-in).
+  prompts->fileAnswers.push_back(std::string("C:\\spectra\\open.txt"));
+  command(res::kIdFileOpen);
+  EXPECT_EQ(dlg->m_Tab1->curSel(), 0);
+  EXPECT_FALSE(dlg->m_pagePicture.isVisible());
+  selectTab(res::kIdcTab1, 1);
+  EXPECT_TRUE(dlg->m_pagePicture.isVisible());
+  EXPECT_TRUE(dlg->m_pagePicture.m_Picture->hasImage());
 }
 
 TEST_P(RecordDisplayTest, DeleteRemovesTheRecordOfTheRemovedRow) {

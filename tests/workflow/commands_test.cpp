@@ -88,7 +88,7 @@ TEST_F(WorkflowTest, FileOpenAndSaveAsGoThroughTheSpectrometer) {
   EXPECT_EQ(spectrometer->calls[0].text(), "Load(C:\\spectra\\a.ngs)");
   EXPECT_EQ(spectrometer->calls[1].text(), "Exec(4, 7, )");
   EXPECT_EQ(spectrometer->calls[2].text(), "Exec(4, 0, )");
-  EXPECT_EQ(dlg->m_Tab1->curSel(), 1);
+  EXPECT_EQ(dlg->m_Tab1->curSel(), 0) << "the plot shows the opened spectrum";
 
   prompts->fileAnswers.push_back(std::string("C:\\spectra\\b.txt"));
   spectrometer->script("GetActiveData", {-1, -1, 6});
