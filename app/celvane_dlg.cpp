@@ -144,7 +144,12 @@ void CCelvaneDlg::OnSysCommand(unsigned nID, long lParam) {
 
 void CCelvaneDlg::OnPaintMinimized() { paintIconCentred(m_hIcon); }
 
-void CCelvaneDlg::OnSize(int, int, int) {}
+// The pages cover the plot and the record list, which follow the window's size.
+void CCelvaneDlg::OnSize(int, int, int) {
+  if (!m_Tab1 || !m_Tab2) return;
+  if (m_Tab2->curSel() == 1) PlaceCellPage();
+  if (m_Tab1->curSel() == 1) PlaceVideoPage();
+}
 
 void CCelvaneDlg::OnMove(int x, int y) {
   Dialog::OnMove(x, y);
@@ -163,10 +168,7 @@ void CCelvaneDlg::OnMove(int x, int y) {
 // the Cell page on the record list and (319, 188) the Video and spectrum pages on the plot. As
 // children of the client area they go to those controls themselves, whatever frame a window
 // manager draws, or none.
-void CCelvaneDlg::PlacePage(platform::Dialog& page, int coveredId) {
-  platform::Rect covered = itemRect(coveredId);
-  page.placeAt(covered.left, covered.top);
-}
+void CCelvaneDlg::PlacePage(platform::Dialog& page, int coveredId) { page.placeOver(itemRect(coveredId)); }
 
 void CCelvaneDlg::PlaceCellPage() { PlacePage(m_pageInformation, res::kIdcListRecords); }
 

@@ -70,8 +70,8 @@ class CCelvaneDlg : public platform::Dialog, public RecordHost {
   // Tab selection and page placement.
   void OnTcnSelchangeTab1();
   void OnTcnSelchangeTab2();
-  // Shows `page` over the control `coveredId` of the client area: the page's top-left corner goes
-  // to the control's, without resizing the page (each page has the size of what it covers).
+  // Shows `page` over the control `coveredId` of the client area, with the control's place and
+  // size (which follow the window's size).
   void PlacePage(platform::Dialog& page, int coveredId);
   void PlaceCellPage();
   void PlaceVideoPage();

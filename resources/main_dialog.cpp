@@ -1,4 +1,5 @@
-// Template 102, the main window "Tavro", and its menu bar 130.
+// Template 102, the main window "Tavro", and its menu bar 130. The template's size is the
+// window's default; it may be resized and maximised (the stretch lines at the end).
 
 #include "resources/resource.h"
 #include "resources/templates.h"
@@ -16,7 +17,7 @@ const DialogTemplate& mainDialog() {
       499,
       "宋体",
       9,
-      kCaption | kSysMenu | kMinimizeBox | kTopMost | kCentered,
+      kCaption | kSysMenu | kMinimizeBox | kMaximizeBox | kResizable | kTopMost | kCentered,
       {
           {1001, K::Tab, "", 211, 82, 741, 14, kFixedWidth | kTabStop, "View"},
           {1011, K::ShadeButton, "  Video    start", 217, 17, 54, 27, kMultiLine | kTabStop},
@@ -65,7 +66,14 @@ const DialogTemplate& mainDialog() {
           {1013, K::ShadeButton, "Position", 279, 17, 54, 27, kMultiLine | kTabStop},
           {1007, K::Edit, "", 339, 15, 104, 58, kMultiLine | kVScroll | kTabStop, "Positions"},
           {1100, K::Picture, "", 1, 286, 204, 134, 0, "Picture"},
-      }};
+      },
+      // The window may be resized: the vertical line runs through the plot (and the tabs and
+      // groups above and below it) right of every button, the horizontal one through the plot and
+      // the record list, below the control area. So the plot takes the extra width and height, the
+      // record list the extra height; the Analysis row, the small picture, the buttons and the
+      // status line keep their size at the bottom.
+      640,
+      250};
   return t;
 }
 

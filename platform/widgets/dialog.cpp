@@ -26,6 +26,7 @@
 #include <climits>
 #include <cctype>
 
+#include "platform/widgets/dialog_layout.h"
 #include "platform/widgets/dialog_style.h"
 #include "platform/widgets/dialog_window.h"
 #include "platform/widgets/group_box.h"
@@ -198,6 +199,7 @@ void DialogWindow::moveEvent(QMoveEvent* event) {
 
 void DialogWindow::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
+  dialog_->layOut();
   dialog_->OnSize(isMinimized() ? 1 : 0, width(), height());
 }
 
@@ -239,12 +241,7 @@ int Dialog::DoModal() {
   modal_ = true;
   build();
   OnInitDialog();
-  if (tpl_.style & kCentered) {
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-      QRect area = screen->availableGeometry();
-      window_->move(area.center() - QPoint(window_->width() / 2, window_->height() / 2));
-    }
-  }
+  placeOnScreen();
   modalResult_ = window_->exec();
   return modalResult_;
 }
@@ -305,6 +302,7 @@ void Dialog::build() {
     if (tpl_.style & kCaption) flags |= Qt::WindowTitleHint;
     if (tpl_.style & kSysMenu) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     if (tpl_.style & kMinimizeBox) flags |= Qt::WindowMinimizeButtonHint;
+    if (tpl_.style & kMaximizeBox) flags |= Qt::WindowMaximizeButtonHint;
   }
   if (tpl_.style & kTopMost) flags |= Qt::WindowStaysOnTopHint;
   const bool page = isPage() && owner_->client_;
@@ -327,9 +325,16 @@ void Dialog::build() {
   client_ = new QWidget(window_);
   client_->setObjectName("client");
   client_->setGeometry(0, 0, dluToPixelsX(tpl_.width), dluToPixelsY(tpl_.height));
-  window_->setFixedSize(client_->size());
+  layout_ = std::make_unique<DialogLayout>(client_->size(), tpl_.stretchX < 0 ? -1 : dluToPixelsX(tpl_.stretchX),
+                                           tpl_.stretchY < 0 ? -1 : dluToPixelsY(tpl_.stretchY));
+  window_->resize(client_->size());
+  if (!isResizable()) window_->setFixedSize(client_->size());
 
   for (const ControlTemplate& c : tpl_.controls) createControl(c);
+  if (isResizable() && !page) {
+    window_->setMinimumSize(layout_->minimum());
+    window_->setSizeGripEnabled(true);
+  }
   // Group boxes are frames behind the controls they surround.
   for (QGroupBox* box : client_->findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly)) box->lower();
 }
@@ -424,6 +429,7 @@ void Dialog::createControl(const ControlTemplate& c) {
   }
   w->setGeometry(dluToPixelsX(c.x), dluToPixelsY(c.y), dluToPixelsX(c.width), dluToPixelsY(c.height));
   if (auto* box = qobject_cast<QComboBox*>(w)) fitDropDown(box, dluToPixelsY(c.height));
+  layout_->add(w, w->geometry());
   if (id >= 0) w->setObjectName(QString::number(id));
   QString name = QString::fromStdString(c.accessibleName);
   if (name.isEmpty() && c.kind != ControlKind::Label && c.kind != ControlKind::GroupBox && c.text.empty()) {
@@ -553,7 +559,12 @@ void Dialog::attachControl(int id, QWidget* widget) {
   widget->installEventFilter(window_);
   widget->setProperty(kControlProperty, true);
   items_[id] = widget;
+  layout_->replace(placeholder, widget);
   delete placeholder;
+}
+
+void Dialog::followLayout(QWidget* widget) {
+  if (layout_ && widget) layout_->add(widget, widget->geometry());
 }
 
 Rect Dialog::itemRect(int id) const {
@@ -594,6 +605,46 @@ void Dialog::placeAt(int x, int y) {
   window_->move(x, y);
   window_->show();
   window_->raise();
+}
+
+void Dialog::placeOver(const Rect& r) {
+  if (!window_) return;
+  window_->setGeometry(r.left, r.top, r.width(), r.height());
+  window_->show();
+  window_->raise();
+}
+
+bool Dialog::isResizable() const { return (tpl_.style & kResizable) || tpl_.stretchX >= 0 || tpl_.stretchY >= 0; }
+
+int Dialog::menuBarHeight() const { return menuBar_ ? menuBar_->height() : 0; }
+
+void Dialog::layOut() {
+  if (!window_ || !client_ || !isResizable()) return;
+  const QSize client(window_->width(), window_->height() - menuBarHeight());
+  if (menuBar_) menuBar_->resize(window_->width(), menuBar_->height());
+  client_->resize(client);
+  layout_->apply(client);
+}
+
+void Dialog::placeOnScreen() {
+  if (!window_ || isPage()) return;
+  const QScreen* screen = window_->screen() ? window_->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect area = screen->availableGeometry();
+  if (tpl_.style & kResizable) {
+    // The frame a window manager adds is known once the window is framed; before that, room for
+    // a title bar and borders is left.
+    QSize frame = window_->frameGeometry().size() - window_->size();
+    if (frame.isEmpty()) frame = QSize(8, 32);
+    const QSize room = area.size() - frame;
+    const QSize fitted = window_->size().boundedTo(room).expandedTo(window_->minimumSize());
+    if (fitted != window_->size()) window_->resize(fitted);
+  }
+  if (tpl_.style & kCentered) {
+    const QSize outer = window_->frameGeometry().size().expandedTo(window_->size());
+    const QPoint corner = area.center() - QPoint(outer.width() / 2, outer.height() / 2);
+    window_->move(std::max(corner.x(), area.left()), std::max(corner.y(), area.top()));
+  }
 }
 
 void Dialog::setFocus() {
@@ -641,7 +692,13 @@ void Dialog::setMenu(const MenuTemplate& menu) {
   int barHeight = menuBar_->sizeHint().height();
   menuBar_->setGeometry(0, 0, client_->width(), barHeight);
   client_->move(0, barHeight);
-  window_->setFixedSize(client_->width(), client_->height() + barHeight);
+  const QSize outer(client_->width(), client_->height() + barHeight);
+  if (isResizable()) {
+    window_->setMinimumSize(layout_->minimum() + QSize(0, barHeight));
+    window_->resize(outer);
+  } else {
+    window_->setFixedSize(outer);
+  }
   menuBar_->show();
 }
 

@@ -50,6 +50,8 @@ enum DialogStyle : unsigned {
   kTopMost = 1u << 4,      // kept above all other windows
   kCentered = 1u << 5,     // centred on the screen when created
   kBorderless = 1u << 6,   // a page without frame or caption, inside its owner's client area
+  kResizable = 1u << 7,    // a sizing border: the user may resize it (see stretchX, stretchY)
+  kMaximizeBox = 1u << 8,
 };
 
 struct ControlTemplate {
@@ -71,6 +73,10 @@ struct DialogTemplate {
   int fontPoints = 9;
   unsigned style = 0;
   std::vector<ControlTemplate> controls;
+  // The stretch lines of a dialog whose size may differ from the template's (a kResizable one,
+  // or a page sized to what it covers), in dialog units from the client area's left and top; -1
+  // for none. See dialog_layout.h.
+  int stretchX = -1, stretchY = -1;
 };
 
 // A menu bar: top-level menus with their items (text and command id).

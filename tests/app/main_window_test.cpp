@@ -37,16 +37,6 @@ TEST_F(MainWindowTest, StartsIdleWithItsStartValuesAndNothingElseShown) {
   EXPECT_FALSE(dlg->isItemVisible(res::kIdcRtdTime));
 }
 
-TEST_F(MainWindowTest, WindowIsFixedSizeAndKeptOnTop) {
-  QDialog* w = dlg->window();
-  EXPECT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint);
-  EXPECT_TRUE(w->windowFlags() & Qt::WindowMinimizeButtonHint);
-  EXPECT_FALSE(w->windowFlags() & Qt::WindowMaximizeButtonHint);
-  EXPECT_EQ(w->minimumSize(), w->maximumSize());
-  EXPECT_EQ(dlg->itemRect(res::kIdcGraph).left, dlg->dluToPixelsX(211));
-  EXPECT_EQ(dlg->itemRect(res::kIdcGraph).width(), dlg->dluToPixelsX(739));
-}
-
 TEST_F(MainWindowTest, ControlsCarryTheirStartUpSettings) {
   int shaded = 0;
   for (int id : {1009, 1010, 1011, 1012, 1013, 1014, 1016, 1017, 1018, 1019, 1020, 1021, 1074}) {

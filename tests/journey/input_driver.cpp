@@ -15,10 +15,15 @@
 
 namespace {
 
-// Runs under a window manager keep their pictures apart from those on the bare display.
+// Runs under a window manager keep their pictures apart from those on the bare display, and runs
+// on a screen of another size from those on the default one.
 QString shotFolder() {
+  QString folder = CELVANE_JOURNEY_SHOTS;
   const char* manager = std::getenv("CELVANE_TEST_WINDOW_MANAGER");
-  return manager && *manager ? QString("%1/%2").arg(CELVANE_JOURNEY_SHOTS, manager) : QString(CELVANE_JOURNEY_SHOTS);
+  if (manager && *manager) folder += QString("/") + manager;
+  const char* screen = std::getenv("CELVANE_TEST_SCREEN");
+  if (screen && *screen) folder += QString("-") + screen;
+  return folder;
 }
 
 }  // namespace
