@@ -53,6 +53,9 @@ const platform::Dialog::CommandEntry<D> kCommandTable[] = {
     {res::kIdcIdentify, Event::Clicked, &D::OnBnClickedUpdate2, "OnBnClickedUpdate2"},
     {res::kIdcArtiUpdate, Event::Clicked, &D::OnBnClickedArtiUpdate, "OnBnClickedArtiUpdate"},
     {res::kIdcTab2, Event::SelChange, &D::OnTcnSelchangeTab2, "OnTcnSelchangeTab2"},
+    // The workstation's additions.
+    {res::kIdcListRecords, Event::RowChanged, &D::OnLvnItemchangedList1, "OnLvnItemchangedList1"},
+    {res::kIdAppExit, Event::Command, &D::OnAppExit, "OnAppExit"},
 };
 
 // The instrument configuration asks for an acquisition id at most this many times.
@@ -115,6 +118,8 @@ void CCelvaneDlg::OnParaSet() {
 }
 
 void CCelvaneDlg::OnLvnKeydownList1() {}
+
+void CCelvaneDlg::OnAppExit() { OnCancel(); }
 
 void CCelvaneDlg::OnBnClickedXSet() {}
 void CCelvaneDlg::OnBnClickedYSet() {}

@@ -120,6 +120,9 @@ class CCelvaneDlg : public platform::Dialog, public RecordHost {
   void OnBnClickedSearch();
   void OnBnClickedUpdate2();
   void OnBnClickedArtiUpdate();
+  // The workstation's additions: the arrow keys in the record list, File > Exit.
+  void OnLvnItemchangedList1();
+  void OnAppExit();
 
   // The status line (control 1006): replaced, never cleared.
   void SetStatus(const std::string& text);

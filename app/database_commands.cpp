@@ -144,6 +144,12 @@ void CCelvaneDlg::OnNMClickList1() {
   ShowRecord(row);
 }
 
+// The arrow keys draw the record they move to, as a click on it does.
+void CCelvaneDlg::OnLvnItemchangedList1() {
+  const int row = notification().row;
+  if (row >= 0 && row < m_ListRecords->itemCount()) ShowRecord(row);
+}
+
 void CCelvaneDlg::ShowRecord(int row) {
   m_strSelectedID = m_ListRecords->itemText(row, kIdColumn);
   readSpectrumText(m_ListRecords->itemText(row, kRamanColumn), m_dSpecX, m_dSpecY, kComparedPoints);

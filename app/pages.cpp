@@ -9,6 +9,12 @@
 
 CCelvaneDlg* test5 = nullptr;
 
+namespace {
+
+constexpr int kRamanColumn = 3;  // the Cell list's spectrum path
+
+}  // namespace
+
 CAboutDlg::CAboutDlg(platform::Dialog* owner) : Dialog(res::aboutDialog(), owner) {}
 
 bool CAboutDlg::OnInitDialog() {
@@ -35,6 +41,10 @@ bool CGraph::OnInitDialog() { return TabPage::OnInitDialog(); }
 
 Show_information::Show_information(platform::Dialog* owner) : TabPage(res::informationPage(), owner) {
   bind(res::kIdcListInformation, platform::Event::Click, [this] { OnNMClickListInformation(); });
+  // The arrow keys show the cell they move to, as a click on its spectrum path does.
+  bind(res::kIdcListInformation, platform::Event::RowChanged, [this] {
+    dispatch(res::kIdcListInformation, platform::Event::Click, {notification().row, kRamanColumn, 0});
+  });
 }
 
 bool Show_information::OnInitDialog() {

@@ -53,7 +53,7 @@ const DialogTemplate& mainDialog() {
           {1092, K::List, "", 309, 430, 142, 49, kEditLabels | kTabStop, "Result"},
           {1093, K::Radio, "Euclidean Distance", 221, 456, 88, 10, kTabStop},
           {1094, K::Radio, "SVM", 221, 471, 28, 10, kTabStop},
-          {1020, K::ShadeButton, "Search", 222, 426, 70, 27, kMultiLine | kTabStop},
+          {1020, K::ShadeButton, "Search", 222, 426, 70, 27, kMultiLine | kTabStop, "", "Ctrl+I"},
           {1040, K::Edit, "", 502, 435, 43, 14, kTabStop, "ID"},
           {-1, K::Label, "ID", 487, 437, 9, 8},
           {-1, K::Label, "Result", 473, 457, 25, 8},
@@ -73,38 +73,48 @@ const DialogTemplate& mainDialog() {
       // record list the extra height; the Analysis row, the small picture, the buttons and the
       // status line keep their size at the bottom.
       640,
-      250};
+      250,
+      // Tab goes through the information area, the control area, the plot and the Analysis row,
+      // each from left to right and top to bottom.
+      {1002, 1062, 1018, 1074, 1017, 1011, 1012, 1013, 1009, 1007, 1034, 1010, 1035, 1014, 1036, 1019, 1001, 1098,
+       1020, 1093, 1094, 1092, 1040, 1041, 1021}};
   return t;
 }
 
+// Every menu and item has an access key; the common commands have shortcuts. The items after
+// the second rule item are the workstation's additions to menu 130.
 const MenuTemplate& mainMenu() {
   static const MenuTemplate m{
       kIdrMenu,
       {
           {"File",
-           {{"Open...", kIdFileOpen},
-            {"Close", kIdFileClose},
-            {"Save as...", kIdFileSaveAs},
+           {{"Open...", kIdFileOpen, 'O', "Ctrl+O"},
+            {"Close", kIdFileClose, 'C'},
+            {"Save as...", kIdFileSaveAs, 'S', "Ctrl+S"},
             {"------------------", kIdFileRule1},
-            {"Print...", kIdFilePrint},
-            {"Print Preview", kIdFilePrintPreview},
-            {"Print Setup...", kIdFilePrintSetup},
-            {"Page...", kIdFilePage},
-            {"------------------", kIdFileRule2}}},
+            {"Print...", kIdFilePrint, 'P', "Ctrl+P"},
+            {"Print Preview", kIdFilePrintPreview, 'v'},
+            {"Print Setup...", kIdFilePrintSetup, 'u'},
+            {"Page...", kIdFilePage, 'g'},
+            {"------------------", kIdFileRule2},
+            {"Exit", kIdAppExit, 'x', "Ctrl+Q"}},
+           'F'},
           {"Cell",
-           {{"Position", kIdCellPosition},
-            {"Move", kIdCellMove},
-            {"Cut", kIdCellCut},
-            {"Spectrum", kIdCellSpectrum},
-            {"Stop", kIdCellStop}}},
-          {"DB", {{"Open...", kIdDbOpen}, {"Operation...", kIdDbOperation}}},
+           {{"Position", kIdCellPosition, 'P'},
+            {"Move", kIdCellMove, 'M'},
+            {"Cut", kIdCellCut, 'u'},
+            {"Spectrum", kIdCellSpectrum, 'S'},
+            {"Stop", kIdCellStop, 't'}},
+           'C'},
+          {"DB", {{"Open...", kIdDbOpen, 'O', "Ctrl+D"}, {"Operation...", kIdDbOperation, 'p'}}, 'D'},
           {"Para",
-           {{"System ...", kIdParaSystem},
-            {"Cell Set...", kIdParaCellSet},
-            {"Database Data...", kIdParaDatabaseData},
-            {"Collection Number...", kIdParaCollectionNumber},
-            {"Coordinate Correction...", kIdParaCoordinate}}},
-          {"Analysis", {{"Filtration", kIdAnalysisFiltration}}},
+           {{"System ...", kIdParaSystem, 'y'},
+            {"Cell Set...", kIdParaCellSet, 'C'},
+            {"Database Data...", kIdParaDatabaseData, 'D'},
+            {"Collection Number...", kIdParaCollectionNumber, 'N'},
+            {"Coordinate Correction...", kIdParaCoordinate, 'r'}},
+           'P'},
+          {"Analysis", {{"Filtration", kIdAnalysisFiltration, 'F'}}, 'A'},
       }};
   return m;
 }

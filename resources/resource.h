@@ -82,5 +82,7 @@ constexpr int kIdParaDatabaseData = 32791;
 constexpr int kIdAnalysisFiltration = 32792;
 constexpr int kIdFileSaveAs = 57603;
 constexpr int kIdFilePrint = 57607;
+// The workstation's additions to the menu.
+constexpr int kIdAppExit = 57665;
 
 }  // namespace res

@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -32,6 +33,7 @@
 #include "platform/widgets/group_box.h"
 #include "platform/widgets/label.h"
 #include "platform/widgets/list_control.h"
+#include "platform/widgets/menu_bar.h"
 #include "platform/widgets/picture_control.h"
 #include "platform/widgets/progress.h"
 #include "platform/widgets/shade_button.h"
@@ -337,6 +339,7 @@ void Dialog::build() {
   }
   // Group boxes are frames behind the controls they surround.
   for (QGroupBox* box : client_->findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly)) box->lower();
+  applyTabOrder();
 }
 
 void Dialog::createControl(const ControlTemplate& c) {
@@ -356,6 +359,7 @@ void Dialog::createControl(const ControlTemplate& c) {
       }
       b->setText(text);
       b->setAutoDefault(false);
+      if (!c.shortcut.empty()) b->setShortcut(QKeySequence(QString::fromStdString(c.shortcut)));
       QObject::connect(b, &QPushButton::clicked, window_, [this, id] { dispatch(id, Event::Clicked); });
       w = b;
       break;
@@ -379,6 +383,9 @@ void Dialog::createControl(const ControlTemplate& c) {
         // continues on the next row, so that every line can be read whole.
         e->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         e->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        // In a dialog Tab goes on to the next control, as it does from a Windows edit box that
+        // does not ask for tabs; the box holds no tabs of its own.
+        e->setTabChangesFocus(true);
         e->setReadOnly(c.style & kReadOnly);
         w = e;
       } else {
@@ -395,6 +402,8 @@ void Dialog::createControl(const ControlTemplate& c) {
                        [this, id](int row, int column) { dispatch(id, Event::Click, {row, column, 0}); });
       QObject::connect(l, &ListControl::keyPressed, window_,
                        [this, id](int key) { dispatch(id, Event::KeyDown, {-1, -1, key}); });
+      QObject::connect(l, &ListControl::keyboardRowChanged, window_,
+                       [this, id](int row) { dispatch(id, Event::RowChanged, {row, -1, 0}); });
       w = l;
       break;
     }
@@ -561,6 +570,19 @@ void Dialog::attachControl(int id, QWidget* widget) {
   items_[id] = widget;
   layout_->replace(placeholder, widget);
   delete placeholder;
+  applyTabOrder();
+}
+
+void Dialog::applyTabOrder() {
+  std::vector<QWidget*> order;
+  const auto append = [&](int id) {
+    QWidget* w = item(id);
+    if (w && std::find(order.begin(), order.end(), w) == order.end()) order.push_back(w);
+  };
+  for (int id : tpl_.tabOrder) append(id);
+  for (const ControlTemplate& c : tpl_.controls)
+    if (c.id >= 0) append(c.id);
+  for (std::size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
 void Dialog::followLayout(QWidget* widget) {
@@ -678,17 +700,7 @@ void Dialog::repaintNow() {
 void Dialog::setMenu(const MenuTemplate& menu) {
   if (!window_) return;
   delete menuBar_;
-  menuBar_ = new QMenuBar(window_);
-  menuBar_->setNativeMenuBar(false);
-  for (const auto& popup : menu.popups) {
-    QMenu* m = menuBar_->addMenu(QString::fromStdString(popup.text));
-    for (const auto& entry : popup.items) {
-      QAction* a = m->addAction(QString::fromStdString(entry.text));
-      a->setData(entry.command);
-      int command = entry.command;
-      QObject::connect(a, &QAction::triggered, window_, [this, command] { dispatch(command, Event::Command); });
-    }
-  }
+  menuBar_ = buildMenuBar(menu, window_, [this](int command) { dispatch(command, Event::Command); });
   int barHeight = menuBar_->sizeHint().height();
   menuBar_->setGeometry(0, 0, client_->width(), barHeight);
   client_->move(0, barHeight);
@@ -716,7 +728,7 @@ bool Dialog::triggerMenuCommand(int command) {
 std::string Dialog::menuItemText(int command) const {
   if (!menuBar_) return {};
   for (QAction* a : menuBar_->findChildren<QAction*>()) {
-    if (a->data().isValid() && a->data().toInt() == command && !a->menu()) return a->text().toStdString();
+    if (a->data().isValid() && a->data().toInt() == command && !a->menu()) return templateText(*a);
   }
   return {};
 }

@@ -50,6 +50,7 @@ enum class Event {
   SelChange,  // a tab control's selection changed (by the user)
   Click,      // a mouse click in a list control
   KeyDown,    // a key pressed in a list control
+  RowChanged, // the keyboard moved a list control to another row (notification's row)
   Command,    // a menu command
 };
 
@@ -209,6 +210,8 @@ class Dialog {
   void build();
   void createControl(const ControlTemplate& c);
   void deliverKey(const Message& m, bool* dropped);
+  // Chains the controls in the template's Tab order.
+  void applyTabOrder();
   // Lays the controls out for the window's size (resizable dialogs).
   void layOut();
   int menuBarHeight() const;

@@ -63,6 +63,8 @@ struct ControlTemplate {
   // What assistive technology calls a control without a caption of its own (an edit box, a
   // list); empty: the text of the label before it in template order.
   std::string accessibleName;
+  // A button's key sequence ("Ctrl+I"), which presses it from anywhere in the dialog; or empty.
+  std::string shortcut;
 };
 
 struct DialogTemplate {
@@ -77,17 +79,26 @@ struct DialogTemplate {
   // or a page sized to what it covers), in dialog units from the client area's left and top; -1
   // for none. See dialog_layout.h.
   int stretchX = -1, stretchY = -1;
+  // The order in which Tab visits the controls, by id; controls not named follow in template
+  // order. Empty: template order.
+  std::vector<int> tabOrder;
 };
 
-// A menu bar: top-level menus with their items (text and command id).
+// A menu bar: top-level menus with their items (text and command id). A mnemonic is the letter
+// of the text that is underlined and chosen with the keyboard (Alt+letter on the bar, the letter
+// in an open menu); a shortcut is a key sequence such as "Ctrl+O" that runs the item's command
+// from anywhere in the window.
 struct MenuItemTemplate {
   std::string text;
   int command = 0;
+  char mnemonic = 0;
+  std::string shortcut;
 };
 struct MenuTemplate {
   struct Popup {
     std::string text;
     std::vector<MenuItemTemplate> items;
+    char mnemonic = 0;
   };
   int id = 0;
   std::vector<Popup> popups;

@@ -202,7 +202,10 @@ void ListControl::mouseReleaseEvent(QMouseEvent* event) {
 
 void ListControl::keyPressEvent(QKeyEvent* event) {
   emit keyPressed(event->key());
+  const int before = currentIndex().row();
   QTableView::keyPressEvent(event);
+  const int after = currentIndex().row();
+  if (after >= 0 && after != before) emit keyboardRowChanged(after);
 }
 
 }  // namespace platform

@@ -72,6 +72,8 @@ class ListControl : public QTableView {
   // A mouse click anywhere in the list (row -1 below the last row).
   void clicked(int row, int column);
   void keyPressed(int key);
+  // The keyboard made `row` the current row (arrow keys, Page Up and Down, Home, End).
+  void keyboardRowChanged(int row);
 
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override;

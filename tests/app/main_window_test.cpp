@@ -144,6 +144,13 @@ TEST_F(MainWindowTest, EveryEntryOfTheCommandTableReachesItsHandlerThroughItsCon
         break;
       }
       case platform::Event::KeyDown: QTest::keyClick(dlg->list(e->id), Qt::Key_Down); break;
+      case platform::Event::RowChanged: {
+        platform::ListControl* list = dlg->list(e->id);
+        for (const char* id : {"W1-1", "W1-2"}) list->insertItem(list->itemCount(), id);
+        list->setCurrentIndex(list->model()->index(0, 0));
+        QTest::keyClick(list, Qt::Key_Down);
+        break;
+      }
     }
     dlg->m_nRunState = RUN_IDLE;  // keep the timers from running a step meanwhile
     EXPECT_TRUE(reached.count({e->id, static_cast<int>(e->event)})) << e->name;

@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "platform/widgets/dialog.h"
+#include "platform/widgets/menu_bar.h"
 
 namespace {
 
@@ -65,12 +66,12 @@ void InputDriver::chooseMenu(platform::Dialog& dialog, const QString& menu, cons
   auto* bar = dialog.window()->findChild<QMenuBar*>();
   if (!bar) return;
   for (QAction* top : bar->actions()) {
-    if (top->text() != menu) continue;
+    if (platform::templateText(*top) != menu.toStdString()) continue;
     QRect r = bar->actionGeometry(top);
     clickAt(bar, r.center().x(), r.center().y());
     QMenu* popup = top->menu();
     for (QAction* entry : popup->actions()) {
-      if (entry->text() != item) continue;
+      if (platform::templateText(*entry) != item.toStdString()) continue;
       QRect e = popup->actionGeometry(entry);
       clickAt(popup, e.center().x(), e.center().y());
       return;
