@@ -234,8 +234,13 @@ void CCelvaneDlg::SDet() {
   int column = 0;
   for (const auto& c : kRecordColumns) m_ListRecords->insertColumn(column++, c.caption, c.width);
   m_ListRecords->setFullRowSelect(true);
+  // The widths above are the least each column gets: a listing widens them to what they hold.
+  m_ListRecords->setFitColumnsToContents(true);
 
-  m_ListResult->insertColumn(0, "ID", 30);
-  m_ListResult->insertColumn(1, "Name", 120);
-  m_ListResult->insertColumn(2, "Value", 50);
+  // Wide enough for a recorded ID and for a distance with six decimals; the name takes the rest.
+  const int id = m_ListResult->cellWidth("W10-10000");
+  const int value = m_ListResult->cellWidth("-99999.999999");
+  m_ListResult->insertColumn(0, "ID", id);
+  m_ListResult->insertColumn(1, "Name", std::max(60, m_ListResult->viewport()->width() - id - value));
+  m_ListResult->insertColumn(2, "Value", value);
 }

@@ -56,5 +56,10 @@ bool Show_information::OnInitDialog() {
   m_List->insertColumn(1, "Coordinate", 100);
   m_List->insertColumn(2, "Image", 120);
   m_List->insertColumn(3, "Raman", 120);
+  // The rows keep the program's own paths ("C://Picture//..."), which the page reads back; the
+  // list shows them as paths are read.
+  m_List->setPathColumn(2);
+  m_List->setPathColumn(3);
+  m_List->setFitColumnsToContents(true);
   return true;
 }

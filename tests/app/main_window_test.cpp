@@ -68,7 +68,6 @@ TEST_F(MainWindowTest, ControlsCarryTheirStartUpSettings) {
   EXPECT_EQ(dlg->m_ListRecords->columnCaption(24), "Acquisition time");
   ASSERT_EQ(dlg->m_ListResult->columnCount(), 3);
   EXPECT_EQ(dlg->m_ListResult->columnCaption(2), "Value");
-  EXPECT_EQ(dlg->m_ListResult->columnWidthPixels(1), 120);
   ASSERT_EQ(dlg->m_pageInformation.m_List->columnCount(), 4);
   EXPECT_EQ(dlg->m_pageInformation.m_List->columnWidthPixels(1), 100);
 }
