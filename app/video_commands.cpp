@@ -7,6 +7,7 @@
 #include "acquisition/instrument_wait.h"
 #include "acquisition/output_files.h"
 #include "app/celvane_dlg.h"
+#include "app/spectrum_file_dialogs.h"
 #include "app/workflow_steps.h"
 #include "platform/widgets/clock.h"
 #include "platform/widgets/picture_control.h"
@@ -32,11 +33,6 @@ constexpr int kPlateHeight = 1500;
 constexpr int kRealtimeMode = 5;
 constexpr int kExecOpen = 7;
 constexpr int kExecShow = 0;
-
-const std::vector<std::pair<std::string, std::string>> kSpectrumFileFilters = {
-    {"Text Files(*.txt)", "*.txt"},
-    {"ALL Files(*.*)", "*.*"},
-};
 
 }  // namespace
 
@@ -98,11 +94,7 @@ void CCelvaneDlg::OnBnClickedRtdspectrum() {
 }
 
 void CCelvaneDlg::OnFileOpen32771() {
-  platform::FileDialogRequest request;
-  request.kind = platform::FileDialogRequest::Kind::Open;
-  request.title = "Open";
-  request.filters = kSpectrumFileFilters;
-  std::optional<std::string> path = platform::prompts().fileDialog(this, request);
+  std::optional<std::string> path = platform::prompts().fileDialog(this, openSpectrumRequest());
   if (!path) return;
 
   CNgsactivexctrl3& spectrometer = m_pageSpectrum.m_Spectrometer;
@@ -115,13 +107,9 @@ void CCelvaneDlg::OnFileOpen32771() {
 }
 
 void CCelvaneDlg::OnFileSave() {
-  platform::FileDialogRequest request;
-  request.kind = platform::FileDialogRequest::Kind::Save;
-  request.title = "Save as";
-  request.filters = kSpectrumFileFilters;
-  request.overwritePrompt = true;
-  std::optional<std::string> path = platform::prompts().fileDialog(this, request);
-  if (!path) return;
+  std::optional<std::string> chosen = platform::prompts().fileDialog(this, saveSpectrumRequest());
+  if (!chosen) return;
+  const std::string path = withSpectrumExtension(*chosen);
 
   CNgsactivexctrl3& spectrometer = m_pageSpectrum.m_Spectrometer;
   acquisition::InstrumentWaitOptions options;
@@ -132,5 +120,5 @@ void CCelvaneDlg::OnFileSave() {
     SetStatus("Prompt: the instrument did not answer: it has no active spectrum, nothing was saved");
     return;
   }
-  spectrometer.Save(active.value, QString::fromStdString(*path), "");
+  spectrometer.Save(active.value, QString::fromStdString(path), "");
 }

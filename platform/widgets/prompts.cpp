@@ -6,6 +6,7 @@
 
 #include "platform/widgets/dialog.h"
 #include "platform/widgets/paths.h"
+#include "platform/widgets/recent_folders.h"
 
 namespace platform {
 namespace {
@@ -32,21 +33,29 @@ class QtPrompts : public Prompts {
   std::optional<std::string> fileDialog(Dialog* owner, const FileDialogRequest& request) override {
     QFileDialog dialog(parentOf(owner), QString::fromStdString(request.title));
     QStringList filters;
-    // The label is shown as the program words it; the pattern in brackets is what filters.
-    for (const auto& [label, pattern] : request.filters)
-      filters << QString::fromStdString(label + " (" + pattern + ")");
+    // The label is shown as the program words it; the pattern in brackets is what filters (once:
+    // a label such as "JCAMP-DX (*.jdx *.dx)" names it already).
+    for (const auto& [label, pattern] : request.filters) {
+      const std::string bracketed = "(" + pattern + ")";
+      const bool named = label.size() >= bracketed.size() &&
+                         label.compare(label.size() - bracketed.size(), bracketed.size(), bracketed) == 0;
+      filters << QString::fromStdString(named ? label : label + " " + bracketed);
+    }
     dialog.setNameFilters(filters);
-    dialog.setDirectory(QString::fromStdString(dataRoot()));
+    dialog.setDirectory(QString::fromStdString(startFolder(request)));
     if (request.kind == FileDialogRequest::Kind::Save) {
       dialog.setAcceptMode(QFileDialog::AcceptSave);
       dialog.setFileMode(QFileDialog::AnyFile);
       dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.overwritePrompt);
+      dialog.setDefaultSuffix(QString::fromStdString(request.defaultSuffix));
     } else {
       dialog.setAcceptMode(QFileDialog::AcceptOpen);
       dialog.setFileMode(QFileDialog::ExistingFile);
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return toWindowsPath(dialog.selectedFiles().front().toStdString());
+    const std::string chosen = toWindowsPath(dialog.selectedFiles().front().toStdString());
+    rememberFolder(request, chosen);
+    return chosen;
   }
 };
 

@@ -28,6 +28,9 @@ struct FileDialogRequest {
   // Filters in order, each a label and a pattern such as {"Text Files(*.txt)", "*.txt"}.
   std::vector<std::pair<std::string, std::string>> filters;
   bool overwritePrompt = false;  // save: ask before replacing a file
+  // save: the ending the dialog adds to a name typed without one ("jdx"), so that the overwrite
+  // question is asked for the file that will be written; empty: none.
+  std::string defaultSuffix;
 };
 
 class Prompts {
@@ -36,7 +39,8 @@ class Prompts {
   // Shows a message box with an OK button; returns when it is dismissed.
   virtual void messageBox(Dialog* owner, const MessageBoxRequest& request) = 0;
   // Asks for a file; returns its Windows path (C:\... under the data root, Z:\... elsewhere),
-  // or nothing when the user cancels.
+  // or nothing when the user cancels. The dialog opens in the folder its kind of request was
+  // last confirmed in (recent_folders.h).
   virtual std::optional<std::string> fileDialog(Dialog* owner, const FileDialogRequest& request) = 0;
 };
 
