@@ -55,6 +55,9 @@ const platform::Dialog::CommandEntry<D> kCommandTable[] = {
     {res::kIdcTab2, Event::SelChange, &D::OnTcnSelchangeTab2, "OnTcnSelchangeTab2"},
     // The workstation's additions.
     {res::kIdcListRecords, Event::RowChanged, &D::OnLvnItemchangedList1, "OnLvnItemchangedList1"},
+    {res::kIdFileExportRecords, Event::Command, &D::OnFileExportRecords, "OnFileExportRecords"},
+    {res::kIdFileExportResult, Event::Command, &D::OnFileExportResult, "OnFileExportResult"},
+    {res::kIdFileExportPlot, Event::Command, &D::OnFileExportPlot, "OnFileExportPlot"},
     {res::kIdAppExit, Event::Command, &D::OnAppExit, "OnAppExit"},
 };
 

@@ -120,9 +120,15 @@ class CCelvaneDlg : public platform::Dialog, public RecordHost {
   void OnBnClickedSearch();
   void OnBnClickedUpdate2();
   void OnBnClickedArtiUpdate();
-  // The workstation's additions: the arrow keys in the record list, File > Exit.
+  // The workstation's additions: the arrow keys in the record list, File > Exit, and the exports
+  // of File > Export... (export_commands.cpp).
   void OnLvnItemchangedList1();
   void OnAppExit();
+  void OnFileExportRecords();
+  void OnFileExportResult();
+  void OnFileExportPlot();
+  // Asks for a CSV file and writes `list` to it; the status line names the file, `what` the list.
+  void ExportList(const platform::ListControl& list, const std::string& what);
 
   // The status line (control 1006): replaced, never cleared.
   void SetStatus(const std::string& text);

@@ -20,11 +20,3 @@ platform::FileDialogRequest saveSpectrumRequest() {
   request.defaultSuffix = "jdx";
   return request;
 }
-
-std::string withSpectrumExtension(const std::string& chosen) {
-  // The name is what follows the last separator of the Windows path.
-  const std::size_t name = chosen.find_last_of("\\/");
-  const std::size_t dot = chosen.find_last_of('.');
-  const bool hasEnding = dot != std::string::npos && (name == std::string::npos || dot > name + 1);
-  return hasEnding ? chosen : chosen + ".jdx";
-}

@@ -1,5 +1,5 @@
 #pragma once
-// The file dialogs of File > Open... and File > Save as..., and the name a saved spectrum gets.
+// The file dialogs of File > Open... and File > Save as...
 
 #include <string>
 
@@ -8,7 +8,6 @@
 // File > Open...: every spectrum file the plot takes (JCAMP-DX, the instrument's own ".ngs",
 // spectrum text), then each kind, then all files.
 platform::FileDialogRequest openSpectrumRequest();
-// File > Save as...: JCAMP-DX, which is what is written, or any name; the overwrite question on.
+// File > Save as...: JCAMP-DX, which is what is written, or any name; the overwrite question on,
+// ".jdx" added to a name without an ending (platform::withDefaultSuffix).
 platform::FileDialogRequest saveSpectrumRequest();
-// The path a spectrum is saved to: `chosen`, with ".jdx" added when its name has no ending.
-std::string withSpectrumExtension(const std::string& chosen);

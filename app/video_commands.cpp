@@ -107,9 +107,10 @@ void CCelvaneDlg::OnFileOpen32771() {
 }
 
 void CCelvaneDlg::OnFileSave() {
-  std::optional<std::string> chosen = platform::prompts().fileDialog(this, saveSpectrumRequest());
+  const platform::FileDialogRequest request = saveSpectrumRequest();
+  std::optional<std::string> chosen = platform::prompts().fileDialog(this, request);
   if (!chosen) return;
-  const std::string path = withSpectrumExtension(*chosen);
+  const std::string path = platform::withDefaultSuffix(request, *chosen);
 
   CNgsactivexctrl3& spectrometer = m_pageSpectrum.m_Spectrometer;
   acquisition::InstrumentWaitOptions options;

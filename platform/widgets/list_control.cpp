@@ -259,6 +259,13 @@ int ListControl::rowShownAt(int shown) const {
   return row.isValid() ? row.row() : -1;
 }
 
+std::vector<int> ListControl::rowsAsShown() const {
+  std::vector<int> rows;
+  rows.reserve(static_cast<std::size_t>(itemCount()));
+  for (int shown = 0; shown < itemCount(); ++shown) rows.push_back(rowShownAt(shown));
+  return rows;
+}
+
 QRect ListControl::cellRect(int row, int column) const {
   return visualRect(sorted_.index(shownRow(row), column));
 }

@@ -101,6 +101,8 @@ class ListControl : public QTableView {
   int firstSelectedRow() const;
   void selectRow(int row);
 
+  // Every row, in the order the list shows them.
+  std::vector<int> rowsAsShown() const;
   // The row and column at a point of the viewport (-1 when not on a row).
   std::pair<int, int> hitTest(int x, int y) const;
   // The rectangle, in viewport pixels, where cell (row, column) is shown.

@@ -68,6 +68,14 @@ std::shared_ptr<Prompts>& installed() {
 
 Prompts& prompts() { return *installed(); }
 
+std::string withDefaultSuffix(const FileDialogRequest& request, const std::string& chosen) {
+  // The name is what follows the last separator; a leading dot starts a name, not an ending.
+  const std::size_t name = chosen.find_last_of("\\/");
+  const std::size_t dot = chosen.find_last_of('.');
+  const bool hasEnding = dot != std::string::npos && (name == std::string::npos || dot > name + 1);
+  return hasEnding || request.defaultSuffix.empty() ? chosen : chosen + "." + request.defaultSuffix;
+}
+
 std::shared_ptr<Prompts> setPrompts(std::shared_ptr<Prompts> p) {
   auto previous = installed();
   installed() = p ? std::move(p) : std::make_shared<QtPrompts>();

@@ -44,6 +44,10 @@ class Prompts {
   virtual std::optional<std::string> fileDialog(Dialog* owner, const FileDialogRequest& request) = 0;
 };
 
+// The path a confirmed save dialog stands for: `chosen` (a Windows path) with "." and the
+// request's defaultSuffix added when its name has no ending (as the Qt dialog adds it).
+std::string withDefaultSuffix(const FileDialogRequest& request, const std::string& chosen);
+
 // The prompts in use: real Qt dialogs unless a test installed a script.
 Prompts& prompts();
 // Installs `p` (null: the Qt dialogs again); returns the previous one.
