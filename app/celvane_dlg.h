@@ -149,6 +149,9 @@ class CCelvaneDlg : public platform::Dialog, public RecordHost {
   void GetRecord();
   // Collects every file under `folder` into `list` (see database/recording.h).
   void TraverseFolder(const std::string& folder, std::vector<std::string>& list);
+  // Keeps of `files` the spectrum files the user ticks in a checklist (all ticked at first);
+  // false when the user cancels.
+  bool ChooseSpectraToRecord(std::vector<std::string>& files);
   // The record list's row `row` as a record on display: spectrum, pictures, tabs and pages.
   void ShowRecord(int row);
   // What the database dialogs reach through RecordHost.

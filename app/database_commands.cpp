@@ -66,12 +66,14 @@ void CCelvaneDlg::OnBnClickedUpdate() {
   std::vector<std::string> files;
   TraverseFolder(Pname, files);
   m_nFileCount = static_cast<int>(files.size());
+  // The user chooses which of the folder's spectrum files become records; a cancel records none.
+  if (!ChooseSpectraToRecord(files)) return;
   SetStatus("Prompt: Writing data, please wait...");
   repaintNow();
 
   int inserted = 0;
   int visited = 0;
-  platform::LongWork work(&m_Progress, "file", m_nFileCount);
+  platform::LongWork work(&m_Progress, "file", static_cast<int>(files.size()));
   for (const std::string& path : files) {
     work.advance(++visited);
     const SpectrumFileKind kind = spectrumFileKind(path);
@@ -138,6 +140,27 @@ void CCelvaneDlg::OnBnClickedUpdate() {
   GetRecord();
 }
 
+bool CCelvaneDlg::ChooseSpectraToRecord(std::vector<std::string>& files) {
+  std::vector<std::string> spectra;
+  for (const std::string& path : files)
+    if (spectrumFileKind(path) != SpectrumFileKind::kOther) spectra.push_back(path);
+  files = spectra;
+  if (spectra.empty()) return true;
+  platform::ChecklistRequest request;
+  request.title = "Record spectra";
+  request.text = "The spectrum files of " + Pname + " to record, numbered from " + DB_WID + "-" + std::to_string(T_ID) + ":";
+  // Named within the folder, as the folder's own listing names them.
+  const std::string folder = Pname + "\\";
+  for (const std::string& path : spectra)
+    request.items.push_back(path.rfind(folder, 0) == 0 ? path.substr(folder.size()) : path);
+  const std::optional<std::vector<bool>> ticked = platform::prompts().checklist(this, request);
+  if (!ticked) return false;
+  files.clear();
+  for (std::size_t k = 0; k < spectra.size() && k < ticked->size(); ++k)
+    if ((*ticked)[k]) files.push_back(spectra[k]);
+  return true;
+}
+
 void CCelvaneDlg::OnNMClickList1() {
   const int row = notification().row;
   if (row < 0 || row >= m_ListRecords->itemCount()) return;
@@ -162,24 +185,44 @@ void CCelvaneDlg::ShowRecord(int row) {
 }
 
 void CCelvaneDlg::OnBnClickedDelete() {
-  // The record deleted is the one of the row that leaves the list (the selected row), so that
-  // the list and the table keep agreeing after a keyboard selection. The row leaves the list
-  // only once the data source has deleted its record.
-  const int row = m_ListRecords->firstSelectedRow();
-  if (row < 0) return;
-  const std::string id = m_ListRecords->itemText(row, kIdColumn);
-  const celvane::Expected<std::int64_t> deleted = deleteRecord(m_Database, id);
-  if (!deleted) {
-    platform::messageBox(this, deleted.message());
+  // The records deleted are those of the rows that leave the list (the selected rows), so that
+  // the list and the table keep agreeing after a keyboard selection. A row leaves the list only
+  // once the data source has deleted its record. Several rows are deleted after one question.
+  const std::vector<int> rows = m_ListRecords->selectedRows();
+  if (rows.empty()) return;
+  if (rows.size() > 1) {
+    platform::QuestionRequest question;
+    question.text = "Delete the " + std::to_string(rows.size()) + " selected records?";
+    if (!platform::prompts().question(this, question)) return;
+  }
+  std::vector<std::string> notInTable;
+  int deletedRecords = 0;
+  // From the last row up, so that a row's removal leaves the others where they are.
+  for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+    const std::string id = m_ListRecords->itemText(*row, kIdColumn);
+    const celvane::Expected<std::int64_t> deleted = deleteRecord(m_Database, id);
+    if (!deleted) {
+      platform::messageBox(this, deleted.message());
+      return;
+    }
+    // The record may have gone since the listing (another workstation, or the list showing another
+    // data source's rows): nothing was deleted, and the row stays. A driver that
+    // gives no count (-1) is taken at its word.
+    if (*deleted == 0) {
+      notInTable.insert(notInTable.begin(), id);
+      continue;
+    }
+    m_ListRecords->deleteItem(*row);
+    ++deletedRecords;
+  }
+  if (rows.size() == 1) {
+    SetStatus(notInTable.empty() ? "Prompt: Successful delete data" : recordNotInTableText("deleted", notInTable[0]));
     return;
   }
-  // The record may have gone since the listing (another workstation, or the list showing another
-  // data source's rows): nothing was deleted, and the row stays. A driver that
-  // gives no count (-1) is taken at its word.
-  if (*deleted == 0) {
-    SetStatus(recordNotInTableText("deleted", id));
-    return;
+  std::string text = "Prompt: Successful delete " + std::to_string(deletedRecords) + " data";
+  if (!notInTable.empty()) {
+    text += "; not in the table:";
+    for (const std::string& id : notInTable) text += " " + id;
   }
-  m_ListRecords->deleteItem(row);
-  SetStatus("Prompt: Successful delete data");
+  SetStatus(text);
 }

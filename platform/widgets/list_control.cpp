@@ -295,13 +295,16 @@ void ListControl::deleteAllItems() { model_.clear(); }
 void ListControl::setFullRowSelect(bool on) { fullRow_ = on; }
 
 int ListControl::firstSelectedRow() const {
-  if (!selectionModel()) return -1;
-  int first = -1;
-  for (const QModelIndex& i : selectionModel()->selectedRows()) {
-    const int row = rowShownAt(i.row());
-    if (first < 0 || row < first) first = row;
-  }
-  return first;
+  const std::vector<int> rows = selectedRows();
+  return rows.empty() ? -1 : rows.front();
+}
+
+std::vector<int> ListControl::selectedRows() const {
+  std::vector<int> rows;
+  if (!selectionModel()) return rows;
+  for (const QModelIndex& i : selectionModel()->selectedRows()) rows.push_back(rowShownAt(i.row()));
+  std::sort(rows.begin(), rows.end());
+  return rows;
 }
 
 void ListControl::selectRow(int row) {

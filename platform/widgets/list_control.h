@@ -99,6 +99,8 @@ class ListControl : public QTableView {
   bool fullRowSelect() const { return fullRow_; }
   // The first selected row, or -1.
   int firstSelectedRow() const;
+  // Every selected row, in ascending order.
+  std::vector<int> selectedRows() const;
   void selectRow(int row);
 
   // Every row, in the order the list shows them.

@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include "platform/widgets/checklist_dialog.h"
 #include "platform/widgets/dialog.h"
 #include "platform/widgets/paths.h"
 #include "platform/widgets/recent_folders.h"
@@ -56,6 +57,22 @@ class QtPrompts : public Prompts {
     const std::string chosen = toWindowsPath(dialog.selectedFiles().front().toStdString());
     rememberFolder(request, chosen);
     return chosen;
+  }
+
+  std::optional<std::vector<bool>> checklist(Dialog* owner, const ChecklistRequest& request) override {
+    return runChecklist(parentOf(owner), request);
+  }
+
+  bool question(Dialog* owner, const QuestionRequest& request) override {
+    QMessageBox box(parentOf(owner));
+    box.setWindowTitle(request.caption.empty() ? QApplication::applicationName()
+                                               : QString::fromStdString(request.caption));
+    box.setText(QString::fromStdString(request.text));
+    box.setIcon(QMessageBox::Question);
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
   }
 };
 

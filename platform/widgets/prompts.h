@@ -33,6 +33,19 @@ struct FileDialogRequest {
   std::string defaultSuffix;
 };
 
+// A list of items to tick, every one ticked at first.
+struct ChecklistRequest {
+  std::string title;
+  std::string text;                // what the ticks choose, above the list
+  std::vector<std::string> items;  // UTF-8, one line each
+};
+
+// A question answered with Yes or No.
+struct QuestionRequest {
+  std::string text;
+  std::string caption;  // empty: the application's name
+};
+
 class Prompts {
  public:
   virtual ~Prompts() = default;
@@ -42,6 +55,11 @@ class Prompts {
   // or nothing when the user cancels. The dialog opens in the folder its kind of request was
   // last confirmed in (recent_folders.h).
   virtual std::optional<std::string> fileDialog(Dialog* owner, const FileDialogRequest& request) = 0;
+  // Shows the items ticked, with "Select all" and "Select none"; returns whether each is ticked
+  // when confirmed, nothing when cancelled.
+  virtual std::optional<std::vector<bool>> checklist(Dialog* owner, const ChecklistRequest& request) = 0;
+  // Asks `request`; true for Yes. No is the default answer (Enter, Esc, the close box).
+  virtual bool question(Dialog* owner, const QuestionRequest& request) = 0;
 };
 
 // The path a confirmed save dialog stands for: `chosen` (a Windows path) with "." and the

@@ -131,6 +131,41 @@ TEST_P(RecordDisplayTest, DeleteRemovesTheRecordOfTheRemovedRow) {
   EXPECT_EQ(listColumn(0), std::vector<std::string>{clicked});
 }
 
+// Several selected records go after one question; No keeps them all.
+TEST_P(RecordDisplayTest, SeveralSelectedRecordsAreDeletedAfterOneQuestion) {
+  addRecords({"W1-5", "W1-6", "W1-50", "W1-7"});
+  openDatabase();
+  clickRecord(rowOf("W1-5"));
+  QTest::mouseClick(dlg->m_ListRecords->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                    dlg->m_ListRecords->cellRect(rowOf("W1-50"), 1).center());
+  QTest::mouseClick(dlg->m_ListRecords->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                    dlg->m_ListRecords->cellRect(rowOf("W1-7"), 1).center());
+  ASSERT_EQ(dlg->m_ListRecords->selectedRows().size(), 3u);
+
+  prompts->questionAnswers.push_back(false);
+  click(res::kIdcDelete);
+  ASSERT_EQ(prompts->questions.size(), 1u);
+  EXPECT_EQ(prompts->questions[0].text, "Delete the 3 selected records?");
+  EXPECT_EQ(db->countRows(), 4);
+  EXPECT_EQ(listColumn(0).size(), 4u);
+
+  // Another client deletes W1-7 meanwhile: it is said, and its row stays.
+  ASSERT_TRUE(db->clientQuery("delete from data where ID = 'W1-7'"));
+  prompts->questionAnswers.push_back(true);
+  click(res::kIdcDelete);
+  EXPECT_EQ(storedIds(), std::set<std::string>{"W1-6"});
+  EXPECT_EQ(listColumn(0).size(), 2u);
+  EXPECT_LT(rowOf("W1-7"), 2);
+  EXPECT_EQ(dlg->Status(), "Prompt: Successful delete 2 data; not in the table: W1-7");
+  EXPECT_TRUE(prompts->messages.empty()) << messagesText();
+
+  // One record needs no question.
+  clickRecord(rowOf("W1-6"));
+  click(res::kIdcDelete);
+  EXPECT_EQ(prompts->questions.size(), 2u);
+  EXPECT_TRUE(storedIds().empty());
+}
+
 TEST_P(RecordDisplayTest, FailedDeleteIsReportedAndKeepsTheRow) {
   addRecords({"W1-5"});
   openDatabase();

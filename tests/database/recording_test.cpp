@@ -152,6 +152,42 @@ TEST_P(RecordingTest, TheStatusAreaCountsTheFilesAfterTheStartText) {
   EXPECT_FALSE(dlg->m_Progress.bar()->isVisible());
 }
 
+// Before "Update" writes, the folder's spectrum files are offered ticked; only those left ticked
+// become records, numbered one after another; a cancel records nothing.
+TEST_P(RecordingTest, TheChecklistChoosesWhichSpectraBecomeRecords) {
+  for (const char* name : {"a.txt", "sub\\b.txt", "c.ngs", "picture.bmp"}) writeFile(std::string("C:\\lib\\") + name, "1\t2\r\n");
+  std::vector<std::string> spectra;
+  traverseFolder("C:\\lib", spectra);
+  spectra.erase(std::remove(spectra.begin(), spectra.end(), "C:\\lib\\picture.bmp"), spectra.end());
+  ASSERT_EQ(spectra.size(), 3u);
+  openDatabase();
+  setTestParameters("W1", 5, 1, "Type1", "C:\\lib\\a.txt");
+
+  dlg->SetStatus("before");
+  prompts->checklistAnswers.push_back(std::nullopt);
+  click(res::kIdcUpdate);
+  EXPECT_EQ(db->countRows(), 0);
+  EXPECT_EQ(T_ID, 5);
+  EXPECT_EQ(dlg->Status(), "before");
+  ASSERT_EQ(prompts->checklists.size(), 1u);
+  const platform::ChecklistRequest& offered = prompts->checklists[0];
+  EXPECT_EQ(offered.title, "Record spectra");
+  EXPECT_EQ(offered.text, "The spectrum files of C:\\lib to record, numbered from W1-5:");
+  std::vector<std::string> named;
+  for (const std::string& path : spectra) named.push_back(path.substr(std::string("C:\\lib\\").size()));
+  EXPECT_EQ(offered.items, named) << "the spectrum files only, named within the folder";
+
+  // The first and the last ticked.
+  prompts->checklistAnswers.push_back(std::vector<bool>{true, false, true});
+  click(res::kIdcUpdate);
+  EXPECT_EQ(dlg->Status(), "Prompt: Successful insert 2 data");
+  EXPECT_EQ(T_ID, 7);
+  const auto rows = db->readRows("select ID, Rpath from data order by ID");
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0], (std::vector<std::string>{"W1-5", spectra[0]}));
+  EXPECT_EQ(rows[1], (std::vector<std::string>{"W1-6", spectra[2]}));
+}
+
 TEST_P(RecordingTest, FolderOfMixedFilesGivesOneRowPerSpectrumFile) {
   std::map<std::string, std::string> texts;
   for (int i = 0; i < 3; ++i) {
