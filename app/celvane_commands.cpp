@@ -5,6 +5,7 @@
 
 #include "platform/widgets/list_control.h"
 #include "platform/widgets/prompts.h"
+#include "platform/widgets/run_log.h"
 #include "platform/widgets/tab_control.h"
 #include "resources/resource.h"
 #include "settings/settings.h"
@@ -58,6 +59,7 @@ const platform::Dialog::CommandEntry<D> kCommandTable[] = {
     {res::kIdFileExportRecords, Event::Command, &D::OnFileExportRecords, "OnFileExportRecords"},
     {res::kIdFileExportResult, Event::Command, &D::OnFileExportResult, "OnFileExportResult"},
     {res::kIdFileExportPlot, Event::Command, &D::OnFileExportPlot, "OnFileExportPlot"},
+    {res::kIdViewLog, Event::Command, &D::OnViewLog, "OnViewLog"},
     {res::kIdAppExit, Event::Command, &D::OnAppExit, "OnAppExit"},
 };
 
@@ -79,19 +81,25 @@ void CCelvaneDlg::OnCellSpectrum() { OnBnClickedSpectrum(); }
 void CCelvaneDlg::OnCellStop() { OnBnClickedStop(); }
 
 // None of the run commands looks at the current run state: a new run replaces a running one.
+// Each run's start goes into the run log; its end is the status line's text, which does too.
 void CCelvaneDlg::OnBnClickedLocation() {
   m_nRunState = RUN_TOUR;
   m_nAcqField = 0;
   m_nAcqIndex = 0;
+  platform::logEntry("Stage tour started");
 }
 
-void CCelvaneDlg::OnBnClickedStop() { m_nRunState = RUN_IDLE; }
+void CCelvaneDlg::OnBnClickedStop() {
+  m_nRunState = RUN_IDLE;
+  platform::logEntry("Run stopped");
+}
 
 void CCelvaneDlg::OnBnClickedMovemotor() {
   m_nRunState = RUN_POSITION;
   if (C_Number == 0) C_Number = 1;
   m_nPosField = 0;
   if (!fieldZeroPicture_.empty()) m_strImagePath = fieldZeroPicture_;
+  platform::logEntry("Positioning started: " + std::to_string(C_Number) + " field(s)");
 }
 
 void CCelvaneDlg::OnBnClickedSpectrum() {
@@ -101,6 +109,7 @@ void CCelvaneDlg::OnBnClickedSpectrum() {
   m_nRunState = RUN_SPECTRA;
   m_pageInformation.m_List->deleteAllItems();
   ShowPlot();
+  platform::logEntry("Spectrum acquisition started");
 }
 
 void CCelvaneDlg::OnParaCoordinate() { m_dlgCoor.show(); }
@@ -123,6 +132,8 @@ void CCelvaneDlg::OnParaSet() {
 void CCelvaneDlg::OnLvnKeydownList1() {}
 
 void CCelvaneDlg::OnAppExit() { OnCancel(); }
+
+void CCelvaneDlg::OnViewLog() { logWindow_.show(*this); }
 
 void CCelvaneDlg::OnBnClickedXSet() {}
 void CCelvaneDlg::OnBnClickedYSet() {}

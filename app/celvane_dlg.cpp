@@ -5,6 +5,7 @@
 
 #include "platform/widgets/list_control.h"
 #include "platform/widgets/picture_control.h"
+#include "platform/widgets/run_log.h"
 #include "platform/widgets/shade_button.h"
 #include "platform/widgets/tab_control.h"
 #include "resources/resource.h"
@@ -199,7 +200,10 @@ void CCelvaneDlg::OnTcnSelchangeTab2() {
   }
 }
 
-void CCelvaneDlg::SetStatus(const std::string& text) { setItemText(res::kIdcStatus, text); }
+void CCelvaneDlg::SetStatus(const std::string& text) {
+  setItemText(res::kIdcStatus, text);
+  platform::logEntry(text);
+}
 
 std::string CCelvaneDlg::Status() const { return itemText(res::kIdcStatus); }
 

@@ -21,6 +21,7 @@
 #include "identification/svm_identifier.h"
 #include "platform/widgets/dialog.h"
 #include "platform/odbc/odbc.h"
+#include "platform/widgets/log_window.h"
 #include "platform/widgets/progress.h"
 #include "settings/parameter_dialogs.h"
 #include "settings/settings.h"
@@ -127,10 +128,12 @@ class CCelvaneDlg : public platform::Dialog, public RecordHost {
   void OnFileExportRecords();
   void OnFileExportResult();
   void OnFileExportPlot();
+  void OnViewLog();
   // Asks for a CSV file and writes `list` to it; the status line names the file, `what` the list.
   void ExportList(const platform::ListControl& list, const std::string& what);
 
-  // The status line (control 1006): replaced, never cleared.
+  // The status line (control 1006): replaced, never cleared. Every text is also an entry of the
+  // run log (run_log.h); the passing progress texts are not.
   void SetStatus(const std::string& text);
   std::string Status() const;
 
@@ -253,6 +256,8 @@ class CCelvaneDlg : public platform::Dialog, public RecordHost {
   platform::PictureControl* m_Picture = nullptr;
   // How far a run is: the bar below the status line and the passing texts on it.
   platform::RunProgress m_Progress;
+  // View > Log.
+  platform::LogWindow logWindow_;
 
  private:
   void BindCommandTable();

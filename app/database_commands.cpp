@@ -12,6 +12,7 @@
 #include "platform/widgets/list_control.h"
 #include "platform/widgets/picture_control.h"
 #include "platform/widgets/prompts.h"
+#include "platform/widgets/run_log.h"
 #include "platform/widgets/tab_control.h"
 #include "resources/settings_dialogs.h"
 #include "settings/settings.h"
@@ -68,6 +69,8 @@ void CCelvaneDlg::OnBnClickedUpdate() {
   m_nFileCount = static_cast<int>(files.size());
   // The user chooses which of the folder's spectrum files become records; a cancel records none.
   if (!ChooseSpectraToRecord(files)) return;
+  platform::logEntry("Recording " + std::to_string(files.size()) + " spectrum file(s) of " + Pname + " from " + DB_WID +
+                     "-" + std::to_string(T_ID));
   SetStatus("Prompt: Writing data, please wait...");
   repaintNow();
 
@@ -121,6 +124,7 @@ void CCelvaneDlg::OnBnClickedUpdate() {
     ++T_ID;
     if (status.ok()) {
       ++inserted;
+      platform::logEntry("Recorded " + recordId + " (" + DB_Name + ") from " + path);
     } else if (status.connectionLost()) {
       // Every later statement would fail the same way: said once, and the recording stops with
       // the connection closed, so that the next command asks for it to be opened again.
@@ -214,6 +218,7 @@ void CCelvaneDlg::OnBnClickedDelete() {
     }
     m_ListRecords->deleteItem(*row);
     ++deletedRecords;
+    platform::logEntry("Deleted record " + id);
   }
   if (rows.size() == 1) {
     SetStatus(notInTable.empty() ? "Prompt: Successful delete data" : recordNotInTableText("deleted", notInTable[0]));

@@ -10,6 +10,7 @@
 #include "platform/odbc/odbc.h"
 #include "platform/widgets/list_control.h"
 #include "platform/widgets/prompts.h"
+#include "platform/widgets/run_log.h"
 #include "resources/database_dialogs.h"
 #include "settings/settings.h"
 
@@ -125,7 +126,7 @@ bool CInsert::run(const std::string& sql, const std::vector<platform::Value>& pa
 }
 
 void CInsert::updateRecord(const std::string& sql, std::vector<platform::Value> params, const char* failed,
-                           const char* succeeded) {
+                           const char* succeeded, const std::string& logged) {
   if (!test1) return;
   platform::Connection& database = test1->recordDatabase();
   const std::string id = keyText();
@@ -154,6 +155,7 @@ void CInsert::updateRecord(const std::string& sql, std::vector<platform::Value> 
     }
   }
   setStatus(succeeded);
+  platform::logEntry("Record editor: " + logged + " " + id);
 }
 
 void CInsert::setStatus(const std::string& text) { setItemText(ids::kStatus, text); }
@@ -165,7 +167,9 @@ void CInsert::OnBnClickedOk() {
   if (!columns) return;
   const EditorStatement insert =
       editorInsert(*columns, test1->recordDatabase(), [this](const EditorColumn& c) { return valueOf(c); });
-  if (run(insert.sql, insert.params, kFailed)) setStatus("Prompt: Successful insert data");
+  if (!run(insert.sql, insert.params, kFailed)) return;
+  setStatus("Prompt: Successful insert data");
+  platform::logEntry("Record editor: inserted record " + keyText());
 }
 
 void CInsert::OnBnClickedUpdate() {
@@ -179,7 +183,7 @@ void CInsert::OnBnClickedUpdate() {
     platform::messageBox(this, std::string(kFailed) + ": the table has none of the editor's columns");
     return;
   }
-  updateRecord(update.sql, update.params, kFailed, "Prompt: Successful update data");
+  updateRecord(update.sql, update.params, kFailed, "Prompt: Successful update data", "updated record");
 }
 
 void CInsert::OnBnClickedDelete() {
@@ -191,7 +195,12 @@ void CInsert::OnBnClickedDelete() {
     platform::messageBox(this, "The record could not be deleted: " + deleted.message());
     return;
   }
-  setStatus(*deleted == 0 ? recordNotInTableText("deleted", key) : "Prompt: Successful delete data");
+  if (*deleted == 0) {
+    setStatus(recordNotInTableText("deleted", key));
+    return;
+  }
+  setStatus("Prompt: Successful delete data");
+  platform::logEntry("Record editor: deleted record " + key);
 }
 
 void CInsert::OnBnClickedRaman() {
@@ -215,7 +224,7 @@ void CInsert::OnBnClickedRaman() {
   m_strRamanText = std::move(text);
   DB_ID = itemInt(ids::kProjectId);
   updateRecord(kUpdateRaman, {m_strRamanText}, "The spectrum could not be stored in the record",
-               "Prompt: Successful updata raman data");
+               "Prompt: Successful updata raman data", "stored the spectrum of " + *chosen + " in record");
 }
 
 void CInsert::OnBnClickedImage() {

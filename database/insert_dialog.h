@@ -56,9 +56,10 @@ class CInsert : public platform::Dialog {
   bool run(const std::string& sql, const std::vector<platform::Value>& params, const char* failed,
            std::int64_t* rows = nullptr);
   // Runs the update `sql` + " where " + the condition of the ID box's record, with `params`
-  // before the condition's. Shows `succeeded` in the status text, or that no record has the ID.
+  // before the condition's. Shows `succeeded` in the status text and logs `logged` and the ID, or
+  // says that no record has the ID.
   void updateRecord(const std::string& sql, std::vector<platform::Value> params, const char* failed,
-                    const char* succeeded);
+                    const char* succeeded, const std::string& logged);
   void setStatus(const std::string& text);
 };
 

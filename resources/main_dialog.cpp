@@ -82,7 +82,7 @@ const DialogTemplate& mainDialog() {
 }
 
 // Every menu and item has an access key; the common commands have shortcuts. The items after
-// the second rule item are the workstation's additions to menu 130.
+// the second rule item and the "View" menu are the workstation's additions to menu 130.
 const MenuTemplate& mainMenu() {
   static const MenuTemplate m{
       kIdrMenu,
@@ -118,6 +118,7 @@ const MenuTemplate& mainMenu() {
             {"Coordinate Correction...", kIdParaCoordinate, 'r'}},
            'P'},
           {"Analysis", {{"Filtration", kIdAnalysisFiltration, 'F'}}, 'A'},
+          {"View", {{"Log", kIdViewLog, 'L', "Ctrl+L"}}, 'V'},
       }};
   return m;
 }

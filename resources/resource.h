@@ -86,6 +86,7 @@ constexpr int kIdFilePrint = 57607;
 constexpr int kIdFileExportRecords = 32793;
 constexpr int kIdFileExportResult = 32794;
 constexpr int kIdFileExportPlot = 32795;
+constexpr int kIdViewLog = 32796;
 constexpr int kIdAppExit = 57665;
 
 }  // namespace res

@@ -310,8 +310,9 @@ TEST_F(MainWindowTest, EveryControlAndMenuItemIsNamedForAssistiveTechnology) {
   QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(bar);
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(menu->role(), QAccessible::MenuBar);
-  ASSERT_EQ(menu->childCount(), 5);
+  ASSERT_EQ(menu->childCount(), 6);
   EXPECT_EQ(menu->child(2)->text(QAccessible::Name), "DB");
+  EXPECT_EQ(menu->child(5)->text(QAccessible::Name), "View");
 }
 
 }  // namespace

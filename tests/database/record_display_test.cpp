@@ -5,6 +5,7 @@
 
 #include "database_window_fixture.h"
 #include "platform/widgets/picture_control.h"
+#include "platform/widgets/run_log.h"
 #include "platform/widgets/tab_control.h"
 
 namespace {
@@ -157,6 +158,9 @@ TEST_P(RecordDisplayTest, SeveralSelectedRecordsAreDeletedAfterOneQuestion) {
   EXPECT_EQ(listColumn(0).size(), 2u);
   EXPECT_LT(rowOf("W1-7"), 2);
   EXPECT_EQ(dlg->Status(), "Prompt: Successful delete 2 data; not in the table: W1-7");
+  const std::string log = platform::runLogText();
+  for (const char* entry : {"  Deleted record W1-50\n", "  Deleted record W1-5\n"})
+    EXPECT_NE(log.find(entry), std::string::npos) << entry;
   EXPECT_TRUE(prompts->messages.empty()) << messagesText();
 
   // One record needs no question.

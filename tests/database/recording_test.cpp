@@ -8,6 +8,7 @@
 
 #include "acquisition/variant.h"
 #include "database/recording.h"
+#include "platform/widgets/run_log.h"
 #include "database_window_fixture.h"
 
 namespace {
@@ -179,7 +180,17 @@ TEST_P(RecordingTest, TheChecklistChoosesWhichSpectraBecomeRecords) {
 
   // The first and the last ticked.
   prompts->checklistAnswers.push_back(std::vector<bool>{true, false, true});
+  const std::size_t logged = platform::runLogText().size();
   click(res::kIdcUpdate);
+  // The run log has the recording, each record and its end.
+  const std::string log = platform::runLogText().substr(logged);
+  std::size_t at = 0;
+  for (const std::string& entry : {std::string("Recording 2 spectrum file(s) of C:\\lib from W1-5"),
+                                   "Recorded W1-5 (Type1) from " + spectra[0], "Recorded W1-6 (Type1) from " + spectra[2],
+                                   std::string("Prompt: Successful insert 2 data")}) {
+    at = log.find("  " + entry + "\n", at);
+    EXPECT_NE(at, std::string::npos) << entry << " in\n" << log;
+  }
   EXPECT_EQ(dlg->Status(), "Prompt: Successful insert 2 data");
   EXPECT_EQ(T_ID, 7);
   const auto rows = db->readRows("select ID, Rpath from data order by ID");
