@@ -6,6 +6,7 @@
 // under the threshold (CELVANE_SVM_MIN_PROBABILITY). A file that cannot be read gives a message
 // on stderr and a non-zero exit status; the others are still identified.
 
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -16,16 +17,13 @@
 #include "identification/svm_identifier.h"
 #include "formats/number_text.h"
 #include "platform/odbc/odbc.h"
-#include "formats/spectrum_text.h"
+#include "formats/spectrum_file.h"
 
 namespace {
 
 constexpr int kExitUnreadableFile = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitDatabase = 3;
-// Only the first 1404 lines of a spectrum file count; this bound stops a wrong file from
-// filling memory.
-constexpr std::size_t kMaxFileBytes = 16u << 20;
 
 const char kUsage[] =
     "usage: celvane-identify --dsn NAME [--uid USER --pwd-file FILE] --method euclidean|svm FILE...\n";
@@ -75,13 +73,10 @@ bool readPassword(const std::string& path, std::string* password) {
 }
 
 bool readSpectrumFile(const std::string& path, double* intensities) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::string text(kMaxFileBytes, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  if (in.bad()) return false;
-  text.resize(static_cast<std::size_t>(in.gcount()));
-  readSpectrumText(text, nullptr, intensities, identification::kComparedPoints);
+  const celvane::Expected<celvane::LoadedSpectrum> file =
+      celvane::loadSpectrum(path, celvane::SpectrumLoadOptions::batchCommand());
+  if (!file) return false;
+  std::copy(file->y.begin(), file->y.end(), intensities);
   return true;
 }
 
