@@ -19,7 +19,7 @@ constexpr int kShadeStyle = 7, kShadeGranularity = 8, kShadeHighlight = 20, kSha
 }  // namespace
 
 CCelvaneDlg::CCelvaneDlg(platform::Dialog* pParent)
-    : Dialog(res::mainDialog(), pParent),
+    : Dialog(mainDialogWithMethods(), pParent),
       m_hIcon(res::applicationIconXpm()),
       m_pageSpectrum(this),
       m_dlgDBset(this),
