@@ -34,13 +34,12 @@ void Show_information::OnNMClickListInformation() {
     spectrumPath = m_List->itemText(row, kRamanColumn);
     const SpectrumFileKind kind = spectrumFileKind(spectrumPath);
     if (kind == SpectrumFileKind::kText) {
-      std::string text;
-      const ReadOutcome read = readSpectrumFile(spectrumPath, &text);
-      if (read != ReadOutcome::kRead) {
-        platform::messageBox(this, readFailureText(read, spectrumPath));
+      const celvane::Expected<std::string> text = readSpectrumFile(spectrumPath);
+      if (!text) {
+        platform::messageBox(this, text.message());
         return;
       }
-      readSpectrumText(text, m_dFileX, m_dFileY, CCelvaneDlg::kComparedPoints);
+      readSpectrumText(*text, m_dFileX, m_dFileY, CCelvaneDlg::kComparedPoints);
     } else if (kind == SpectrumFileKind::kInstrument) {
       CNgsactivexctrl3& spectrometer = test5->m_pageSpectrum.m_Spectrometer;
       const std::int32_t id = spectrometer.Load(QString::fromStdString(spectrumPath));

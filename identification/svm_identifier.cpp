@@ -47,16 +47,15 @@ double minimumProbabilitySetting() {
   return value;
 }
 
-std::string SvmIdentifier::cachePath(const platform::DataSourceInfo& info) {
-  const bool onFile = info.dbms.find("SQLite") != std::string::npos && !info.database.empty();
-  if (onFile) return info.database + ".svm-model";
-  return userCacheFolder() + "/" + safeFileName(info.dataSource + "-" + info.database) + ".svm-model";
+std::string SvmIdentifier::cachePath(const platform::DataSourceProperties& source) {
+  if (!source.databaseFile.empty()) return source.databaseFile + ".svm-model";
+  return userCacheFolder() + "/" + safeFileName(source.dataSource + "-" + source.database) + ".svm-model";
 }
 
 bool SvmIdentifier::ensureModel(platform::Connection& db, std::string* message) {
   LibraryFingerprint now;
   if (platform::Status s = readFingerprint(db, &now); !s.ok()) return *message = s.message(), false;
-  const std::string path = cachePath(db.describe());
+  const std::string path = cachePath(db.properties());
 
   if (model_.trained() && modelPath_ == path && model_.fingerprint() == now) {
     lastSource_ = ModelSource::kMemory;

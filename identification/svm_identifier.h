@@ -54,8 +54,8 @@ class SvmIdentifier {
   SvmIdentification identify(platform::Connection& db, const double* test, double minimumProbability);
 
   ModelSource lastSource() const { return lastSource_; }
-  // The cache file for the data source `info` describes.
-  static std::string cachePath(const platform::DataSourceInfo& info);
+  // The cache file for the data source `source`.
+  static std::string cachePath(const platform::DataSourceProperties& source);
 
  private:
   // Makes model_ the model of the library on `db`; false with `*message` set when it cannot.

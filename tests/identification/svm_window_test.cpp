@@ -124,7 +124,7 @@ class SvmWindowTest : public MainWindowTest, public ::testing::WithParamInterfac
             dlg->m_ListResult->itemText(row, 2)};
   }
 
-  std::string cachePath() { return identification::SvmIdentifier::cachePath(dlg->m_Database.describe()); }
+  std::string cachePath() { return identification::SvmIdentifier::cachePath(dlg->m_Database.properties()); }
 
   fs::path cacheFolder_;
   std::unique_ptr<testsupport::TestDatabase> db;
