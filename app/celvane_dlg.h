@@ -2,6 +2,7 @@
 // The main window "Tavro": the owner of the whole workstation's state, its command table and its
 // window handlers. Built on template 102 with menu 130.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,13 +14,14 @@
 #include "acquisition/workflow_host.h"
 #include "app/instrument_host.h"
 #include "app/instrument_settings_dialog.h"
+#include "app/method_choice.h"
 #include "app/pages.h"
 #include "database/db_set.h"
 #include "database/insert_dialog.h"
 #include "database/record_host.h"
 #include "database/search_dialog.h"
-#include "identification/nearest_spectrum.h"
-#include "identification/svm_identifier.h"
+#include "identification/identification_method.h"
+#include "identification/methods.h"
 #include "platform/widgets/dialog.h"
 #include "platform/odbc/odbc.h"
 #include "platform/widgets/progress.h"
@@ -150,20 +152,23 @@ class CCelvaneDlg : public platform::Dialog,
   void showRunProgress(const std::string& what, int done, int total) override;
   void hideRunProgress() override;
 
-  // Identification (identification_commands.cpp).
-  void Get_Data();             // loads the test spectrum and compares it with every stored one
-  void EDCompare(int number);  // compares m_dRefSpectrum, stored spectrum `number`
+  // Identification (identification_commands.cpp). The method whose button is checked, first in
+  // the list's order; null when none is.
+  identification::IdentificationMethod* CheckedMethod() const;
+  // Loads the test spectrum and identifies it by `method` against the stored spectra.
+  void Get_Data(identification::IdentificationMethod& method);
   // The laser value, then the "Open" dialog for the test spectrum file into m_dTestSpectrum (a
   // cancelled dialog keeps the previous one); `*testName` becomes "Test spectrum <path>" for a
   // file that gave the intensities (the plot's legend name of the test spectrum). False, after a
   // message, when the chosen text file cannot be read.
   bool LoadTestSpectrum(std::string* testName);
-  // Identification (svm_identification_commands.cpp): classifies m_dTestSpectrum by the SVM of
-  // the library and shows the most probable classes.
-  void SvmIdentify();
-  // m_Svm's identification of m_dTestSpectrum on m_Database, run on a thread of its own while
-  // the window is kept painted, with the seconds counted in the status area.
-  identification::SvmIdentification identifyKeepingTheWindowAlive();
+  // `method`'s identification of m_dTestSpectrum on m_Database with the window kept painted: on
+  // this thread with the stored spectra counted, or, for a method that cannot report, on a
+  // thread of its own with the seconds counted.
+  celvane::Expected<identification::Identification> RunIdentification(identification::IdentificationMethod& method);
+  // The result rows, the stored spectrum shown with the test spectrum over it, its picture and
+  // the status line.
+  void ShowIdentification(const identification::Identification& result, const std::string& testName);
 
   // Members, in the order the workstation's data model gives them.
   const char* const* m_hIcon;
@@ -180,13 +185,12 @@ class CCelvaneDlg : public platform::Dialog,
   InstrumentSettingsDialog m_dlgSystem{instrumentSettings_, this};
   CNgsactivexctrl3 m_Instrument;
   CGraph m_pageSpectrum;
-  double m_dRefSpectrum[kComparedPoints] = {};
   double m_dTestSpectrum[1600] = {};
-  // Only the nearest stored spectrum is kept, not one distance per stored spectrum, so that any
-  // number of stored spectra can be compared.
-  double m_dDistance = 0;                     // distance of the stored spectrum last compared
-  identification::NearestSpectrum m_Nearest;  // the nearest so far
-  identification::SvmIdentifier m_Svm;        // the library's SVM, kept between searches
+  // The identification methods of identification/methods.h, each kept between searches (a
+  // trained model), and the Analysis group's button of each.
+  std::vector<std::unique_ptr<identification::IdentificationMethod>> identificationMethods_ =
+      identification::makeIdentificationMethods();
+  std::vector<int> methodButtons_ = methodButtons(dialogTemplate(), identificationMethods_);
   std::vector<double> m_vecSpectrum;
   platform::TabControl* m_Tab1 = nullptr;
   platform::Connection m_Database;

@@ -6,6 +6,7 @@
 
 #include "acquisition/plot_sequence.h"
 #include "app/celvane_dlg.h"
+#include "database/data_table.h"
 #include "database/record_listing.h"
 #include "database/recording.h"
 #include "platform/widgets/list_control.h"
@@ -13,14 +14,10 @@
 #include "platform/widgets/prompts.h"
 #include "platform/widgets/tab_control.h"
 #include "settings/settings.h"
+#include "formats/spectrum_file.h"
 #include "formats/spectrum_text.h"
 
 namespace {
-
-// Columns of the record list that the display reads.
-constexpr int kIdColumn = 0;
-constexpr int kImageColumn = 5;
-constexpr int kRamanColumn = 9;
 
 // The Start ID box of the "Test Parameter" dialog.
 constexpr int kStartIdBox = 1072;
@@ -75,28 +72,29 @@ void CCelvaneDlg::OnBnClickedUpdate() {
   platform::LongWork work(&m_Progress, "file", m_nFileCount);
   for (const std::string& path : files) {
     work.advance(++visited);
-    const SpectrumFileKind kind = spectrumFileKind(path);
-    if (kind == SpectrumFileKind::kOther) continue;
-
     const std::string recordId = DB_WID + "-" + std::to_string(T_ID);
     std::string spectrum;
-    if (kind == SpectrumFileKind::kText) {
-      const std::size_t accepted = spectrumBytesAccepted(
-          m_Database, recordedRowSql(), recordedRow(recordId, P_ID, DB_Name, path, spectrum));
-      const ReadOutcome read = readSpectrumFile(path, &spectrum, accepted);
-      if (read == ReadOutcome::kCannotOpen) {
-        // A file that vanished or cannot be read ends the recording, as any file error does;
-        // the rows inserted so far stay.
-        platform::messageBox(this, readFailureText(read, path));
-        return;
-      }
-      if (read == ReadOutcome::kTooLarge) {
-        // Never stored cut short: the file is reported and left out, and its number is used up
-        // like that of a file whose insert failed.
-        platform::messageBox(this, readFailureText(read, path, accepted));
-        ++T_ID;
-        continue;
-      }
+    const std::size_t accepted =
+        spectrumBytesAccepted(m_Database, data_table::insertRowSql(), recordedRow(recordId, P_ID, DB_Name, path, spectrum));
+    celvane::Expected<celvane::LoadedSpectrum> file =
+        celvane::loadSpectrum(path, celvane::SpectrumLoadOptions::recording(accepted));
+    if (!file && file.status().code() == celvane::StatusCode::kTooLarge) {
+      // Never stored cut short: the file is reported and left out, and its number is used up
+      // like that of a file whose insert failed.
+      platform::messageBox(this, file.message());
+      ++T_ID;
+      continue;
+    }
+    if (!file) {
+      // A file that vanished or cannot be read ends the recording, as any file error does; the
+      // rows inserted so far stay.
+      platform::messageBox(this, file.message());
+      return;
+    }
+    if (file->form == celvane::SpectrumFileForm::kNone) continue;
+
+    if (file->form == celvane::SpectrumFileForm::kSpectrumText) {
+      spectrum = std::move(file->bytes);
     } else {
       CNgsactivexctrl3& spectrometer = m_pageSpectrum.m_Spectrometer;
       const std::int32_t id = spectrometer.Load(QString::fromStdString(path));
@@ -116,7 +114,7 @@ void CCelvaneDlg::OnBnClickedUpdate() {
     }
 
     const platform::Status status =
-        m_Database.execute(recordedRowSql(), recordedRow(recordId, P_ID, DB_Name, path, spectrum));
+        m_Database.execute(data_table::insertRowSql(), recordedRow(recordId, P_ID, DB_Name, path, spectrum));
     ++T_ID;
     if (status.ok()) {
       ++inserted;
@@ -146,9 +144,9 @@ void CCelvaneDlg::OnNMClickList1() {
 }
 
 void CCelvaneDlg::ShowRecord(int row) {
-  m_strSelectedID = m_ListRecords->itemText(row, kIdColumn);
-  readSpectrumText(m_ListRecords->itemText(row, kRamanColumn), m_dSpecX, m_dSpecY, kComparedPoints);
-  const std::string image = m_ListRecords->itemText(row, kImageColumn);
+  m_strSelectedID = m_ListRecords->itemText(row, data_table::kId);
+  readSpectrumText(m_ListRecords->itemText(row, data_table::kRaman), m_dSpecX, m_dSpecY, kComparedPoints);
+  const std::string image = m_ListRecords->itemText(row, data_table::kImage);
   m_Picture->load(image);
   if (m_pagePicture.m_Picture) m_pagePicture.m_Picture->load(image);
   acquisition::plotSpectrum(m_ctrlGraph, m_strSelectedID, m_dSpecX, m_dSpecY, kComparedPoints);
@@ -165,7 +163,7 @@ void CCelvaneDlg::OnBnClickedDelete() {
   // only once the data source has deleted its record.
   const int row = m_ListRecords->firstSelectedRow();
   if (row < 0) return;
-  const std::string id = m_ListRecords->itemText(row, kIdColumn);
+  const std::string id = m_ListRecords->itemText(row, data_table::kId);
   std::int64_t deleted = -1;
   const platform::Status status = m_Database.execute("delete from data where ID = ?", {id}, &deleted);
   if (!status.ok()) {

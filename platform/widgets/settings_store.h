@@ -2,10 +2,7 @@
 // Settings that last from one start of the workstation to the next (the simulated instrument's),
 // kept as "key=value" lines of an INI file, "celvane.ini", in the settings folder:
 // $CELVANE_CONFIG_HOME when set, else $XDG_CONFIG_HOME/celvane, else ~/.config/celvane.
-// Tests point the folder at a private one with setSettingsFolder.
-//
-// Keys are "group/name"; names and values are plain words (letters, digits, '.', '_', '+', '-'),
-// which is all the workstation stores, so the file needs no quoting.
+// Tests point the folder at a private one with setSettingsFolder. The file's text is read and written by formats/settings_file.h.
 
 #include <optional>
 #include <string>
@@ -24,9 +21,9 @@ std::string settingsFile();
 
 // The stored value of `key` ("group/name"); nothing when it was never stored.
 std::optional<std::string> readSetting(const std::string& key);
-// Stores every entry (key, value) at once, with the stored entries of other keys, by writing the
-// file whole (formats/file_writer.h). A failure says why ("cannot write FILE: REASON") and leaves
-// the file as it was.
+// Stores every entry (key, value) at once, beside the stored entries of other keys, by writing
+// the file whole (formats/file_writer.h). A failure says why ("cannot write FILE: REASON") and
+// leaves the file as it was.
 celvane::Status writeSettings(const std::vector<std::pair<std::string, std::string>>& entries);
 
 }  // namespace platform
