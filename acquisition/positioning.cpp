@@ -36,9 +36,9 @@ bool stopPositioning(WorkflowData& data, WorkflowHost& host, const std::string& 
   return true;
 }
 
-std::string stoppedBecause(const celvane::Status& failure) {
-  return "Prompt: " + failure.message() + ": the positioning run is stopped";
-}
+std::string cannotWritePrompt(const celvane::Status& failure) { return "Prompt: " + failure.message(); }
+
+std::string runStopped(const std::string& prompt) { return prompt + ": the positioning run is stopped"; }
 
 // What becomes of a locate operation.
 enum class Located {
@@ -84,7 +84,7 @@ Located locate(WorkflowData& data, std::string& problem) {
   data.m_dCellCount = parser.Scan_points();
   data.m_CellPoints = parser.points;
   if (!marked) {
-    problem = "Prompt: " + marked.message();
+    problem = cannotWritePrompt(marked);
     return Located::kMarkNotSaved;
   }
   return Located::kCells;
@@ -121,7 +121,7 @@ bool positioningStep(WorkflowData& data, WorkflowHost& host) {
   switch (locate(data, problem)) {
     case Located::kCells: host.setRunStatus("Location finish"); break;
     case Located::kNoPicture: return stopPositioning(data, host, problem);
-    case Located::kMarkNotSaved: return stopPositioning(data, host, problem + ": the positioning run is stopped");
+    case Located::kMarkNotSaved: return stopPositioning(data, host, runStopped(problem));
   }
 
   // The tables hold kMaxPositionsPerField positions per field: the first ones found are kept.
@@ -147,7 +147,7 @@ bool positioningStep(WorkflowData& data, WorkflowHost& host) {
     const StampedName picture{kPicturePrefix, ".bmp"};
     const std::string path = picture.with(unusedStamp(currentTimeStamp(), {picture}));
     if (const celvane::Status taken = host.camera().takePicture(data.m_SubPlate[next], path); !taken)
-      return stopPositioning(data, host, stoppedBecause(taken));
+      return stopPositioning(data, host, runStopped(cannotWritePrompt(taken)));
     data.m_strImagePath = path;
     host.showOnVideoPage(data.m_strImagePath);
     return false;

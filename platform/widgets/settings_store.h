@@ -2,7 +2,8 @@
 // Settings that last from one start of the workstation to the next (the simulated instrument's),
 // kept as "key=value" lines of an INI file, "celvane.ini", in the settings folder:
 // $CELVANE_CONFIG_HOME when set, else $XDG_CONFIG_HOME/celvane, else ~/.config/celvane.
-// Tests point the folder at a private one with setSettingsFolder. The file's text is read and written by formats/settings_file.h.
+// Tests point the folder at a private one with setSettingsFolder. The file's text is read and
+// written by formats/settings_file.h.
 
 #include <optional>
 #include <string>

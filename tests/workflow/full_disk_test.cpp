@@ -167,8 +167,9 @@ TEST_F(FullDiskTest, SettingsThatCannotBeStoredAreUsedAndTheStoredOnesStay) {
     confirmSystem("6");
   }
   ASSERT_EQ(prompts->messages.size(), 1u);
-  EXPECT_EQ(prompts->messages[0].text, "The settings are used but could not be stored for the next start: cannot write " +
-                                           platform::settingsFile() + ": File too large.");
+  EXPECT_EQ(prompts->messages[0].text,
+            "The settings are used but could not be stored for the next start: cannot write " +
+                platform::settingsFile() + ": File too large.");
   EXPECT_EQ(dlg->instrumentSettings_.seed, 6u);
   EXPECT_EQ(readFile(platform::settingsFile()), stored);
   const fs::path folder = fs::path(platform::settingsFile()).parent_path();
