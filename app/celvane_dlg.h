@@ -148,10 +148,10 @@ class CCelvaneDlg : public platform::Dialog, public RecordHost {
   // Identification (identification_commands.cpp).
   void Get_Data();             // loads the test spectrum and compares it with every stored one
   void EDCompare(int number);  // compares m_dRefSpectrum, stored spectrum `number`
-  // The laser value, then the "Open" dialog for the test spectrum file into m_dTestSpectrum (a
-  // cancelled dialog keeps the previous one); `*testName` becomes "Test spectrum <path>" for a
-  // file that gave the intensities (the plot's legend name of the test spectrum). False, after a
-  // message, when the chosen text file cannot be read.
+  // The laser value, then the "Open" dialog for the test spectrum file into m_dTestSpectrum and
+  // m_dTestAxis (a cancelled dialog keeps the previous one); `*testName` becomes "Test spectrum
+  // <path>" (the plot's legend name of the test spectrum). False, after a message box and the
+  // status line, when the chosen file cannot be read or is not a spectrum.
   bool LoadTestSpectrum(std::string* testName);
   // Identification (svm_identification_commands.cpp): classifies m_dTestSpectrum by the SVM of
   // the library and shows the most probable classes.
@@ -197,6 +197,9 @@ class CCelvaneDlg : public platform::Dialog, public RecordHost {
   double m_dFieldCells[kFields] = {};
   double m_dRefSpectrum[kComparedPoints] = {};
   double m_dTestSpectrum[1600] = {};
+  // The abscissae of m_dTestSpectrum's compared points (0 past the file's end); empty until a
+  // test spectrum file was read.
+  std::vector<double> m_dTestAxis;
   // Only the nearest stored spectrum is kept, not one distance per stored spectrum, so that any
   // number of stored spectra can be compared.
   double m_dDistance = 0;                     // distance of the stored spectrum last compared

@@ -4,7 +4,6 @@
 #include <set>
 
 #include "formats/file_bytes.h"
-#include "formats/number_text.h"
 #include "platform/widgets/files.h"
 #include "platform/widgets/paths.h"
 
@@ -66,17 +65,6 @@ std::string readFailureText(ReadOutcome outcome, const std::string& path, std::s
     case ReadOutcome::kTooLarge: return celvane::fileFailureMessage(celvane::StatusCode::kTooLarge, path, maxBytes);
   }
   return {};
-}
-
-std::string spectrumTextFromValues(const std::vector<double>& values) {
-  const std::size_t n = std::min(values.size(), kMaxInstrumentValues);
-  std::string text;
-  text.reserve(n * 12);
-  for (std::size_t k = 0; k < n; ++k) {
-    text += celvane::fixedText(values[k]);
-    text += k % 2 == 0 ? "\t" : "\r\n";
-  }
-  return text;
 }
 
 std::vector<platform::Value> recordedRow(const std::string& id, int projectId, const std::string& name,

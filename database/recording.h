@@ -1,7 +1,6 @@
 #pragma once
 // The pieces of recording spectrum files into the table `data`: collecting the files of a folder,
-// reading a spectrum text file whole, the spectrum text of an instrument file's values, and the
-// 26 values of one recorded row. Spectrum files are told and loaded by celvane::loadSpectrum
+// reading a spectrum text file whole, and the 26 values of one recorded row. Spectrum files are told and loaded by celvane::loadSpectrum
 // (formats/spectrum_file.h).
 
 #include <cstddef>
@@ -36,13 +35,6 @@ ReadOutcome readSpectrumFile(const std::string& path, std::string* text,
 // The message shown for a file that could not be read ("" for kRead), naming `maxBytes`.
 std::string readFailureText(ReadOutcome outcome, const std::string& path,
                             std::size_t maxBytes = kMaxSpectrumFileBytes);
-
-// At most this many values of an instrument file are taken: 1580 points.
-inline constexpr std::size_t kMaxInstrumentValues = 3160;
-// Spectrum text of an instrument file's values, abscissa and intensity alternating: each value
-// "%f", followed by a TAB after an abscissa and CR LF after an intensity. Takes at most
-// kMaxInstrumentValues values.
-std::string spectrumTextFromValues(const std::vector<double>& values);
 
 // The row recorded for one spectrum file: ID `id`, project `projectId`, name `name`, path
 // `rpath`, spectrum `raman`, and the fixed values of the columns recording does not fill

@@ -114,6 +114,46 @@ TEST_P(BatchTest, EachMethodPrintsOneCsvLinePerFileAndFailsForFilesItCannotRead)
   EXPECT_EQ(second.size(), background.size() + std::string(",,no match,0.000").size()) << "three decimals";
 }
 
+// The lines of a spectrum text file with `separator` for its TAB and `end` for its CR LF, each
+// abscissa moved by `shift`.
+std::string rewritten(const std::string& text, const std::string& separator, const std::string& end, double shift = 0) {
+  std::istringstream lines(text);
+  std::string out;
+  for (double x, y; lines >> x >> y;) {
+    std::ostringstream line;
+    line.precision(10);
+    line << x + shift << separator << y << end;
+    out += line.str();
+  }
+  return out;
+}
+
+TEST_P(BatchTest, FilesAreReadByContentAndWhatIsNoSpectrumIsThatFilesError) {
+  const fs::path folder = db_->folder();
+  const std::string s9 = fileText("data/rm_signal/9.txt");
+  // S9 as JCAMP-DX under a .txt name, as comma-separated lines with LF, on an axis moved by
+  // 5 cm-1, and a file that says hello.
+  const fs::path jcamp = folder / "s9-jcamp.txt", comma = folder / "s9.csv", moved = folder / "s9-moved.txt",
+                 hello = folder / "hello.txt";
+  std::ofstream(jcamp, std::ios::binary) << "##TITLE=S9\r\n##JCAMP-DX=4.24\r\n##XYPOINTS=(XY..XY)\r\n"
+                                         << rewritten(s9, ", ", "\r\n") << "##END=\r\n";
+  std::ofstream(comma, std::ios::binary) << rewritten(s9, ",", "\n");
+  std::ofstream(moved, std::ios::binary) << rewritten(s9, "\t", "\r\n", 5);
+  std::ofstream(hello, std::ios::binary) << "hello\n";
+
+  std::vector<std::string> args = login();
+  args.insert(args.end(), {"--method", "euclidean", jcamp.string(), hello.string(), comma.string(), moved.string()});
+  const CommandRun run = runIdentify(args, folder);
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_EQ(run.out, jcamp.string() + ",S9,type 3,0.000000\n" + comma.string() + ",S9,type 3,0.000000\n" +
+                         moved.string() + ",S9,type 3,0.000000\n");
+  EXPECT_EQ(run.err, "celvane-identify: The file " + hello.string() +
+                         " is not a spectrum: line 1: no line begins with a number\n"
+                         "celvane-identify: " + moved.string() +
+                         ": the abscissae differ from those of the nearest stored spectrum S9; they were compared "
+                         "index by index\n");
+}
+
 TEST_P(BatchTest, BadArgumentsAndAWrongLoginAreRefusedWithoutShowingThePassword) {
   const fs::path folder = db_->folder();
   const std::string test = fs::absolute("data/rm_signal/1.txt").string();

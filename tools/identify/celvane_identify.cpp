@@ -3,8 +3,8 @@
 //   file,ID,name,value
 // "euclidean": the nearest stored spectrum and its distance ("%f"); "svm": the most probable
 // class with the ID of its nearest stored spectrum and the probability ("%.3f"), or "no match"
-// under the threshold (CELVANE_SVM_MIN_PROBABILITY). A file that cannot be read gives a message
-// on stderr and a non-zero exit status; the others are still identified.
+// under the threshold (CELVANE_SVM_MIN_PROBABILITY). A file that cannot be read or is not a
+// spectrum gives a message on stderr and exit status 1; the others are still identified.
 
 #include <algorithm>
 #include <fstream>
@@ -18,6 +18,7 @@
 #include "formats/number_text.h"
 #include "platform/odbc/odbc.h"
 #include "formats/spectrum_file.h"
+#include "formats/spectrum_text.h"
 
 namespace {
 
@@ -72,11 +73,20 @@ bool readPassword(const std::string& path, std::string* password) {
   return true;
 }
 
-bool readSpectrumFile(const std::string& path, double* intensities) {
+// The test spectrum file at host path `path`: its first compared intensities into
+// `intensities` and their abscissae into `axis`, in the file's order (0 where it has none).
+// False, with the message, for a file that cannot be read or is not a spectrum.
+bool readTestSpectrum(const std::string& path, std::vector<double>* intensities, std::vector<double>* axis,
+                      std::string* message) {
   const celvane::Expected<celvane::LoadedSpectrum> file =
       celvane::loadSpectrum(path, celvane::SpectrumLoadOptions::batchCommand());
-  if (!file) return false;
-  std::copy(file->y.begin(), file->y.end(), intensities);
+  if (!file) {
+    *message = file.status().code() == celvane::StatusCode::kCannotRead ? "cannot read " + path : file.message();
+    return false;
+  }
+  const std::size_t n = std::min(file->y.size(), intensities->size());
+  std::fill(std::copy_n(file->y.begin(), n, intensities->begin()), intensities->end(), 0.0);
+  std::fill(std::copy_n(file->x.begin(), n, axis->begin()), axis->end(), 0.0);
   return true;
 }
 
@@ -116,10 +126,11 @@ int main(int argc, char** argv) {
   const double threshold = identification::minimumProbabilitySetting();
   identification::SvmIdentifier svm;
   int status = 0;
-  std::vector<double> test(identification::kComparedPoints);
+  std::vector<double> test(identification::kComparedPoints), testAxis(identification::kComparedPoints);
   for (const std::string& file : options.files) {
-    if (!readSpectrumFile(file, test.data())) {
-      std::cerr << "celvane-identify: cannot read " << file << "\n";
+    std::string refusal;
+    if (!readTestSpectrum(file, &test, &testAxis, &refusal)) {
+      std::cerr << "celvane-identify: " << refusal << "\n";
       status = kExitUnreadableFile;
       continue;
     }
@@ -135,6 +146,12 @@ int main(int argc, char** argv) {
       }
       std::cout << csv(file) << ',' << csv(match.record.id) << ',' << csv(match.record.name) << ','
                 << celvane::fixedText(match.distance) << '\n';
+      // The rule compares index by index; where the abscissae differ, that is said.
+      std::vector<double> storedAxis(identification::kComparedPoints);
+      readSpectrumText(match.record.raman, storedAxis.data(), nullptr, identification::kComparedPoints);
+      if (!sameAxis(testAxis.data(), storedAxis.data(), identification::kComparedPoints))
+        std::cerr << "celvane-identify: " << file << ": the abscissae differ from those of the nearest stored spectrum "
+                  << match.record.id << "; they were compared index by index\n";
     } else {
       const identification::SvmIdentification result = svm.identify(db, test.data(), threshold);
       if (!result.ok) {
