@@ -98,7 +98,10 @@ Expected<LoadedSpectrum> loadSpectrum(const std::string& path, const SpectrumLoa
   Expected<std::string> bytes =
       readFileBytes(options.path == PathKind::kHost ? path : hostPath(path), options.maxBytes, options.oversize);
   if (!bytes) return Status::error(bytes.status().code(), fileFailureMessage(bytes.status().code(), path, options.maxBytes));
-  const std::string_view text = *bytes;
+  std::string_view text = *bytes;
+  // A file read for its start only ends at its last whole line, not within one.
+  if (options.oversize == Oversize::kReadTheStart && text.size() == options.maxBytes)
+    text = text.substr(0, text.find_last_of("\r\n") + 1);
   for (const FormByContent& f : kFormsByContent) {
     if (!f.recognises(text)) continue;
     Loaded loaded = f.read(text, path);

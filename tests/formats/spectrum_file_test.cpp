@@ -157,10 +157,13 @@ TEST_F(SpectrumFileTest, FilesThatCannotBeReadOrAreTooLarge) {
   EXPECT_EQ(whole->bytes, content);
   EXPECT_EQ(whole->y, kY);
 
-  // Read for its start only, the file is cut within its 15th line and loses its 16th point.
+  // Read for its start only: the file ends at its last whole line, so a cut within the 16th line
+  // leaves 15 points, not a 16th with an abscissa alone.
   SpectrumLoadOptions start = SpectrumLoadOptions::testSpectrum();
-  start.maxBytes = content.find("115.000000");
-  EXPECT_EQ(celvane::loadSpectrum(path, start).status().line(), 15);
+  start.maxBytes = content.find("115.000000") + 5;
+  const auto cut = celvane::loadSpectrum(path, start);
+  EXPECT_EQ(cut.status().line(), 15);
+  EXPECT_NE(cut.message().find("only 15 points"), std::string::npos) << cut.message();
 }
 
 TEST_F(SpectrumFileTest, TheBatchCommandTakesHostPathsAsTheyAre) {
