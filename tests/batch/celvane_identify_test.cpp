@@ -150,7 +150,7 @@ TEST_P(BatchTest, FilesAreReadByContentAndWhatIsNoSpectrumIsThatFilesError) {
   EXPECT_EQ(run.err, "celvane-identify: The file " + hello.string() +
                          " is not a spectrum: line 1: no line begins with a number\n"
                          "celvane-identify: " + moved.string() +
-                         ": the abscissae differ from those of the nearest stored spectrum S9; they were compared "
+                         ": the abscissae differ from those of the stored spectrum S9; they were compared "
                          "index by index\n");
 }
 

@@ -127,8 +127,8 @@ TEST_P(SpectrumFaultTest, IdentificationOverRecordsWithoutNumbersComparesTheirZe
   identify(testFile("probe.txt", probe));
   EXPECT_TRUE(prompts->messages.empty()) << messagesText();
   // The nearest record has no abscissae: compared index by index all the same, and said so.
-  EXPECT_EQ(dlg->Status(), "Prompt: Finish! The test spectrum's abscissae differ from the nearest stored "
-                           "spectrum's; they were compared index by index.");
+  EXPECT_EQ(dlg->Status(), "Prompt: Finish! The test spectrum's abscissae differ from the stored spectrum's; they "
+                           "were compared index by index.");
   // The first of the equally near records in query order wins.
   const auto order = db->clientQuery("select ID from data");
   ASSERT_TRUE(order);

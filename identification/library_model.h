@@ -1,9 +1,10 @@
 #pragma once
-// The "SVM" identification's model of a spectrum library: every stored spectrum preprocessed
-// (preprocessing.h), reduced to its principal components, and a multi-class SVM trained on them,
-// each row's class being its Name. Besides the classifier it keeps, per stored row, the record
-// fields and the reduced features, so that the stored spectrum of a class nearest to a test
-// spectrum is found without reading the library again.
+// The model of a spectrum library that the "SVM" method classifies by: every stored spectrum
+// preprocessed (preprocessing.h), reduced to its principal components, and a classifier trained on
+// them, each row's class being its Name. Besides the classifier it keeps, per stored row, the
+// record fields and the reduced features, so that the stored spectrum of a class nearest to a
+// test spectrum is found without reading the library again. The classifier is any Classifier,
+// made by the factory the model is given.
 
 #include <cstdint>
 #include <functional>
@@ -11,11 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "formats/status.h"
+#include "identification/byte_io.h"
+#include "identification/classifier.h"
 #include "identification/library_fingerprint.h"
 #include "identification/preprocessing.h"
 #include "identification/principal_components.h"
 #include "identification/stored_spectra.h"
-#include "identification/svm_classifier.h"
 #include "platform/odbc/odbc.h"
 
 namespace identification {
@@ -37,43 +40,44 @@ struct ClassMatch {
   std::uint64_t ramanDigest = 0;  // textDigest() of that row's Raman text
 };
 
-class SvmLibraryModel {
+class LibraryModel {
  public:
-  enum class Outcome { kTrained, kDatabaseError, kTooFewClasses, kSingleRowClass, kTrainingFailed };
-  struct TrainResult {
-    Outcome outcome = Outcome::kTrained;
-    std::string message;  // for the user; empty when trained
-  };
+  using ClassifierFactory = std::function<std::unique_ptr<Classifier>()>;
+  explicit LibraryModel(ClassifierFactory makeClassifier);
 
   // A source of stored rows: writes the next row's fields and the first kComparedPoints
   // intensities of its spectrum, or returns false after the last row.
   using RowSource = std::function<bool(StoredRecord* record, double* intensities)>;
 
   // Trains on every row `rows` gives. A library of fewer than two classes, or with a class of
-  // one row, is not trained, and the message says why. Rows whose spectrum holds a value that is
+  // one row, is not trained, and the Status says why. Rows whose spectrum holds a value that is
   // not a finite number take no part.
-  TrainResult train(const RowSource& rows);
+  celvane::Status train(const RowSource& rows);
   // Trains on the rows of `db`, read by identification's one query one row at a time; a database
-  // error gives kDatabaseError with the data source's text.
-  TrainResult train(platform::Connection& db);
+  // error gives the data source's text.
+  celvane::Status train(platform::Connection& db);
 
-  bool trained() const { return classifier_.trained(); }
+  bool trained() const { return classifier_ && classifier_->trained(); }
   // The fingerprint of the library as it was read for training.
   const LibraryFingerprint& fingerprint() const { return fingerprint_; }
   std::size_t rowCount() const { return rows_.size(); }
 
   // Every class for the first kComparedPoints intensities of `test`, most probable first (on
-  // equal probabilities the name first in sorting order). Empty when not trained or when the
-  // test spectrum holds a value that is not a finite number.
-  std::vector<ClassMatch> classify(const double* test) const;
+  // equal probabilities the name first in sorting order). Refused when not trained, when the
+  // test spectrum holds a value that is not a finite number, or when the classifier gives no
+  // probabilities for it.
+  celvane::Expected<std::vector<ClassMatch>> classify(const double* test) const;
 
-  // The model in the file `path` (its classifier beside it in `path` + ".libsvm"), written to
-  // temporary names first and then renamed, so that a reader never sees half a model. The file
-  // ends with a digest of all it holds and of the classifier file, so damage is found on loading.
-  bool save(const std::string& path) const;
-  // Reads a model written by save(); false, and not trained, when either file is missing,
-  // damaged or from another version of the method.
-  bool load(const std::string& path);
+  // The binary form the model cache keeps (model_cache.h): the fingerprint, the class names, the
+  // components, each row's fields, label, Raman digest and features, then the classifier's own.
+  void write(ByteWriter& out) const;
+  // Reads what write() wrote for the library `library` (the fingerprint read from the table
+  // now). Every count is bounded by that library (rows, names, the bytes of its record texts) and
+  // by the bytes left; a model of another library, of another shape or with trailing bytes is
+  // refused, and this model left untrained.
+  celvane::Status read(ByteReader& in, const LibraryFingerprint& library);
+  // The most bytes write() can take for a model of `library`.
+  std::uint64_t maxWrittenBytes(const LibraryFingerprint& library) const;
 
  private:
   void clear();
@@ -85,10 +89,11 @@ class SvmLibraryModel {
     std::vector<double> features;
   };
 
+  ClassifierFactory makeClassifier_;
   LibraryFingerprint fingerprint_;
   std::vector<std::string> classNames_;
   PrincipalComponents components_;
-  SvmClassifier classifier_;
+  std::unique_ptr<Classifier> classifier_;
   std::vector<Row> rows_;
 };
 
