@@ -2,7 +2,8 @@
 # Builds the fuzz targets with clang into build-fuzz/ and runs them side by side for a bounded
 # time, starting from the seeds in tests/fuzz/seeds/<target>/. Fails on a crash, a sanitizer
 # finding, an input that runs longer than 10 s, or one that takes more than 2 GB.
-#   tools/fuzz.sh [target...]      targets: bitmap signal_file spectrum_text number (default all)
+#   tools/fuzz.sh [target...]      targets: bitmap signal_file spectrum_text number model_cache
+#                                  (default all)
 #   CELVANE_FUZZ_SECONDS=600       time per target (default 60)
 # The inputs found along the way are kept in build-fuzz/corpus/<target>/ for the next run; a
 # failing input is written to build-fuzz/findings/.
@@ -10,7 +11,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${CELVANE_FUZZ_SECONDS:-60}
 targets=("$@")
-((${#targets[@]})) || targets=(bitmap signal_file spectrum_text number)
+((${#targets[@]})) || targets=(bitmap signal_file spectrum_text number model_cache)
 
 # clang and its fuzzer runtime are needed only here, so the fuzz script installs them itself.
 installed=$(dpkg-query -W -f='${Status}\n' clang libclang-rt-14-dev 2>/dev/null | grep -c 'install ok installed' || true)
