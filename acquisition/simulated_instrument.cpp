@@ -1,17 +1,17 @@
 #include "acquisition/simulated_instrument.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <ctime>
 #include <fstream>
 
 #include "acquisition/detector_model.h"
 #include "acquisition/savitzky_golay.h"
-#include "formats/number_text.h"
 #include "formats/jcamp_dx.h"
+#include "formats/number_reading.h"
+#include "formats/number_text.h"
+#include "formats/spectrum_file.h"
 #include "platform/widgets/clock.h"
-#include "platform/widgets/files.h"
 #include "platform/widgets/paths.h"
 
 namespace acquisition {
@@ -23,8 +23,6 @@ constexpr std::int32_t kMoveAbsolute = 0;
 constexpr std::int32_t kMoveRelative = 1;
 constexpr std::int32_t kMovePrepare = 10;
 constexpr int kMaxFilterWindow = 101;
-// Spectrum files are some tens of kilobytes; this only stops a wrong pick from filling memory.
-constexpr std::size_t kMaxFileBytes = 64u << 20;
 
 constexpr const char* kLaserLabel = "$LASER WAVELENGTH";
 constexpr const char* kIntegrationLabel = "$ACQUISITION TIME";
@@ -32,13 +30,11 @@ constexpr const char* kDateLabel = "LONGDATE";
 
 std::int64_t nowMs() { return platform::clock().steadyMilliseconds(); }
 
+// A record's value, "532.06" or "0.5 s": the number it begins with.
 std::optional<double> numberIn(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  double v = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (error != std::errc() || end == text.data()) return std::nullopt;
-  return v;
+  const std::optional<celvane::NumberInText> n = celvane::readNumber(text, celvane::NumberRule::kTyped);
+  if (!n) return std::nullopt;
+  return n->value;
 }
 
 // "YYYY/MM/DD HH:MM:SS" in UTC, the form of the LONGDATE record.
@@ -63,52 +59,18 @@ jcamp::Spectrum toJcamp(const SpectrumData& s) {
   return j;
 }
 
-SpectrumData fromJcamp(jcamp::Spectrum j, const std::string& path) {
+SpectrumData fromFile(celvane::LoadedSpectrum file, const std::string& path) {
   SpectrumData s;
-  s.name = j.title.empty() ? path : j.title;
-  for (auto& [label, value] : j.records) {
+  s.name = file.title.empty() ? path : file.title;
+  for (auto& [label, value] : file.records) {
     const std::string l = jcamp::normalizedLabel(label);
     if (l == jcamp::normalizedLabel(kLaserLabel) && numberIn(value)) s.laserWavelengthNm = *numberIn(value);
     else if (l == jcamp::normalizedLabel(kIntegrationLabel) && numberIn(value)) s.integrationTimeS = *numberIn(value);
     else s.info.emplace_back(label, value);
   }
-  s.x = std::move(j.x);
-  s.y = std::move(j.y);
+  s.x = std::move(file.x);
+  s.y = std::move(file.y);
   return s;
-}
-
-// Spectrum text: one point a line, abscissa and intensity separated by blanks or a TAB, LF or
-// CR LF line ends, empty lines skipped. A line that does not begin with two numbers is refused.
-std::optional<std::string> readSpectrumText(std::string_view text, SpectrumData& s) {
-  int lineNumber = 0;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(start, end - start);
-    start = end + 1;
-    ++lineNumber;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
-    const std::size_t skip = line.find_first_not_of(" \t");
-    line.remove_prefix(skip);
-    double x = 0, y = 0;
-    auto [xEnd, xError] = std::from_chars(line.data(), line.data() + line.size(), x);
-    if (xError != std::errc())
-      return "line " + std::to_string(lineNumber) + ": a spectrum line begins with its abscissa";
-    std::string_view rest = line.substr(static_cast<std::size_t>(xEnd - line.data()));
-    const std::size_t gap = rest.find_first_not_of(" \t");
-    if (gap == 0 || gap == std::string_view::npos)
-      return "line " + std::to_string(lineNumber) + ": the abscissa is not followed by an intensity";
-    rest.remove_prefix(gap);
-    auto [yEnd, yError] = std::from_chars(rest.data(), rest.data() + rest.size(), y);
-    if (yError != std::errc())
-      return "line " + std::to_string(lineNumber) + ": the abscissa is not followed by an intensity";
-    s.x.push_back(x);
-    s.y.push_back(y);
-  }
-  if (s.x.empty()) return std::string("the file holds no spectrum line");
-  return std::nullopt;
 }
 
 class NoHost : public InstrumentHost {
@@ -253,33 +215,16 @@ std::int32_t SimulatedInstrument::save(std::int32_t id, const QString& fileName,
 std::int32_t SimulatedInstrument::load(const QString& fileName) {
   InstrumentHost& host = *host_;
   const std::string path = fileName.toStdString();
-  bool truncated = false;
-  std::optional<std::string> text = platform::readFileBytes(path, kMaxFileBytes, &truncated);
-  if (!text) {
-    host.report("Cannot open the spectrum file " + path);
+  celvane::Expected<celvane::LoadedSpectrum> file = celvane::loadSpectrum(path, celvane::SpectrumLoadOptions::instrument());
+  if (!file) {
+    switch (file.status().code()) {
+      case celvane::StatusCode::kCannotRead: host.report("Cannot open the spectrum file " + path); break;
+      case celvane::StatusCode::kTooLarge: host.report("The file " + path + " is too large for a spectrum"); break;
+      default: host.report(file.message());
+    }
     return -1;
   }
-  if (truncated) {
-    host.report("The file " + path + " is too large for a spectrum");
-    return -1;
-  }
-  SpectrumData s;
-  if (jcamp::looksLikeJcamp(*text)) {
-    jcamp::ReadResult r = jcamp::read(*text);
-    if (!r.ok) {
-      host.report("The spectrum file " + path + " is not valid JCAMP-DX: line " + std::to_string(r.line) + ": " +
-                  r.error);
-      return -1;
-    }
-    s = fromJcamp(std::move(r.spectrum), path);
-  } else {
-    if (std::optional<std::string> problem = readSpectrumText(*text, s)) {
-      host.report("The file " + path + " is neither JCAMP-DX nor spectrum text: " + *problem);
-      return -1;
-    }
-    s.name = path;
-  }
-  return addDataSet(std::move(s));
+  return addDataSet(fromFile(std::move(*file), path));
 }
 
 std::int32_t SimulatedInstrument::acq(std::int32_t, double integrationTime, std::int32_t accumulationNum, double,

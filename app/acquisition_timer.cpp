@@ -1,14 +1,13 @@
 // The timer handler that drives the runs, and the acquisition and real-time steps.
 
 #include <algorithm>
-#include <cctype>
-#include <charconv>
 
 #include "acquisition/instrument_wait.h"
 #include "acquisition/output_files.h"
 #include "acquisition/plot_sequence.h"
 #include "app/celvane_dlg.h"
 #include "app/workflow_steps.h"
+#include "formats/number_reading.h"
 #include "formats/number_text.h"
 #include "platform/widgets/clock.h"
 #include "platform/widgets/list_control.h"
@@ -28,17 +27,7 @@ constexpr int kExecShow = 0;
 namespace workflow {
 
 double decimalNumber(const std::string& text) {
-  std::size_t start = 0;
-  while (start < text.size() && std::isspace(static_cast<unsigned char>(text[start]))) ++start;
-  bool negative = false;
-  if (start < text.size() && (text[start] == '+' || text[start] == '-')) negative = text[start++] == '-';
-  // from_chars reads exactly digits, fraction and exponent; it takes no sign of its own here.
-  if (start < text.size() && (text[start] == '+' || text[start] == '-')) return 0.0;
-  double value = 0.0;
-  auto [end, error] = std::from_chars(text.data() + start, text.data() + text.size(), value,
-                                      std::chars_format::general);
-  if (error != std::errc() || end == text.data() + start) return 0.0;
-  return negative ? -value : value;
+  return celvane::readNumber(text, celvane::NumberRule::kTyped).value_or(celvane::NumberInText{}).value;
 }
 
 namespace {

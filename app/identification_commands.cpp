@@ -12,6 +12,7 @@
 #include "acquisition/plot_sequence.h"
 #include "app/method_choice.h"
 #include "formats/number_text.h"
+#include "formats/spectrum_file.h"
 #include "formats/spectrum_text.h"
 #include "identification/methods.h"
 #include "platform/widgets/files.h"
@@ -26,15 +27,6 @@
 namespace {
 
 constexpr int kTestSpectrumSize = 1600;  // entries of m_dTestSpectrum
-// A test spectrum file is read whole up to this size; only its first 1404 lines count, and
-// spectrum files of the workstation are some 25 kB, so this bound only stops a wrong pick from
-// filling memory.
-constexpr std::size_t kTestFileMaxBytes = 16u << 20;
-
-bool endsWith(const std::string& s, const char* tail) {
-  const std::size_t n = std::char_traits<char>::length(tail);
-  return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
-}
 
 // A method's count of stored spectra on the window's progress, which keeps the window painted.
 class WorkProgress final : public identification::Progress {
@@ -149,15 +141,16 @@ bool CCelvaneDlg::LoadTestSpectrum(std::string* testName) {
   request.filters = {{"Text Files(*.ngs)", "*.txt"}, {"ALL Files(*.*)", "*.*"}};
   // A cancelled dialog keeps the previous test spectrum, which is compared again.
   if (std::optional<std::string> path = platform::prompts().fileDialog(this, request)) {
-    if (endsWith(*path, "txt")) {
-      std::optional<std::string> text = platform::readFileBytes(*path, kTestFileMaxBytes);
-      if (!text) {
-        platform::messageBox(this, "Cannot open the test spectrum file " + *path);
-        return false;
-      }
-      readSpectrumText(*text, nullptr, m_dTestSpectrum, kComparedPoints);
+    const celvane::Expected<celvane::LoadedSpectrum> file =
+        celvane::loadSpectrum(*path, celvane::SpectrumLoadOptions::testSpectrum());
+    if (!file) {
+      platform::messageBox(this, "Cannot open the test spectrum file " + *path);
+      return false;
+    }
+    if (file->form == celvane::SpectrumFileForm::kSpectrumText) {
+      std::copy(file->y.begin(), file->y.end(), m_dTestSpectrum);
       *testName = "Test spectrum " + *path;
-    } else if (endsWith(*path, "ngs")) {
+    } else if (file->form == celvane::SpectrumFileForm::kInstrumentFile) {
       CNgsactivexctrl3::Variant value;
       spectrometer.GetValue(spectrometer.Load(QString::fromStdString(*path)), "Data", &value);
       // Only an array of intensities replaces the test spectrum; the whole of it then comes from

@@ -4,6 +4,7 @@
 // that cannot be read or is no spectrum the methods can take gives a message on stderr and exit
 // status 1; the others are still identified. The manual page is docs/celvane-identify.1.
 
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "formats/number_text.h"
+#include "formats/spectrum_file.h"
 #include "formats/spectrum_text.h"
 #include "identification/methods.h"
 #include "identification/nearest_spectrum.h"
@@ -22,9 +24,6 @@ namespace {
 constexpr int kExitUnusableFile = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitDatabase = 3;
-// Only the first 1404 lines of a spectrum file count; this bound stops a wrong file from
-// filling memory.
-constexpr std::size_t kMaxFileBytes = 16u << 20;
 
 using Methods = std::vector<std::unique_ptr<identification::IdentificationMethod>>;
 
@@ -143,13 +142,10 @@ bool readPassword(const std::string& path, std::string* password) {
 }
 
 bool readSpectrumFile(const std::string& path, double* intensities) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::string text(kMaxFileBytes, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  if (in.bad()) return false;
-  text.resize(static_cast<std::size_t>(in.gcount()));
-  readSpectrumText(text, nullptr, intensities, identification::kComparedPoints);
+  const celvane::Expected<celvane::LoadedSpectrum> file =
+      celvane::loadSpectrum(path, celvane::SpectrumLoadOptions::batchCommand());
+  if (!file) return false;
+  std::copy(file->y.begin(), file->y.end(), intensities);
   return true;
 }
 
