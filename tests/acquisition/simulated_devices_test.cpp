@@ -7,7 +7,8 @@
 #include <memory>
 #include <sstream>
 
-#include "acquisition/simulated_instrument.h"
+#include "acquisition/simulated_spectrometer.h"
+#include "acquisition/simulated_stage.h"
 #include "platform/widgets/clock.h"
 #include "tests/formats/reference_reader.h"
 #include "tests/support/comma_locale.h"
@@ -15,7 +16,8 @@
 
 namespace {
 
-using acquisition::SimulatedInstrument;
+using acquisition::SimulatedSpectrometer;
+using acquisition::SimulatedStage;
 using acquisition::SpectrumData;
 using acquisition::Variant;
 
@@ -59,7 +61,7 @@ struct StubHost : acquisition::InstrumentHost {
   int settingsOpened = 0;
 };
 
-class SimulatedInstrumentTest : public ::testing::Test {
+class SimulatedDevicesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     clock = std::make_shared<platform::FakeClock>();
@@ -81,13 +83,15 @@ class SimulatedInstrumentTest : public ::testing::Test {
   std::shared_ptr<platform::Clock> previous;
   std::filesystem::path folder;
   StubHost host;
-  SimulatedInstrument instrument{&host};
+  acquisition::InstrumentSettings settings;
+  std::shared_ptr<SimulatedStage> stage = std::make_shared<SimulatedStage>(settings);
+  SimulatedSpectrometer instrument{&host, settings, stage};
 };
 
-TEST_F(SimulatedInstrumentTest, AnAcquisitionIsReadyOnceItsIntegrationTimeHasPassed) {
+TEST_F(SimulatedDevicesTest, AnAcquisitionIsReadyOnceItsIntegrationTimeHasPassed) {
   EXPECT_EQ(instrument.getAcqId(), 0);  // none yet
-  instrument.moveMotor("X", 12.5, "", 0);
-  instrument.moveMotor("Y", -4, "", 0);
+  stage->moveMotor("X", 12.5, "", 0);
+  stage->moveMotor("Y", -4, "", 0);
   clock->advance(60000);
   ASSERT_EQ(instrument.acq(5, 1.5, 2, 0, 0), 0);  // two accumulations of 1.5 s
   clock->advance(2999);
@@ -108,12 +112,12 @@ TEST_F(SimulatedInstrumentTest, AnAcquisitionIsReadyOnceItsIntegrationTimeHasPas
   EXPECT_GT(instrument.getAcqId(), id);
 }
 
-TEST_F(SimulatedInstrumentTest, ASpectrumIsNamedAfterItsPositionWithDecimalPointsOnEveryDesktop) {
+TEST_F(SimulatedDevicesTest, ASpectrumIsNamedAfterItsPositionWithDecimalPointsOnEveryDesktop) {
   for (const char* locale : testsupport::kCommaLocales) {
     const testsupport::CommaLocale comma(locale);
     ASSERT_EQ(comma.problem(), "");
-    instrument.moveMotor("X", 12.5, "", 0);
-    instrument.moveMotor("Y", -4.125, "", 0);
+    stage->moveMotor("X", 12.5, "", 0);
+    stage->moveMotor("Y", -4.125, "", 0);
     clock->advance(60000);
     ASSERT_EQ(instrument.acq(5, 1, 1, 0, 0), 0);
     clock->advance(1000);
@@ -123,31 +127,31 @@ TEST_F(SimulatedInstrumentTest, ASpectrumIsNamedAfterItsPositionWithDecimalPoint
   }
 }
 
-TEST_F(SimulatedInstrumentTest, TheStageMovesAtItsSpeedAndReportsMovingUntilThere) {
+TEST_F(SimulatedDevicesTest, TheStageMovesAtItsSpeedAndReportsMovingUntilThere) {
   acquisition::InstrumentSettings s;
   s.stageSpeedMmPerS = 0.5;  // 0.5 um per ms
-  instrument.setSettings(s);
-  ASSERT_EQ(instrument.moveMotor("X", 100, "", 0), 0);  // 200 ms
-  EXPECT_EQ(instrument.getMotorStatus("X", 0), 1);
-  EXPECT_EQ(instrument.getMotorStatus("Y", 0), 0);
+  settings = s;
+  ASSERT_EQ(stage->moveMotor("X", 100, "", 0), 0);  // 200 ms
+  EXPECT_EQ(stage->getMotorStatus("X", 0), 1);
+  EXPECT_EQ(stage->getMotorStatus("Y", 0), 0);
   clock->advance(50);
-  EXPECT_DOUBLE_EQ(instrument.stagePosition("X"), 25);
+  EXPECT_DOUBLE_EQ(stage->position("X"), 25);
   clock->advance(149);
-  EXPECT_EQ(instrument.getMotorStatus("X", 0), 1);
+  EXPECT_EQ(stage->getMotorStatus("X", 0), 1);
   clock->advance(1);
-  EXPECT_EQ(instrument.getMotorStatus("X", 0), 0);
-  EXPECT_DOUBLE_EQ(instrument.stagePosition("X"), 100);
-  EXPECT_EQ(instrument.moveMotor("X", -30, "", 1), 0);  // relative: to 70 in 60 ms
-  EXPECT_EQ(instrument.moveMotor("Y", 1.0, "", 10), 0);  // preparation: no move
-  EXPECT_EQ(instrument.getMotorStatus("Y", 0), 0);
+  EXPECT_EQ(stage->getMotorStatus("X", 0), 0);
+  EXPECT_DOUBLE_EQ(stage->position("X"), 100);
+  EXPECT_EQ(stage->moveMotor("X", -30, "", 1), 0);  // relative: to 70 in 60 ms
+  EXPECT_EQ(stage->moveMotor("Y", 1.0, "", 10), 0);  // preparation: no move
+  EXPECT_EQ(stage->getMotorStatus("Y", 0), 0);
   clock->advance(60);
-  EXPECT_EQ(instrument.getMotorStatus("X", 0), 0);
-  EXPECT_DOUBLE_EQ(instrument.stagePosition("X"), 70);
-  EXPECT_EQ(instrument.moveMotor("W", 1, "", 0), -1);
-  EXPECT_EQ(instrument.moveMotor("X", 1, "", 4), -1);
+  EXPECT_EQ(stage->getMotorStatus("X", 0), 0);
+  EXPECT_DOUBLE_EQ(stage->position("X"), 70);
+  EXPECT_EQ(stage->moveMotor("W", 1, "", 0), -1);
+  EXPECT_EQ(stage->moveMotor("X", 1, "", 4), -1);
 }
 
-TEST_F(SimulatedInstrumentTest, TheActiveSpectrumIsWhatThePlotShows) {
+TEST_F(SimulatedDevicesTest, TheActiveSpectrumIsWhatThePlotShows) {
   EXPECT_EQ(instrument.getActiveData("Spectrum"), 0);  // nothing ever shown
   const std::int32_t a = instrument.addDataSet({"a", {1, 2}, {3, 4}});
   const std::int32_t b = instrument.addDataSet({"b", {1, 2}, {5, 6}});
@@ -173,7 +177,7 @@ TEST_F(SimulatedInstrumentTest, TheActiveSpectrumIsWhatThePlotShows) {
   EXPECT_EQ(instrument.exec(a, 3, nullptr), -1);
 }
 
-TEST_F(SimulatedInstrumentTest, SaveWritesJcampDxWithItsInformationAndLoadReadsItBack) {
+TEST_F(SimulatedDevicesTest, SaveWritesJcampDxWithItsInformationAndLoadReadsItBack) {
   SpectrumData s{"cell 4", {100.25, 101.5, 103.0}, {1500.5, -2, 1e6}};
   s.laserWavelengthNm = 532.06;
   s.integrationTimeS = 2;
@@ -209,7 +213,7 @@ TEST_F(SimulatedInstrumentTest, SaveWritesJcampDxWithItsInformationAndLoadReadsI
   EXPECT_TRUE(host.messages.empty());
 }
 
-TEST_F(SimulatedInstrumentTest, LoadReadsSpectrumTextAndRefusesWhatIsNeither) {
+TEST_F(SimulatedDevicesTest, LoadReadsSpectrumTextAndRefusesWhatIsNeither) {
   const std::int32_t id = instrument.load(QString::fromStdString(write("a.txt", "100.5\t12\r\n\r\n101 -3.25\n102\t1e3\n")));
   ASSERT_GT(id, 0);
   EXPECT_EQ(instrument.dataSet(id)->x, (std::vector<double>{100.5, 101, 102}));
@@ -237,7 +241,7 @@ TEST_F(SimulatedInstrumentTest, LoadReadsSpectrumTextAndRefusesWhatIsNeither) {
   EXPECT_TRUE(v.isEmpty());
 }
 
-TEST_F(SimulatedInstrumentTest, FilterSmoothsIntoANewDataSetThatIsShown) {
+TEST_F(SimulatedDevicesTest, FilterSmoothsIntoANewDataSetThatIsShown) {
   // An impulse away from the ends (whose windows would take it in) spreads into the weights.
   std::vector<double> x, y(13, 0.0);
   for (int i = 0; i < 13; ++i) x.push_back(i);
@@ -255,7 +259,7 @@ TEST_F(SimulatedInstrumentTest, FilterSmoothsIntoANewDataSetThatIsShown) {
   EXPECT_EQ(instrument.treat(id, "Baseline", 0, nullptr, &five, &five, &five, &five, &five), -1);
 }
 
-TEST_F(SimulatedInstrumentTest, PrintHandsOverTheActiveSpectrumAndConfigurationOpensTheDialog) {
+TEST_F(SimulatedDevicesTest, PrintHandsOverTheActiveSpectrumAndConfigurationOpensTheDialog) {
   instrument.print(1);
   instrument.exec(instrument.addDataSet({"shown", {1}, {2}}), 0, nullptr);
   instrument.print(3);
@@ -266,16 +270,16 @@ TEST_F(SimulatedInstrumentTest, PrintHandsOverTheActiveSpectrumAndConfigurationO
   EXPECT_EQ(host.settingsOpened, 1);
 }
 
-TEST_F(SimulatedInstrumentTest, WithTheDetectorModelOnAcquisitionsOfOneSpotDifferAndRepeatPerSlide) {
+TEST_F(SimulatedDevicesTest, WithTheDetectorModelOnAcquisitionsOfOneSpotDifferAndRepeatPerSlide) {
   acquisition::InstrumentSettings s;
   s.detectorModel = true;
-  instrument.setSettings(s);
+  settings = s;
   auto acquire = [&] {
     instrument.acq(5, 1, 1, 0, 0);
     clock->advance(1000);
     return instrument.dataSet(instrument.getAcqId())->y;
   };
-  instrument.moveMotor("X", 3000, "", 0);
+  stage->moveMotor("X", 3000, "", 0);
   clock->advance(10000);
   instrument.newSlide(42);
   const std::vector<double> first = acquire(), second = acquire();

@@ -1,14 +1,16 @@
 #pragma once
-// The simulated spectrometer and stage behind the instrument control, the workstation's default
-// instrument. Like a microscope program's demo devices it keeps its state in plain members and
-// answers each call from them and the platform clock: no thread, no sleep inside a call.
+// The simulated spectrometer, the workstation's default spectrometer. Like a microscope program's
+// demo devices it keeps its state in plain members and answers each call from them, the stage it
+// looks through and the platform clock: no thread, no sleep inside a call.
 //
-// Spectrometer. Data sets (spectra) by id, 1 upwards: loaded files, acquisitions, treatments and
+// Data sets (spectra) by id, 1 upwards: loaded files, acquisitions, treatments and
 // spectra captured from the main plot. The newest kMaxDataSets are kept.
 //   Acq(mode, t, n, ...)   starts an acquisition of n accumulations of t seconds (t <= 0: the
 //                          settings' integration time; n < 1: 1) of the signal under the laser
 //                          at the stage's position now, through the detector model when it is on;
 //                          returns 0.
+//   measure(signal)        the signal through the detector model over the settings' integration
+//                          time when the model is on; its own intensities when it is off.
 //   GetAcqID               0 until t * n seconds have passed since Acq, then the new data set's
 //                          id; afterwards that id until the next Acq (0 before any).
 //   Exec(id, 0)            shows data set id in the main plot and makes it active;
@@ -31,49 +33,39 @@
 //                          shown and made active; returns its id, or -1.
 //   Print(mode)            hands the active spectrum to the host's printing.
 //   loadConfig(name, show) opens the settings dialog when show is non-zero; returns 0.
-// Stage. Axes "X", "Y", "Z" in micrometres, starting at 0.
-//   MoveMotor(axis, v, "", 0)   moves to v; (…, 1) moves by v; (…, 10) prepares the axis and
-//                          moves nothing. A move takes |distance| / speed (settings); returns 0,
-//                          or -1 for an unknown axis or mode.
-//   GetMotorStatus(axis, id)    1 while the axis moves, 0 once it has arrived (0 for an unknown
-//                          axis, which never moves).
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 
-#include "acquisition/instrument_backend.h"
 #include "acquisition/instrument_host.h"
 #include "acquisition/instrument_settings.h"
+#include "acquisition/spectrometer.h"
+#include "acquisition/stage.h"
 
 namespace acquisition {
 
-class SimulatedInstrument : public InstrumentBackend {
+class SimulatedSpectrometer : public Spectrometer {
  public:
   static constexpr std::size_t kMaxDataSets = 200;
   static constexpr int kDefaultFilterWindow = 5;
 
-  // `host` may be null (nothing under the laser, no plot) and must outlive the instrument.
-  explicit SimulatedInstrument(InstrumentHost* host = nullptr);
-
-  const InstrumentSettings& settings() const { return settings_; }
-  void setSettings(const InstrumentSettings& settings) { settings_ = settings; }
+  // `host` may be null (nothing under the laser, no plot); `host` and `settings` must outlive the
+  // spectrometer. The settings are read at each call, so changes take effect at once. The laser
+  // is where `stage` stands.
+  SimulatedSpectrometer(InstrumentHost* host, const InstrumentSettings& settings,
+                        std::shared_ptr<const Stage> stage);
 
   // A new slide is under the microscope: its seed fixes the slide's axis shift and cell factors,
   // and the acquisitions on it are numbered from 0 again.
-  void newSlide(std::uint64_t slideSeed);
-  // The intensities the detector gives for signal (x, y) of `cell` over `exposureS` seconds:
-  // `y` itself while the detector model is off. Counts as one acquisition on the slide.
-  std::vector<double> detect(const std::vector<double>& x, const std::vector<double>& y, std::int64_t cell,
-                             double exposureS);
+  void newSlide(std::uint64_t slideSeed) override;
+  std::vector<double> measure(const SignalUnderLaser& signal) override;
 
   // The data set of `id`, or null.
   const SpectrumData* dataSet(std::int32_t id) const;
   // Keeps `spectrum` as a new data set; returns its id.
   std::int32_t addDataSet(SpectrumData spectrum);
-  // Where an axis is now (micrometres), moving or not.
-  double stagePosition(const QString& axis) const;
-
   std::int32_t getValue(std::int32_t id, const QString& name, Variant* value) override;
   std::int32_t exec(std::int32_t id, std::int32_t command, Variant* param) override;
   std::int32_t save(std::int32_t id, const QString& fileName, const QString& format) override;
@@ -81,35 +73,30 @@ class SimulatedInstrument : public InstrumentBackend {
   std::int32_t acq(std::int32_t mode, double integrationTime, std::int32_t accumulationNum, double from,
                    double to) override;
   std::int32_t getAcqId() override;
-  std::int32_t moveMotor(const QString& motorName, double positionValue, const QString& positionName,
-                         std::int32_t mode) override;
   std::int32_t loadConfig(const QString& iniName, std::int32_t showDialog) override;
   std::int32_t treat(std::int32_t id, const QString& functionName, std::int32_t functionMode, Variant* param1,
                      Variant* param2, Variant* param3, Variant* param4, Variant* param5, Variant* param6) override;
   std::int32_t getActiveData(const QString& dataType) override;
-  std::int32_t getMotorStatus(const QString& motorName, std::int32_t motorId) override;
   std::int32_t putDataInfo(std::int32_t id, const QString& tableName, const QString& tableEntry,
                            const QString& tableValue) override;
   std::int32_t print(std::int32_t mode) override;
 
  private:
-  struct Axis {
-    double from = 0, to = 0;
-    std::int64_t startMs = 0, endMs = 0;
-    double at(std::int64_t nowMs) const;
-  };
   struct Pending {
     std::int64_t readyAtMs = 0;
     SpectrumData spectrum;
   };
 
-  Axis* axis(const QString& name);
-  const Axis* axis(const QString& name) const;
+  // The intensities the detector gives for signal (x, y) of `cell` over `exposureS` seconds:
+  // `y` itself while the detector model is off. Counts as one acquisition on the slide.
+  std::vector<double> detect(const std::vector<double>& x, const std::vector<double>& y, std::int64_t cell,
+                             double exposureS);
   SpectrumData* find(std::int32_t id);
   void makeActive(std::int32_t id);
 
   InstrumentHost* host_;  // never null: a host that has nothing when none is given
-  InstrumentSettings settings_;
+  const InstrumentSettings& settings_;
+  std::shared_ptr<const Stage> stage_;
   std::map<std::int32_t, SpectrumData> sets_;
   std::int32_t nextId_ = 1;
   std::int32_t activeId_ = 0;
@@ -118,7 +105,6 @@ class SimulatedInstrument : public InstrumentBackend {
   std::int32_t lastAcquiredId_ = 0;
   std::uint64_t slideSeed_ = 0;
   std::uint64_t acquisitions_ = 0;
-  Axis x_, y_, z_;
 };
 
 }  // namespace acquisition

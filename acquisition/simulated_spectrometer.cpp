@@ -1,4 +1,4 @@
-#include "acquisition/simulated_instrument.h"
+#include "acquisition/simulated_spectrometer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "acquisition/detector_model.h"
+#include "acquisition/instrument_codes.h"
 #include "acquisition/savitzky_golay.h"
 #include "formats/jcamp_dx.h"
 #include "formats/number_reading.h"
@@ -17,11 +18,6 @@
 namespace acquisition {
 namespace {
 
-constexpr std::int32_t kExecShow = 0;
-constexpr std::int32_t kExecActivate = 7;
-constexpr std::int32_t kMoveAbsolute = 0;
-constexpr std::int32_t kMoveRelative = 1;
-constexpr std::int32_t kMovePrepare = 10;
 constexpr int kMaxFilterWindow = 101;
 
 constexpr const char* kLaserLabel = "$LASER WAVELENGTH";
@@ -91,19 +87,16 @@ InstrumentHost& noHost() {
 
 }  // namespace
 
-double SimulatedInstrument::Axis::at(std::int64_t now) const {
-  if (now >= endMs || endMs <= startMs) return to;
-  return from + (to - from) * static_cast<double>(now - startMs) / static_cast<double>(endMs - startMs);
-}
+SimulatedSpectrometer::SimulatedSpectrometer(InstrumentHost* host, const InstrumentSettings& settings,
+                                             std::shared_ptr<const Stage> stage)
+    : host_(host ? host : &noHost()), settings_(settings), stage_(std::move(stage)) {}
 
-SimulatedInstrument::SimulatedInstrument(InstrumentHost* host) : host_(host ? host : &noHost()) {}
-
-void SimulatedInstrument::newSlide(std::uint64_t slideSeed) {
+void SimulatedSpectrometer::newSlide(std::uint64_t slideSeed) {
   slideSeed_ = slideSeed;
   acquisitions_ = 0;
 }
 
-std::vector<double> SimulatedInstrument::detect(const std::vector<double>& x, const std::vector<double>& y,
+std::vector<double> SimulatedSpectrometer::detect(const std::vector<double>& x, const std::vector<double>& y,
                                                 std::int64_t cell, double exposureS) {
   const std::uint64_t number = acquisitions_++;
   if (!settings_.detectorModel) return y;
@@ -112,17 +105,22 @@ std::vector<double> SimulatedInstrument::detect(const std::vector<double>& x, co
   return detectorModel(x, y, parameters, {settings_.seed, slideSeed_, cell, number});
 }
 
-const SpectrumData* SimulatedInstrument::dataSet(std::int32_t id) const {
+std::vector<double> SimulatedSpectrometer::measure(const SignalUnderLaser& signal) {
+  if (!settings_.detectorModel) return signal.y;
+  return detect(signal.x, signal.y, signal.cell, settings_.integrationTimeS);
+}
+
+const SpectrumData* SimulatedSpectrometer::dataSet(std::int32_t id) const {
   auto it = sets_.find(id);
   return it == sets_.end() ? nullptr : &it->second;
 }
 
-SpectrumData* SimulatedInstrument::find(std::int32_t id) {
+SpectrumData* SimulatedSpectrometer::find(std::int32_t id) {
   auto it = sets_.find(id);
   return it == sets_.end() ? nullptr : &it->second;
 }
 
-std::int32_t SimulatedInstrument::addDataSet(SpectrumData spectrum) {
+std::int32_t SimulatedSpectrometer::addDataSet(SpectrumData spectrum) {
   // The oldest data sets go first, never the active one: a real-time acquisition adds one every
   // few seconds for as long as it runs.
   while (sets_.size() >= kMaxDataSets) {
@@ -135,29 +133,12 @@ std::int32_t SimulatedInstrument::addDataSet(SpectrumData spectrum) {
   return id;
 }
 
-void SimulatedInstrument::makeActive(std::int32_t id) {
+void SimulatedSpectrometer::makeActive(std::int32_t id) {
   activeId_ = id;
   activeGeneration_ = host_->plotGeneration();
 }
 
-SimulatedInstrument::Axis* SimulatedInstrument::axis(const QString& name) {
-  return const_cast<Axis*>(static_cast<const SimulatedInstrument*>(this)->axis(name));
-}
-
-const SimulatedInstrument::Axis* SimulatedInstrument::axis(const QString& name) const {
-  const QString n = name.trimmed().toUpper();
-  if (n == "X") return &x_;
-  if (n == "Y") return &y_;
-  if (n == "Z") return &z_;
-  return nullptr;
-}
-
-double SimulatedInstrument::stagePosition(const QString& name) const {
-  const Axis* a = axis(name);
-  return a ? a->at(nowMs()) : 0.0;
-}
-
-std::int32_t SimulatedInstrument::getValue(std::int32_t id, const QString& name, Variant* value) {
+std::int32_t SimulatedSpectrometer::getValue(std::int32_t id, const QString& name, Variant* value) {
   if (!value) return -1;
   value->clear();
   const SpectrumData* s = dataSet(id);
@@ -178,7 +159,7 @@ std::int32_t SimulatedInstrument::getValue(std::int32_t id, const QString& name,
   return 0;
 }
 
-std::int32_t SimulatedInstrument::exec(std::int32_t id, std::int32_t command, Variant*) {
+std::int32_t SimulatedSpectrometer::exec(std::int32_t id, std::int32_t command, Variant*) {
   const SpectrumData* s = dataSet(id);
   if (!s) return -1;
   if (command == kExecShow) {
@@ -193,7 +174,7 @@ std::int32_t SimulatedInstrument::exec(std::int32_t id, std::int32_t command, Va
   return -1;
 }
 
-std::int32_t SimulatedInstrument::save(std::int32_t id, const QString& fileName, const QString&) {
+std::int32_t SimulatedSpectrometer::save(std::int32_t id, const QString& fileName, const QString&) {
   InstrumentHost& host = *host_;
   const SpectrumData* s = dataSet(id);
   if (!s || s->x.empty()) {
@@ -212,7 +193,7 @@ std::int32_t SimulatedInstrument::save(std::int32_t id, const QString& fileName,
   return 0;
 }
 
-std::int32_t SimulatedInstrument::load(const QString& fileName) {
+std::int32_t SimulatedSpectrometer::load(const QString& fileName) {
   InstrumentHost& host = *host_;
   const std::string path = fileName.toStdString();
   celvane::Expected<celvane::LoadedSpectrum> file = celvane::loadSpectrum(path, celvane::SpectrumLoadOptions::instrument());
@@ -227,13 +208,13 @@ std::int32_t SimulatedInstrument::load(const QString& fileName) {
   return addDataSet(fromFile(std::move(*file), path));
 }
 
-std::int32_t SimulatedInstrument::acq(std::int32_t, double integrationTime, std::int32_t accumulationNum, double,
+std::int32_t SimulatedSpectrometer::acq(std::int32_t, double integrationTime, std::int32_t accumulationNum, double,
                                       double) {
   InstrumentHost& host = *host_;
   const double exposure =
       (integrationTime > 0 && std::isfinite(integrationTime) ? integrationTime : settings_.integrationTimeS) *
       std::max(1, accumulationNum);
-  const double x = x_.at(nowMs()), y = y_.at(nowMs());
+  const double x = stage_->position("X"), y = stage_->position("Y");
   SignalUnderLaser signal = host.signalAt(x, y);
   Pending p;
   p.readyAtMs = nowMs() + static_cast<std::int64_t>(std::ceil(exposure * 1000.0));
@@ -247,7 +228,7 @@ std::int32_t SimulatedInstrument::acq(std::int32_t, double integrationTime, std:
   return 0;
 }
 
-std::int32_t SimulatedInstrument::getAcqId() {
+std::int32_t SimulatedSpectrometer::getAcqId() {
   if (pending_) {
     if (nowMs() < pending_->readyAtMs) return 0;
     lastAcquiredId_ = addDataSet(std::move(pending_->spectrum));
@@ -256,30 +237,12 @@ std::int32_t SimulatedInstrument::getAcqId() {
   return lastAcquiredId_;
 }
 
-std::int32_t SimulatedInstrument::moveMotor(const QString& motorName, double positionValue, const QString&,
-                                            std::int32_t mode) {
-  Axis* a = axis(motorName);
-  if (!a || !std::isfinite(positionValue)) return -1;
-  if (mode == kMovePrepare) return 0;
-  if (mode != kMoveAbsolute && mode != kMoveRelative) return -1;
-  const std::int64_t now = nowMs();
-  const double from = a->at(now);
-  const double to = mode == kMoveRelative ? from + positionValue : positionValue;
-  // mm/s is micrometres per millisecond.
-  const double speed = settings_.stageSpeedMmPerS;
-  a->from = from;
-  a->to = to;
-  a->startMs = now;
-  a->endMs = now + (speed > 0 ? static_cast<std::int64_t>(std::ceil(std::abs(to - from) / speed)) : 0);
-  return 0;
-}
-
-std::int32_t SimulatedInstrument::loadConfig(const QString&, std::int32_t showDialog) {
+std::int32_t SimulatedSpectrometer::loadConfig(const QString&, std::int32_t showDialog) {
   if (showDialog != 0) host_->openSettings();
   return 0;
 }
 
-std::int32_t SimulatedInstrument::treat(std::int32_t id, const QString& functionName, std::int32_t, Variant*,
+std::int32_t SimulatedSpectrometer::treat(std::int32_t id, const QString& functionName, std::int32_t, Variant*,
                                         Variant* param2, Variant*, Variant*, Variant*, Variant*) {
   const SpectrumData* s = dataSet(id);
   if (!s || functionName.trimmed().compare("Filter", Qt::CaseInsensitive) != 0) return -1;
@@ -293,8 +256,8 @@ std::int32_t SimulatedInstrument::treat(std::int32_t id, const QString& function
   return smoothedId;
 }
 
-std::int32_t SimulatedInstrument::getActiveData(const QString& dataType) {
-  if (dataType.trimmed().compare("Spectrum", Qt::CaseInsensitive) != 0) return -1;
+std::int32_t SimulatedSpectrometer::getActiveData(const QString& dataType) {
+  if (dataType.trimmed().compare("Spectrum", Qt::CaseInsensitive) != 0) return kNoActiveData;
   InstrumentHost& host = *host_;
   const std::uint64_t generation = host.plotGeneration();
   if (activeId_ > 0 && generation == activeGeneration_ && dataSet(activeId_)) return activeId_;
@@ -306,12 +269,7 @@ std::int32_t SimulatedInstrument::getActiveData(const QString& dataType) {
   return activeId_;
 }
 
-std::int32_t SimulatedInstrument::getMotorStatus(const QString& motorName, std::int32_t) {
-  const Axis* a = axis(motorName);
-  return a && nowMs() < a->endMs ? 1 : 0;
-}
-
-std::int32_t SimulatedInstrument::putDataInfo(std::int32_t id, const QString& tableName, const QString& tableEntry,
+std::int32_t SimulatedSpectrometer::putDataInfo(std::int32_t id, const QString& tableName, const QString& tableEntry,
                                               const QString& tableValue) {
   SpectrumData* s = find(id);
   if (!s) return -1;
@@ -331,10 +289,10 @@ std::int32_t SimulatedInstrument::putDataInfo(std::int32_t id, const QString& ta
   return 0;
 }
 
-std::int32_t SimulatedInstrument::print(std::int32_t mode) {
-  if (mode < 0 || mode > 3) return -1;
+std::int32_t SimulatedSpectrometer::print(std::int32_t mode) {
+  if (mode < kPrintPreview || mode > kPrintPrint) return -1;
   InstrumentHost& host = *host_;
-  const bool needsSpectrum = mode == 0 || mode == 3;
+  const bool needsSpectrum = mode == kPrintPreview || mode == kPrintPrint;
   const SpectrumData* s = needsSpectrum ? dataSet(getActiveData("Spectrum")) : nullptr;
   host.print(mode, s);
   return 0;
