@@ -187,7 +187,7 @@ class ModelCacheTest : public ::testing::Test {
       ASSERT_TRUE(db->insertRow(row).ok());
     }
     ASSERT_TRUE(connection.open(db->connectString()).ok());
-    path = ModelCache::cachePath(connection.describe());
+    path = ModelCache::cachePath(connection.properties());
   }
 
   std::vector<std::string> filesInFolder() {
