@@ -11,9 +11,9 @@ namespace identification {
 namespace {
 
 const MethodInfo kInfo{"SVM", "svm",
-                       "the most probable name by an SVM trained on the library, the ID of its stored spectrum nearest "
-                       "the test spectrum, and the probability (three decimals); \"no match\" without an ID under "
-                       "CELVANE_SVM_MIN_PROBABILITY (default 0.5)",
+                       "the most probable name by an SVM trained on the library's names, the ID of its stored "
+                       "spectrum nearest the test spectrum, and the probability (three decimals); \"no match\" with "
+                       "no ID under CELVANE_SVM_MIN_PROBABILITY (default 0.5)",
                        "probability", "Prompt: No SVM identification.", ProgressKind::kNone,
                        /*comparesIndexByIndex=*/ true};
 

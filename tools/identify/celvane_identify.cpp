@@ -44,6 +44,26 @@ std::string usage(const Methods& methods) {
          "       celvane-identify --help | --version\n";
 }
 
+// `text` in lines of at most kHelpWidth columns, each after `indent` blanks.
+constexpr std::size_t kHelpWidth = 94;
+std::string wrapped(const std::string& text, std::size_t indent) {
+  std::string out, line;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find(' ', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string word = text.substr(start, end - start);
+    if (!line.empty() && indent + line.size() + 1 + word.size() > kHelpWidth) {
+      out += std::string(indent, ' ') + line + "\n";
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+    start = end + 1;
+  }
+  if (!line.empty()) out += std::string(indent, ' ') + line + "\n";
+  return out;
+}
+
 std::string help(const Methods& methods) {
   std::string text = usage(methods) +
                      "\nIdentifies spectrum text files against the spectra stored in the table data of an ODBC\n"
@@ -52,14 +72,14 @@ std::string help(const Methods& methods) {
                      "  --uid USER       the user name, over the data source's own\n"
                      "  --pwd-file FILE  a file whose first line is the password (never printed)\n"
                      "  --method NAME    the identification method:\n";
-  for (const auto& method : methods)
-    text += std::string("                     ") + method->info().commandName + ": " + method->info().summary + "\n";
-  text +=
-      "  --header         print a first line naming the columns: file,ID,name and the value's\n"
-      "                   name (" +
-      methodNames(methods, ", ", " or ") +
-      ": see above)\n"
-      "  --help           print this help and exit\n"
+  std::string valueNames;
+  for (const auto& method : methods) {
+    text += wrapped(std::string(method->info().commandName) + ": " + method->info().summary, 21);
+    valueNames += std::string(valueNames.empty() ? "" : ", ") + method->info().valueName + " for " + method->info().commandName;
+  }
+  text += "  --header         print a first line naming the columns: file,ID,name and the value's name\n" +
+          wrapped("(" + valueNames + ")", 19) +
+          "  --help           print this help and exit\n"
       "  --version        print the version and exit\n\n"
       "Exit status: 0 when every file was identified, 1 when a file could not be read or is no\n"
       "spectrum the method can take (the others are still identified), 2 for wrong arguments, 3 when\n"
