@@ -137,15 +137,17 @@ TEST_F(FullDiskTest, APositioningRunStopsAtTheFirstPictureThatDoesNotFit) {
 TEST_F(FullDiskTest, SaveAsThatDoesNotFitSaysWhyAndLeavesNoFile) {
   useTheSimulatedDevices();
   fs::create_directories(host("C:\\export"));
-  std::ofstream(host("C:\\export\\in.txt")) << "100\t1\r\n101\t2\r\n102\t3\r\n";
+  std::string spectrum;
+  for (int i = 0; i < 20; ++i) spectrum += std::to_string(100 + i) + "\t" + std::to_string(i) + "\r\n";
+  std::ofstream(host("C:\\export\\in.txt")) << spectrum;
   prompts->fileAnswers.push_back(std::string("C:\\export\\in.txt"));
   command(res::kIdFileOpen);
   prompts->fileAnswers.push_back(std::string("C:\\export\\out.ngs"));
   {
-    FileSizeLimit limit(100);
+    FileSizeLimit limit(200);  // the JCAMP-DX header alone is larger
     command(res::kIdFileSaveAs);
   }
-  ASSERT_EQ(prompts->messages.size(), 1u);
+  ASSERT_EQ(prompts->messages.size(), 1u) << prompts->messages.front().text;
   EXPECT_EQ(prompts->messages[0].text, "The spectrum was not saved: cannot write C:\\export\\out.ngs: File too large.");
   EXPECT_EQ(everyFile(), std::vector<std::string>{"drive_c/export/in.txt"});
 }
