@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/odbc/connect_string.h"
 #include "platform/odbc/connection_settings.h"
 #include "identification/euclidean_search.h"
 #include "identification/svm_identifier.h"
@@ -66,15 +65,6 @@ bool parse(int argc, char** argv, Options* o, std::string* error) {
   return true;
 }
 
-// The first line of the password file, without its line end.
-bool readPassword(const std::string& path, std::string* password) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::getline(in, *password);
-  if (!password->empty() && password->back() == '\r') password->pop_back();
-  return true;
-}
-
 bool readSpectrumFile(const std::string& path, double* intensities) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
@@ -104,18 +94,20 @@ int main(int argc, char** argv) {
     std::cerr << "celvane-identify: " << error << "\n" << kUsage;
     return kExitUsage;
   }
-  std::string password;
-  if (!options.passwordFile.empty() && !readPassword(options.passwordFile, &password)) {
-    std::cerr << "celvane-identify: cannot read the password file " << options.passwordFile << "\n";
-    return kExitUsage;
-  }
   // Only the keys given reach the driver; the rest comes from the data source's entry.
-  platform::ConnectString connect(true);
-  connect.add("DSN", options.dsn, "the data source name");
-  if (!options.uid.empty()) connect.add("UID", options.uid, "the user name");
-  if (!options.passwordFile.empty()) connect.add("PWD", password, "the password");
+  std::vector<ConnectValue> keys = {{"DSN", options.dsn, "the data source name"}};
+  if (!options.uid.empty()) keys.push_back({"UID", options.uid, "the user name"});
+  if (!options.passwordFile.empty()) {
+    celvane::Expected<std::string> password = readPasswordFile(options.passwordFile);
+    if (!password) {
+      std::cerr << "celvane-identify: " << password.message() << "\n";
+      return kExitUsage;
+    }
+    keys.push_back({"PWD", std::move(*password), "the password"});
+  }
+  const celvane::Expected<std::string> connect = connectStringFor(options.dsn, keys);
   platform::Connection db;
-  if (platform::Status s = db.open(connect.text()); !s.ok()) {
+  if (platform::Status s = connect ? db.open(*connect) : platform::Status::error(connect.message()); !s.ok()) {
     std::cerr << "celvane-identify: cannot open the data source " << options.dsn << ": " << s.message() << "\n";
     return kExitDatabase;
   }
