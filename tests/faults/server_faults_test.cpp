@@ -99,7 +99,13 @@ TEST_P(ServerFaultTest, ServerStoppedInTheMiddleOfARecording) {
   const int next = 40 + before + 1;
   EXPECT_EQ(T_ID, next);
   EXPECT_EQ(dlg->m_dlgTparameter.itemText(kStartIdBox), std::to_string(next));
-  EXPECT_EQ(dlg->Status(), "Prompt: Connection lost, " + std::to_string(before) + " data inserted");
+  // The server was gone before the statement was sent, but a lost connection cannot tell that
+  // from an answer lost after the row was stored: the file's outcome is named as unknown.
+  const std::string unknown = "C:\\rec\\c.ngs (W7-" + std::to_string(40 + before) + ")";
+  EXPECT_NE(prompts->messages[0].text.find("Whether " + unknown + " was recorded is unknown"), std::string::npos)
+      << prompts->messages[0].text;
+  EXPECT_EQ(dlg->Status(), "Prompt: Connection lost, " + std::to_string(before) + " data inserted, the outcome of " +
+                               unknown + " is unknown");
   // No listing ran: the list is as it was.
   EXPECT_EQ(listedIds(), (std::set<std::string>{"old-1"}));
   click(res::kIdcUpdate);
