@@ -155,8 +155,8 @@ platform::Status StoredSpectra::open(platform::Connection& db, int readers) {
   // Stripes need readers beside the caller's connection, a row key to cut the table by, and
   // snapshots that show every reader the same table.
   const platform::DataSourceProperties& source = db.properties();
-  const bool striped = readers >= 2 && source.extraReaders && source.readSnapshots && !source.rowIdColumn.empty() &&
-                       planStripes(db);
+  const bool striped = readers >= 2 && source.extraReaders && source.readSnapshots &&
+                       !source.rowIdColumn.empty() && planStripes(db);
   for (int k = 1; striped && k < std::min<long long>(readers, stripes_); ++k) {
     auto reader = std::make_unique<Reader>();
     if (!reader->own.openBeside(db).ok()) break;

@@ -13,7 +13,8 @@
 #include "platform/odbc/data_source_kinds.h"
 #include "platform/odbc/odbc.h"
 
-celvane::Expected<std::string> connectStringFor(const std::string& dsn, const std::vector<ConnectValue>& values) {
+celvane::Expected<std::string> connectStringFor(const std::string& dsn,
+                                                const std::vector<ConnectValue>& values) {
   // The entry is read where the driver manager will read it.
   platform::useHomeDataSources();
   const platform::odbc_detail::KindEntry& kind =

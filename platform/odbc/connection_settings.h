@@ -22,7 +22,8 @@ struct ConnectValue {
 // value holding ';', '{' or '}' is refused, with a message naming it, when that driver does not
 // keep braces or is not known (the SQLite driver reads braces as part of the value and cuts at
 // every ';'); otherwise it goes in braces.
-celvane::Expected<std::string> connectStringFor(const std::string& dsn, const std::vector<ConnectValue>& values);
+celvane::Expected<std::string> connectStringFor(const std::string& dsn,
+                                                const std::vector<ConnectValue>& values);
 
 // The "Open" dialog's: "ODBC;server=<server>;DSN=<dsn>;UID=<user>;PWD=<password>", these four
 // keys in this order, each value as connectStringFor writes or refuses it.

@@ -18,7 +18,8 @@ class LostAnswerTest : public DatabaseWindowTest {
   // Rows of `data` with ID `id`, asked on the test's own connection (any thread).
   long long rowsWithId(const std::string& id) {
     platform::Result r;
-    if (!db->connection().query("select count(*) from data where ID = ?", {id}, &r).ok() || !r.next()) return -1;
+    if (!db->connection().query("select count(*) from data where ID = ?", {id}, &r).ok() || !r.next())
+      return -1;
     return std::stoll(r.text(0));
   }
 };
@@ -39,7 +40,8 @@ TEST_P(LostAnswerTest, ARecordedFileWhoseAnswerWasLostIsNamedAsOfUnknownOutcome)
   writeFile("C:\\rec\\c.ngs", "instrument file");
   std::vector<std::string> order;
   traverseFolder("C:\\rec", order);
-  const int before = static_cast<int>(std::find(order.begin(), order.end(), "C:\\rec\\c.ngs") - order.begin());
+  const auto ngs = std::find(order.begin(), order.end(), "C:\\rec\\c.ngs");
+  const int before = static_cast<int>(ngs - order.begin());
   const std::string id = "W7-" + std::to_string(40 + before);
 
   // Once the instrument file is read, its insert is the next statement: its answer is held back

@@ -98,7 +98,8 @@ TEST_F(ConnectStringTest, ValuesThatWouldAddKeysAreRefusedWhereTheDriverDoesNotK
 
 TEST_F(ConnectStringTest, TheBatchCommandsKeysAreWrittenByTheSameRules) {
   celvane::Expected<std::string> s =
-      connectStringFor(sqlite(), {{"DSN", sqlite(), "the data source name"}, {"PWD", "x;Database=y;", "the password"}});
+      connectStringFor(sqlite(), {{"DSN", sqlite(), "the data source name"},
+                                  {"PWD", "x;Database=y;", "the password"}});
   EXPECT_FALSE(s);
   s = connectStringFor("maria_by_name", {{"DSN", "maria_by_name", "the data source name"},
                                          {"UID", "root", "the user name"},
@@ -154,7 +155,8 @@ TEST_F(PasswordFileTest, FoldersEndlessDevicesOverlongLinesAndNulBytesAreRefused
   const Case cases[] = {
       {folder_.string(), "is a folder"},
       {"/dev/zero", "has no line end within its first 4096 bytes"},
-      {file("long", std::string(kMaxPasswordLineBytes + 1, 'p') + "\n"), "has no line end within its first 4096 bytes"},
+      {file("long", std::string(kMaxPasswordLineBytes + 1, 'p') + "\n"),
+       "has no line end within its first 4096 bytes"},
       {file("nul", std::string("ab\0cd\n", 6)), "holds a NUL byte"},
       {(folder_ / "absent").string(), "cannot read the password file"},
   };

@@ -107,8 +107,10 @@ int main(int argc, char** argv) {
   }
   const celvane::Expected<std::string> connect = connectStringFor(options.dsn, keys);
   platform::Connection db;
-  if (platform::Status s = connect ? db.open(*connect) : platform::Status::error(connect.message()); !s.ok()) {
-    std::cerr << "celvane-identify: cannot open the data source " << options.dsn << ": " << s.message() << "\n";
+  const platform::Status opened = connect ? db.open(*connect) : platform::Status::error(connect.message());
+  if (!opened.ok()) {
+    std::cerr << "celvane-identify: cannot open the data source " << options.dsn << ": " << opened.message()
+              << "\n";
     return kExitDatabase;
   }
 
