@@ -1,7 +1,6 @@
 // The main window's database commands: the dialogs' menu and button commands, recording a folder
 // of spectrum files, the record display and the record deletion.
 
-#include <QString>
 #include <cstdint>
 
 #include "acquisition/plot_sequence.h"
@@ -14,12 +13,26 @@
 #include "platform/widgets/prompts.h"
 #include "platform/widgets/tab_control.h"
 #include "settings/settings.h"
+#include "formats/spectrum_file.h"
 #include "formats/spectrum_text.h"
 
 namespace {
 
 // The Start ID box of the "Test Parameter" dialog.
 constexpr int kStartIdBox = 1072;
+
+// Files named one a line in the message about those not recorded; the rest are counted.
+constexpr std::size_t kNamedNotSpectra = 20;
+
+// The one message about the files of a recording that are not spectra.
+std::string notRecordedText(const std::vector<std::string>& refusals) {
+  std::string text = refusals.size() == 1 ? "1 file is not a spectrum and was not recorded:"
+                                          : std::to_string(refusals.size()) + " files are not spectra and were not recorded:";
+  for (std::size_t i = 0; i < refusals.size() && i < kNamedNotSpectra; ++i) text += "\n" + refusals[i];
+  if (refusals.size() > kNamedNotSpectra)
+    text += "\n... and " + std::to_string(refusals.size() - kNamedNotSpectra) + " more.";
+  return text;
+}
 
 }  // namespace
 
@@ -68,48 +81,47 @@ void CCelvaneDlg::OnBnClickedUpdate() {
 
   int inserted = 0;
   int visited = 0;
+  std::vector<std::string> notSpectra;
   platform::LongWork work(&m_Progress, "file", m_nFileCount);
   for (const std::string& path : files) {
     work.advance(++visited);
-    const SpectrumFileKind kind = spectrumFileKind(path);
-    if (kind == SpectrumFileKind::kOther) continue;
-
     const std::string recordId = DB_WID + "-" + std::to_string(T_ID);
     std::string spectrum;
-    if (kind == SpectrumFileKind::kText) {
-      const std::size_t accepted = spectrumBytesAccepted(
-          m_Database, data_table::insertRowSql(), recordedRow(recordId, P_ID, DB_Name, path, spectrum));
-      if (const celvane::Status fits = spectrumFileFits(path, accepted); !fits.ok()) {
-        // Never stored cut short: the file is reported and left out, and its number is used up
-        // like that of a file whose insert failed.
-        platform::messageBox(this, fits.message());
-        ++T_ID;
-        continue;
-      }
-      celvane::Expected<std::string> text = readSpectrumFile(path, accepted);
-      if (!text) {
-        // A file that vanished or cannot be read ends the recording, as any file error does;
-        // the rows inserted so far stay.
-        platform::messageBox(this, text.message());
-        return;
-      }
-      spectrum = std::move(*text);
-    } else {
-      CNgsactivexctrl3& spectrometer = m_pageSpectrum.m_Spectrometer;
-      const std::int32_t id = spectrometer.Load(QString::fromStdString(path));
-      acquisition::Variant value;
-      spectrometer.GetValue(id, "XYData", &value);
-      // Without an array (the instrument control is not connected) the row is still written,
-      // with an empty spectrum, never with the previous file's.
-      if (value.isArray()) {
-        m_vecSpectrum.clear();
-        m_vecSpectrum.reserve(3000);
-        for (const acquisition::Variant& element : value.array()) {
-          if (m_vecSpectrum.size() == kMaxInstrumentValues) break;
-          m_vecSpectrum.push_back(element.toDouble());
-        }
-        spectrum = spectrumTextFromValues(m_vecSpectrum);
-      }
+    const std::size_t accepted =
+        spectrumBytesAccepted(m_Database, data_table::insertRowSql(), recordedRow(recordId, P_ID, DB_Name, path, spectrum));
+    celvane::Expected<celvane::LoadedSpectrum> file =
+        celvane::loadSpectrum(path, celvane::SpectrumLoadOptions::recording(accepted));
+    if (!file && file.status().code() == celvane::StatusCode::kTooLarge) {
+      // Never stored cut short: the file is reported and left out, and its number is used up
+      // like that of a file whose insert failed.
+      platform::messageBox(this, file.message());
+      ++T_ID;
+      continue;
+    }
+    if (!file && file.status().code() == celvane::StatusCode::kMalformed) {
+      // Not a spectrum (a picture, a note, a damaged file): left out, named at the end, and no
+      // number used.
+      notSpectra.push_back(file.message());
+      continue;
+    }
+    if (!file) {
+      // A file that vanished or cannot be read ends the recording, as any file error does; the
+      // rows inserted so far stay.
+      platform::messageBox(this, file.message());
+      return;
+    }
+    if (file->form == celvane::SpectrumFileForm::kJcampDx) {
+      // The values of the last instrument file recorded, abscissa and intensity alternating.
+      m_vecSpectrum.clear();
+      for (std::size_t i = 0; i < file->x.size(); ++i) m_vecSpectrum.insert(m_vecSpectrum.end(), {file->x[i], file->y[i]});
+    }
+    // The workstation's own spectrum text is stored byte for byte; any other form as that text.
+    spectrum = isWorkstationSpectrumText(file->bytes) ? std::move(file->bytes)
+                                                                : workstationSpectrumText(file->x, file->y);
+    if (spectrum.size() > accepted) {
+      platform::messageBox(this, celvane::fileFailureMessage(celvane::StatusCode::kTooLarge, path, accepted));
+      ++T_ID;
+      continue;
     }
 
     const platform::Status status =
@@ -131,6 +143,7 @@ void CCelvaneDlg::OnBnClickedUpdate() {
     }
   }
 
+  if (!notSpectra.empty()) platform::messageBox(this, notRecordedText(notSpectra));
   SetStatus("Prompt: Successful insert " + std::to_string(inserted) + " data");
   m_dlgTparameter.setItemInt(kStartIdBox, T_ID);
   GetRecord();

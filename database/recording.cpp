@@ -1,12 +1,10 @@
 #include "database/recording.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <optional>
 #include <set>
 
 #include "database/data_table.h"
-#include "formats/number_text.h"
+#include "formats/file_bytes.h"
 #include "platform/widgets/files.h"
 #include "platform/widgets/paths.h"
 
@@ -37,14 +35,6 @@ void traverseFolder(const std::string& folder, std::vector<std::string>& list) {
   walkFolder(folder, list, walked);
 }
 
-SpectrumFileKind spectrumFileKind(const std::string& path) {
-  if (path.size() < 3) return SpectrumFileKind::kOther;
-  const std::string ending = path.substr(path.size() - 3);
-  if (ending == "txt") return SpectrumFileKind::kText;
-  if (ending == "ngs") return SpectrumFileKind::kInstrument;
-  return SpectrumFileKind::kOther;
-}
-
 std::size_t spectrumBytesAccepted(const platform::Connection& database, const std::string& sql,
                                   const std::vector<platform::Value>& row) {
   const std::size_t statementLimit = database.properties().maxStatementBytes;
@@ -61,49 +51,12 @@ std::size_t spectrumBytesAccepted(const platform::Connection& database, const st
   return std::min(kMaxSpectrumFileBytes, statementLimit - others);
 }
 
-namespace {
-
-std::optional<std::uintmax_t> fileSize(const std::string& path) {
-  std::error_code ec;
-  const std::uintmax_t size = std::filesystem::file_size(platform::toHostPath(path), ec);
-  if (ec) return std::nullopt;
-  return size;
-}
-
-celvane::Status tooLarge(const std::string& path, std::size_t maxBytes) {
-  return celvane::Status::error("The file " + path + " is larger than " + std::to_string(maxBytes) +
-                                " bytes and was not read");
-}
-
-}  // namespace
-
-celvane::Status spectrumFileFits(const std::string& path, std::size_t maxBytes) {
-  const std::optional<std::uintmax_t> size = fileSize(path);
-  return size && *size > maxBytes ? tooLarge(path, maxBytes) : celvane::Status();
-}
-
 celvane::Expected<std::string> readSpectrumFile(const std::string& path, std::size_t maxBytes) {
-  // The buffer is sized from the file's length, not from the limit: most spectrum files are a
-  // few tens of kilobytes.
-  const std::optional<std::uintmax_t> size = fileSize(path);
-  if (size && *size > maxBytes) return tooLarge(path, maxBytes);
-  const std::size_t capacity = size ? static_cast<std::size_t>(*size) + 1 : maxBytes;
-  bool truncated = false;
-  std::optional<std::string> bytes = platform::readFileBytes(path, capacity, &truncated);
-  if (!bytes) return celvane::Status::error("Cannot open the file " + path);
-  if (truncated || bytes->size() > maxBytes) return tooLarge(path, maxBytes);
-  return std::move(*bytes);
-}
-
-std::string spectrumTextFromValues(const std::vector<double>& values) {
-  const std::size_t n = std::min(values.size(), kMaxInstrumentValues);
-  std::string text;
-  text.reserve(n * 12);
-  for (std::size_t k = 0; k < n; ++k) {
-    text += celvane::fixedText(values[k]);
-    text += k % 2 == 0 ? "\t" : "\r\n";
-  }
-  return text;
+  celvane::Expected<std::string> bytes =
+      celvane::readFileBytes(platform::toHostPath(path), maxBytes, celvane::Oversize::kRefuse);
+  if (!bytes) return celvane::Status::error(bytes.status().code(),
+                                  celvane::fileFailureMessage(bytes.status().code(), path, maxBytes));
+  return bytes;
 }
 
 InsertFailure insertFailure(const platform::Status& failure, const std::string& path, const std::string& id,

@@ -1,7 +1,8 @@
 #pragma once
 // The pieces of recording spectrum files into the table `data`: collecting the files of a folder,
-// telling spectrum files by their ending, reading a spectrum text file whole, the spectrum text of
-// an instrument file's values, and the values of one recorded row.
+// reading a spectrum text file whole, and the values of one recorded row. Spectrum files are
+// told and loaded by celvane::loadSpectrum
+// (formats/spectrum_file.h).
 
 #include <cstddef>
 #include <string>
@@ -17,11 +18,6 @@
 // + name. A folder that cannot be searched adds nothing.
 void traverseFolder(const std::string& folder, std::vector<std::string>& list);
 
-enum class SpectrumFileKind { kText, kInstrument, kOther };
-// By the last three characters, case-sensitively: "txt" a spectrum text file, "ngs" an
-// instrument file, anything else no spectrum file.
-SpectrumFileKind spectrumFileKind(const std::string& path);
-
 // The largest spectrum text file recorded or attached: the capacity of the `Raman` column on
 // MariaDB (MEDIUMTEXT). Larger files are refused whole, never cut.
 inline constexpr std::size_t kMaxSpectrumFileBytes = 16u * 1024 * 1024 - 1;
@@ -32,22 +28,12 @@ inline constexpr std::size_t kMaxSpectrumFileBytes = 16u * 1024 * 1024 - 1;
 std::size_t spectrumBytesAccepted(const platform::Connection& database, const std::string& sql,
                                   const std::vector<platform::Value>& row);
 
-// Refuses, before it is read, a file at Windows path `path` known to be larger than `maxBytes`:
-// "The file <path> is larger than <maxBytes> bytes and was not read". Ok when it fits, and when
-// its size cannot be told (the reading then bounds it).
-celvane::Status spectrumFileFits(const std::string& path, std::size_t maxBytes = kMaxSpectrumFileBytes);
 // Reads the whole file at Windows path `path`, each byte one character (spectrum files are
-// ASCII; other bytes pass through unchanged). Fails with "Cannot open the file <path>", or as
-// spectrumFileFits does for a file of more than `maxBytes`.
+// ASCII; other bytes pass through unchanged). Fails with "Cannot open the file <path>", or, for
+// a file of more than `maxBytes`, "The file <path> is larger than <maxBytes> bytes and was not
+// read" (StatusCode::kTooLarge).
 celvane::Expected<std::string> readSpectrumFile(const std::string& path,
                                                 std::size_t maxBytes = kMaxSpectrumFileBytes);
-
-// At most this many values of an instrument file are taken: 1580 points.
-inline constexpr std::size_t kMaxInstrumentValues = 3160;
-// Spectrum text of an instrument file's values, abscissa and intensity alternating: each value
-// "%f", followed by a TAB after an abscissa and CR LF after an intensity. Takes at most
-// kMaxInstrumentValues values.
-std::string spectrumTextFromValues(const std::vector<double>& values);
 
 // What the recording does after the insert of one file, at `path` and numbered `id`, failed with
 // `failure`, `inserted` files having been recorded before it.

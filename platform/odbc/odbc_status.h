@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "formats/status.h"
+
 namespace platform {
 
 class Status {
@@ -51,5 +53,10 @@ class Status {
   enum class Reach { kStatement, kConnection, kStorage };
   Reach reach_ = Reach::kStatement;
 };
+
+// The failure as the code above the ODBC layer carries it: the message alone.
+inline celvane::Status toStatus(const Status& s) {
+  return s.ok() ? celvane::Status() : celvane::Status::error(s.message());
+}
 
 }  // namespace platform

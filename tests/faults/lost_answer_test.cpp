@@ -7,6 +7,7 @@
 
 #include "../database/database_window_fixture.h"
 #include "cutting_proxy.h"
+#include "file_read_moment.h"
 #include "database/recording.h"
 
 namespace {
@@ -37,19 +38,18 @@ TEST_P(LostAnswerTest, ARecordedFileWhoseAnswerWasLostIsNamedAsOfUnknownOutcome)
 
   for (const char* name : {"a.txt", "b.txt", "d.txt"})
     writeFile(std::string("C:\\rec\\") + name, testsupport::spectrumText(1581, name[0]));
-  writeFile("C:\\rec\\c.ngs", "instrument file");
+  // Once c.txt is read, its insert is the next statement: its answer is held back and the
+  // connection cut as soon as the row is in the table.
+  std::string id;
+  faults::FileReadMoment cut(platform::toHostPath("C:\\rec\\c.txt"), testsupport::spectrumText(1581, 'c'),
+                             [&] { proxy.cutOnceTrue([&] { return rowsWithId(id) == 1; }); });
+  ASSERT_TRUE(cut.ready());
   std::vector<std::string> order;
   traverseFolder("C:\\rec", order);
-  const auto ngs = std::find(order.begin(), order.end(), "C:\\rec\\c.ngs");
-  const int before = static_cast<int>(ngs - order.begin());
-  const std::string id = "W7-" + std::to_string(40 + before);
-
-  // Once the instrument file is read, its insert is the next statement: its answer is held back
-  // and the connection cut as soon as the row is in the table.
-  spectrometer->values["XYData"] = acquisition::Variant::arrayOfDoubles({520.25, 1000, 521.5, 1002.5});
-  spectrometer->onCall = [&](const acquisition::InstrumentCall& call) {
-    if (call.operation == "Load") proxy.cutOnceTrue([&] { return rowsWithId(id) == 1; });
-  };
+  const auto file = std::find(order.begin(), order.end(), "C:\\rec\\c.txt");
+  ASSERT_NE(file, order.end());
+  const int before = static_cast<int>(file - order.begin());
+  id = "W7-" + std::to_string(40 + before);
   openWith("proxied", db->password());
   ASSERT_TRUE(dlg->m_Database.isOpen()) << messagesText();
   setTestParameters("W7", 40, 3, "faults", "C:\\rec\\a.txt");
@@ -59,16 +59,16 @@ TEST_P(LostAnswerTest, ARecordedFileWhoseAnswerWasLostIsNamedAsOfUnknownOutcome)
   // The row is there: counting it as failed would be wrong, and so would counting it as
   // inserted, since the workstation cannot know. It names the file and its number.
   EXPECT_EQ(rowsWithId(id), 1);
-  const std::string file = "C:\\rec\\c.ngs (" + id + ")";
+  const std::string named = "C:\\rec\\c.txt (" + id + ")";
   ASSERT_EQ(prompts->messages.size(), 1u) << messagesText();
   const std::string& text = prompts->messages[0].text;
-  EXPECT_EQ(text.rfind("The connection to the data source was lost; the recording stopped.\nWhether " + file +
+  EXPECT_EQ(text.rfind("The connection to the data source was lost; the recording stopped.\nWhether " + named +
                            " was recorded is unknown",
                        0),
             0u)
       << text;
   EXPECT_EQ(dlg->Status(), "Prompt: Connection lost, " + std::to_string(before) +
-                               " data inserted, the outcome of " + file + " is unknown");
+                               " data inserted, the outcome of " + named + " is unknown");
   EXPECT_FALSE(dlg->m_Database.isOpen());
   EXPECT_EQ(T_ID, 40 + before + 1);
   EXPECT_EQ(db->countRows(), before + 1);
