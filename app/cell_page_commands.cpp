@@ -1,15 +1,14 @@
 // The Cell page's click: the measured cell's picture and spectrum.
 
+#include <algorithm>
+
 #include "acquisition/plot_sequence.h"
 #include "app/celvane_dlg.h"
-#include "database/recording.h"
 #include "platform/widgets/list_control.h"
 #include "platform/widgets/picture_control.h"
 #include "platform/widgets/prompts.h"
 #include "platform/widgets/tab_control.h"
-#include "formats/spectrum_text.h"
-
-#include <QString>
+#include "formats/spectrum_file.h"
 
 namespace {
 
@@ -32,26 +31,17 @@ void Show_information::OnNMClickListInformation() {
     test5->m_Picture->load(image);
 
     spectrumPath = m_List->itemText(row, kRamanColumn);
-    const SpectrumFileKind kind = spectrumFileKind(spectrumPath);
-    if (kind == SpectrumFileKind::kText) {
-      std::string text;
-      const ReadOutcome read = readSpectrumFile(spectrumPath, &text);
-      if (read != ReadOutcome::kRead) {
-        platform::messageBox(this, readFailureText(read, spectrumPath));
-        return;
-      }
-      readSpectrumText(text, m_dFileX, m_dFileY, CCelvaneDlg::kComparedPoints);
-    } else if (kind == SpectrumFileKind::kInstrument) {
-      CNgsactivexctrl3& spectrometer = test5->m_pageSpectrum.m_Spectrometer;
-      const std::int32_t id = spectrometer.Load(QString::fromStdString(spectrumPath));
-      acquisition::Variant value;
-      spectrometer.GetValue(id, "XYData", &value);
-      if (value.isArray()) {
-        const auto& elements = value.array();
-        const std::size_t n = std::min(elements.size(), kMaxInstrumentValues);
-        for (std::size_t k = 0; k < n; ++k) (k % 2 == 0 ? m_dFileX : m_dFileY)[k / 2] = elements[k].toDouble();
-      }
+    const celvane::Expected<celvane::LoadedSpectrum> file =
+        celvane::loadSpectrum(spectrumPath, celvane::SpectrumLoadOptions::cellPage());
+    if (!file) {
+      platform::messageBox(this, file.message());
+      test5->SetStatus("Prompt: " + file.message());
+      return;
     }
+    // The first points in the file's order; those the file does not have are (0, 0).
+    const std::size_t n = std::min<std::size_t>(file->x.size(), CCelvaneDlg::kComparedPoints);
+    std::fill(std::copy_n(file->x.begin(), n, m_dFileX), m_dFileX + CCelvaneDlg::kComparedPoints, 0.0);
+    std::fill(std::copy_n(file->y.begin(), n, m_dFileY), m_dFileY + CCelvaneDlg::kComparedPoints, 0.0);
   }
   acquisition::plotSpectrum(test5->m_ctrlGraph, spectrumPath, m_dFileX, m_dFileY, CCelvaneDlg::kComparedPoints);
 }

@@ -3,6 +3,8 @@
 
 #include "app/celvane_dlg.h"
 
+#include "acquisition/simulated_devices.h"
+#include "database/data_table.h"
 #include "platform/widgets/list_control.h"
 #include "platform/widgets/picture_control.h"
 #include "platform/widgets/run_log.h"
@@ -20,7 +22,7 @@ constexpr int kShadeStyle = 7, kShadeGranularity = 8, kShadeHighlight = 20, kSha
 }  // namespace
 
 CCelvaneDlg::CCelvaneDlg(platform::Dialog* pParent)
-    : Dialog(res::mainDialog(), pParent),
+    : Dialog(mainDialogWithMethods(), pParent),
       m_hIcon(res::applicationIconXpm()),
       m_pageSpectrum(this),
       m_dlgDBset(this),
@@ -33,9 +35,10 @@ CCelvaneDlg::CCelvaneDlg(platform::Dialog* pParent)
       m_dlgScell(this),
       m_pagePicture(this) {
   BindCommandTable();
-  simulator_->setSettings(acquisition::loadInstrumentSettings());
-  m_Instrument.setBackend(simulator_);
-  m_pageSpectrum.m_Spectrometer.setBackend(simulator_);
+  instrumentSettings_ = acquisition::loadInstrumentSettings();
+  devices_ = acquisition::simulatedDevices(&instrumentHost_, instrumentSettings_);
+  m_Instrument.setDevices(devices_.spectrometer, devices_.stage);
+  m_pageSpectrum.m_Spectrometer.setDevices(devices_.spectrometer, devices_.stage);
 }
 
 CCelvaneDlg::~CCelvaneDlg() = default;
@@ -223,20 +226,9 @@ void CCelvaneDlg::CreateModelessDialogs() {
 
 void CCelvaneDlg::SDet() {
   // One column per column of the table `data`, in table order.
-  static const struct {
-    const char* caption;
-    int width;
-  } kRecordColumns[] = {
-      {"ID", 30},          {"Project ID", 30},     {"Name", 50},         {"Temperature_sample", 50},
-      {"Coordinate", 80},  {"Image", 80},          {"Rpath", 80},        {"Date", 70},
-      {"Humidity", 50},    {"Raman", 50},          {"Operator", 50},     {"Medium", 50},
-      {"Shaking", 50},     {"Incubation time", 50}, {"OD", 50},          {"Note", 50},
-      {"Slide", 50},       {"Power", 50},          {"Temperature", 50},  {"Note_instrument", 50},
-      {"Laser", 50},       {"Filter", 50},         {"Grating", 50},      {"Objective", 50},
-      {"Acquisition time", 50}, {"Wavelength", 50},
-  };
   int column = 0;
-  for (const auto& c : kRecordColumns) m_ListRecords->insertColumn(column++, c.caption, c.width);
+  for (const data_table::ColumnLayout& c : data_table::columns())
+    m_ListRecords->insertColumn(column++, std::string(c.name), c.listWidth);
   m_ListRecords->setFullRowSelect(true);
   // The widths above are the least each column gets: a listing widens them to what they hold.
   m_ListRecords->setFitColumnsToContents(true);

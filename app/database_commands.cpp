@@ -1,11 +1,11 @@
 // The main window's database commands: the dialogs' menu and button commands, recording a folder
 // of spectrum files, the record display and the record deletion.
 
-#include <QString>
 #include <cstdint>
 
 #include "acquisition/plot_sequence.h"
 #include "app/celvane_dlg.h"
+#include "database/data_table.h"
 #include "database/record_key.h"
 #include "database/record_listing.h"
 #include "database/recording.h"
@@ -16,14 +16,23 @@
 #include "platform/widgets/tab_control.h"
 #include "resources/settings_dialogs.h"
 #include "settings/settings.h"
+#include "formats/spectrum_file.h"
 #include "formats/spectrum_text.h"
 
 namespace {
 
-// Columns of the record list that the display reads.
-constexpr int kIdColumn = 0;
-constexpr int kImageColumn = 5;
-constexpr int kRamanColumn = 9;
+// Files named one a line in the message about those not recorded; the rest are counted.
+constexpr std::size_t kNamedNotSpectra = 20;
+
+// The one message about the files of a recording that are not spectra.
+std::string notRecordedText(const std::vector<std::string>& refusals) {
+  std::string text = refusals.size() == 1 ? "1 file is not a spectrum and was not recorded:"
+                                          : std::to_string(refusals.size()) + " files are not spectra and were not recorded:";
+  for (std::size_t i = 0; i < refusals.size() && i < kNamedNotSpectra; ++i) text += "\n" + refusals[i];
+  if (refusals.size() > kNamedNotSpectra)
+    text += "\n... and " + std::to_string(refusals.size() - kNamedNotSpectra) + " more.";
+  return text;
+}
 
 }  // namespace
 
@@ -67,101 +76,100 @@ void CCelvaneDlg::OnBnClickedUpdate() {
   std::vector<std::string> files;
   TraverseFolder(Pname, files);
   m_nFileCount = static_cast<int>(files.size());
-  // The user chooses which of the folder's spectrum files become records; a cancel records none.
+  // The user chooses which of the folder's files become records; a cancel records none.
   if (!ChooseSpectraToRecord(files)) return;
-  platform::logEntry("Recording " + std::to_string(files.size()) + " spectrum file(s) of " + Pname + " from " + DB_WID +
-                     "-" + std::to_string(T_ID));
+  platform::logEntry("Recording " + std::to_string(files.size()) + " file(s) of " + Pname + " from " + DB_WID + "-" +
+                     std::to_string(T_ID));
   SetStatus("Prompt: Writing data, please wait...");
   repaintNow();
 
   int inserted = 0;
   int visited = 0;
+  std::vector<std::string> notSpectra;
   platform::LongWork work(&m_Progress, "file", static_cast<int>(files.size()));
   for (const std::string& path : files) {
     work.advance(++visited);
-    const SpectrumFileKind kind = spectrumFileKind(path);
-    if (kind == SpectrumFileKind::kOther) continue;
-
     const std::string recordId = DB_WID + "-" + std::to_string(T_ID);
     std::string spectrum;
-    if (kind == SpectrumFileKind::kText) {
-      const std::size_t accepted = spectrumBytesAccepted(
-          m_Database, recordedRowSql(), recordedRow(recordId, P_ID, DB_Name, path, spectrum));
-      const ReadOutcome read = readSpectrumFile(path, &spectrum, accepted);
-      if (read == ReadOutcome::kCannotOpen) {
-        // A file that vanished or cannot be read ends the recording, as any file error does;
-        // the rows inserted so far stay.
-        platform::messageBox(this, readFailureText(read, path));
-        return;
-      }
-      if (read == ReadOutcome::kTooLarge) {
-        // Never stored cut short: the file is reported and left out, and its number is used up
-        // like that of a file whose insert failed.
-        platform::messageBox(this, readFailureText(read, path, accepted));
-        ++T_ID;
-        continue;
-      }
-    } else {
-      CNgsactivexctrl3& spectrometer = m_pageSpectrum.m_Spectrometer;
-      const std::int32_t id = spectrometer.Load(QString::fromStdString(path));
-      acquisition::Variant value;
-      spectrometer.GetValue(id, "XYData", &value);
-      // Without an array (the instrument control is not connected) the row is still written,
-      // with an empty spectrum, never with the previous file's.
-      if (value.isArray()) {
-        m_vecSpectrum.clear();
-        m_vecSpectrum.reserve(3000);
-        for (const acquisition::Variant& element : value.array()) {
-          if (m_vecSpectrum.size() == kMaxInstrumentValues) break;
-          m_vecSpectrum.push_back(element.toDouble());
-        }
-        spectrum = spectrumTextFromValues(m_vecSpectrum);
-      }
+    const std::size_t accepted =
+        spectrumBytesAccepted(m_Database, data_table::insertRowSql(), recordedRow(recordId, P_ID, DB_Name, path, spectrum));
+    celvane::Expected<celvane::LoadedSpectrum> file =
+        celvane::loadSpectrum(path, celvane::SpectrumLoadOptions::recording(accepted));
+    if (!file && file.status().code() == celvane::StatusCode::kTooLarge) {
+      // Never stored cut short: the file is reported and left out, and its number is used up
+      // like that of a file whose insert failed.
+      platform::messageBox(this, file.message());
+      ++T_ID;
+      continue;
+    }
+    if (!file && file.status().code() == celvane::StatusCode::kMalformed) {
+      // Not a spectrum (a picture, a note, a damaged file): left out, named at the end, and no
+      // number used.
+      notSpectra.push_back(file.message());
+      continue;
+    }
+    if (!file) {
+      // A file that vanished or cannot be read ends the recording, as any file error does; the
+      // rows inserted so far stay.
+      platform::messageBox(this, file.message());
+      return;
+    }
+    if (file->form == celvane::SpectrumFileForm::kJcampDx) {
+      // The values of the last instrument file recorded, abscissa and intensity alternating.
+      m_vecSpectrum.clear();
+      for (std::size_t i = 0; i < file->x.size(); ++i) m_vecSpectrum.insert(m_vecSpectrum.end(), {file->x[i], file->y[i]});
+    }
+    // The workstation's own spectrum text is stored byte for byte; any other form as that text.
+    spectrum = isWorkstationSpectrumText(file->bytes) ? std::move(file->bytes)
+                                                                : workstationSpectrumText(file->x, file->y);
+    if (spectrum.size() > accepted) {
+      platform::messageBox(this, celvane::fileFailureMessage(celvane::StatusCode::kTooLarge, path, accepted));
+      ++T_ID;
+      continue;
     }
 
     const platform::Status status =
-        m_Database.execute(recordedRowSql(), recordedRow(recordId, P_ID, DB_Name, path, spectrum));
+        m_Database.execute(data_table::insertRowSql(), recordedRow(recordId, P_ID, DB_Name, path, spectrum));
     ++T_ID;
     if (status.ok()) {
       ++inserted;
       platform::logEntry("Recorded " + recordId + " (" + DB_Name + ") from " + path);
-    } else if (status.connectionLost()) {
-      // Every later statement would fail the same way: said once, and the recording stops with
-      // the connection closed, so that the next command asks for it to be opened again.
-      m_Database.close();
-      platform::messageBox(this, "The connection to the data source was lost; the recording stopped.\n" +
-                                     status.message());
-      SetStatus("Prompt: Connection lost, " + std::to_string(inserted) + " data inserted");
+      continue;
+    }
+    const InsertFailure failure = insertFailure(status, path, recordId, inserted);
+    if (failure.closesConnection) m_Database.close();
+    platform::messageBox(this, failure.message);
+    if (failure.stopsRecording) {
+      // Every later insert would fail the same way: said once, and the recording stops here.
+      SetStatus(failure.statusLine);
       m_dlgTparameter.setItemInt(res::tparameter::kStartId, T_ID);
+      if (!failure.closesConnection) GetRecord();
       return;
-    } else {
-      platform::messageBox(this, status.message());
     }
   }
 
+  if (!notSpectra.empty()) platform::messageBox(this, notRecordedText(notSpectra));
   SetStatus("Prompt: Successful insert " + std::to_string(inserted) + " data");
   m_dlgTparameter.setItemInt(res::tparameter::kStartId, T_ID);
   GetRecord();
 }
 
 bool CCelvaneDlg::ChooseSpectraToRecord(std::vector<std::string>& files) {
-  std::vector<std::string> spectra;
-  for (const std::string& path : files)
-    if (spectrumFileKind(path) != SpectrumFileKind::kOther) spectra.push_back(path);
-  files = spectra;
-  if (spectra.empty()) return true;
+  if (files.empty()) return true;
   platform::ChecklistRequest request;
   request.title = "Record spectra";
-  request.text = "The spectrum files of " + Pname + " to record, numbered from " + DB_WID + "-" + std::to_string(T_ID) + ":";
-  // Named within the folder, as the folder's own listing names them.
+  request.text = "The files of " + Pname + " to record, numbered from " + DB_WID + "-" + std::to_string(T_ID) + ":";
+  // Named within the folder, as the folder's own listing names them. Every one is ticked at
+  // first: what is a spectrum is told by the content when it is recorded, whatever the name.
   const std::string folder = Pname + "\\";
-  for (const std::string& path : spectra)
+  for (const std::string& path : files)
     request.items.push_back(path.rfind(folder, 0) == 0 ? path.substr(folder.size()) : path);
   const std::optional<std::vector<bool>> ticked = platform::prompts().checklist(this, request);
   if (!ticked) return false;
-  files.clear();
-  for (std::size_t k = 0; k < spectra.size() && k < ticked->size(); ++k)
-    if ((*ticked)[k]) files.push_back(spectra[k]);
+  std::vector<std::string> chosen;
+  for (std::size_t k = 0; k < files.size() && k < ticked->size(); ++k)
+    if ((*ticked)[k]) chosen.push_back(files[k]);
+  files = std::move(chosen);
   return true;
 }
 
@@ -178,11 +186,11 @@ void CCelvaneDlg::OnLvnItemchangedList1() {
 }
 
 void CCelvaneDlg::ShowRecord(int row) {
-  m_strSelectedID = m_ListRecords->itemText(row, kIdColumn);
-  readSpectrumText(m_ListRecords->itemText(row, kRamanColumn), m_dSpecX, m_dSpecY, kComparedPoints);
+  m_strSelectedID = m_ListRecords->itemText(row, data_table::kId);
+  readSpectrumText(m_ListRecords->itemText(row, data_table::kRaman), m_dSpecX, m_dSpecY, kComparedPoints);
   // A record that names no picture it can show (one recorded from elsewhere has a blank) leaves
   // the pictures as they are, rather than blanking the Video page's field of view.
-  const std::string image = m_ListRecords->itemText(row, kImageColumn);
+  const std::string image = m_ListRecords->itemText(row, data_table::kImage);
   if (m_Picture->loadIfReadable(image) && m_pagePicture.m_Picture) m_pagePicture.m_Picture->load(image);
   acquisition::plotSpectrum(m_ctrlGraph, m_strSelectedID, m_dSpecX, m_dSpecY, kComparedPoints);
   ShowPlot();
@@ -203,7 +211,7 @@ void CCelvaneDlg::OnBnClickedDelete() {
   int deletedRecords = 0;
   // From the last row up, so that a row's removal leaves the others where they are.
   for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
-    const std::string id = m_ListRecords->itemText(*row, kIdColumn);
+    const std::string id = m_ListRecords->itemText(*row, data_table::kId);
     const celvane::Expected<std::int64_t> deleted = deleteRecord(m_Database, id);
     if (!deleted) {
       platform::messageBox(this, deleted.message());

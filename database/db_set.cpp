@@ -53,16 +53,27 @@ void DBset::OnBnClickedOk() {
 
   platform::Connection& database = test->recordDatabase();
   database.setQueryTimeout(databaseQueryTimeoutSeconds());
-  const platform::Status status = database.open(buildConnectString(DB_Server, DB_SName, DB_User, DB_Pass));
+  const celvane::Expected<std::string> connect = buildConnectString(DB_Server, DB_SName, DB_User, DB_Pass);
+  platform::Status status;
+  if (connect) {
+    status = database.open(*connect);
+  } else {
+    // Refused before reaching the driver; like any failed open, it leaves no connection.
+    database.close();
+    status = platform::Status::error(connect.message());
+  }
   if (!database.isOpen()) {
     std::string text = "DB open failed!";
     if (!status.ok()) text += "\nThe data source \"" + DB_SName + "\" could not be opened: " + status.message();
     platform::messageBox(this, text);
     return;
   }
-  for (const RememberedBox& box : kRememberedBoxes) platform::writeSetting(box.key, itemText(box.id));
+  // Kept for the next start when the file can be written; the connection is open either way.
+  std::vector<std::pair<std::string, std::string>> remembered;
+  for (const RememberedBox& box : kRememberedBoxes) remembered.emplace_back(box.key, itemText(box.id));
+  (void)platform::writeSettings(remembered);
   hide();
-  const ListingOutcome listed = listRecords(*test, Listing::kConnect);
-  test->setRecordStatus(listed.empty() ? "Prompt:Successful open the DB, the table is empty"
-                                        : "Prompt:Successful open the DB");
+  const celvane::Expected<int> listed = listRecords(*test, Listing::kConnect);
+  test->setRecordStatus(listed.ok() && *listed == 0 ? "Prompt:Successful open the DB, the table is empty"
+                                                    : "Prompt:Successful open the DB");
 }

@@ -215,13 +215,12 @@ void CInsert::OnBnClickedRaman() {
   const std::size_t accepted = test1 ? spectrumBytesAccepted(test1->recordDatabase(), kUpdateRaman + " where ID = ?",
                                                              {"", keyText()})
                                      : kMaxSpectrumFileBytes;
-  std::string text;
-  const ReadOutcome read = readSpectrumFile(*chosen, &text, accepted);
-  if (read != ReadOutcome::kRead) {
-    platform::messageBox(this, readFailureText(read, *chosen, accepted));
+  celvane::Expected<std::string> text = readSpectrumFile(*chosen, accepted);
+  if (!text) {
+    platform::messageBox(this, text.message());
     return;
   }
-  m_strRamanText = std::move(text);
+  m_strRamanText = std::move(*text);
   DB_ID = itemInt(ids::kProjectId);
   updateRecord(kUpdateRaman, {m_strRamanText}, "The spectrum could not be stored in the record",
                "Prompt: Successful updata raman data", "stored the spectrum of " + *chosen + " in record");

@@ -1,10 +1,10 @@
 #include "database/recording.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <set>
 
-#include "formats/number_text.h"
+#include "database/data_table.h"
+#include "formats/file_bytes.h"
 #include "platform/widgets/files.h"
 #include "platform/widgets/paths.h"
 
@@ -35,17 +35,9 @@ void traverseFolder(const std::string& folder, std::vector<std::string>& list) {
   walkFolder(folder, list, walked);
 }
 
-SpectrumFileKind spectrumFileKind(const std::string& path) {
-  if (path.size() < 3) return SpectrumFileKind::kOther;
-  const std::string ending = path.substr(path.size() - 3);
-  if (ending == "txt") return SpectrumFileKind::kText;
-  if (ending == "ngs") return SpectrumFileKind::kInstrument;
-  return SpectrumFileKind::kOther;
-}
-
 std::size_t spectrumBytesAccepted(const platform::Connection& database, const std::string& sql,
                                   const std::vector<platform::Value>& row) {
-  const std::size_t statementLimit = database.maxStatementBytes();
+  const std::size_t statementLimit = database.properties().maxStatementBytes;
   if (statementLimit == 0) return kMaxSpectrumFileBytes;
   // The statement travels with every value: its text, each text value, a few bytes of length
   // and type per value, and a little framing.
@@ -59,55 +51,43 @@ std::size_t spectrumBytesAccepted(const platform::Connection& database, const st
   return std::min(kMaxSpectrumFileBytes, statementLimit - others);
 }
 
-ReadOutcome readSpectrumFile(const std::string& path, std::string* text, std::size_t maxBytes) {
-  // The buffer is sized from the file's length, not from the limit: most spectrum files are a
-  // few tens of kilobytes.
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(platform::toHostPath(path), ec);
-  if (!ec && size > maxBytes) return ReadOutcome::kTooLarge;
-  const std::size_t capacity = ec ? maxBytes : static_cast<std::size_t>(size) + 1;
-  bool truncated = false;
-  auto bytes = platform::readFileBytes(path, capacity, &truncated);
-  if (!bytes) return ReadOutcome::kCannotOpen;
-  if (truncated || bytes->size() > maxBytes) return ReadOutcome::kTooLarge;
-  *text = std::move(*bytes);
-  return ReadOutcome::kRead;
+celvane::Expected<std::string> readSpectrumFile(const std::string& path, std::size_t maxBytes) {
+  celvane::Expected<std::string> bytes =
+      celvane::readFileBytes(platform::toHostPath(path), maxBytes, celvane::Oversize::kRefuse);
+  if (!bytes) return celvane::Status::error(bytes.status().code(),
+                                  celvane::fileFailureMessage(bytes.status().code(), path, maxBytes));
+  return bytes;
 }
 
-std::string readFailureText(ReadOutcome outcome, const std::string& path, std::size_t maxBytes) {
-  switch (outcome) {
-    case ReadOutcome::kRead: return {};
-    case ReadOutcome::kCannotOpen: return "Cannot open the file " + path;
-    case ReadOutcome::kTooLarge:
-      return "The file " + path + " is larger than " + std::to_string(maxBytes) +
-             " bytes and was not read";
+InsertFailure insertFailure(const platform::Status& failure, const std::string& path, const std::string& id,
+                            int inserted) {
+  InsertFailure result;
+  const std::string file = path + " (" + id + ")";
+  const std::string count = std::to_string(inserted) + " data inserted";
+  if (failure.connectionLost()) {
+    result.message = "The connection to the data source was lost; the recording stopped.\nWhether " + file +
+                     " was recorded is unknown: the data source may have stored it before the connection "
+                     "broke.\n" + failure.message();
+    result.stopsRecording = result.closesConnection = true;
+    result.statusLine = "Prompt: Connection lost, " + count + ", the outcome of " + file + " is unknown";
+  } else if (failure.storageFull()) {
+    result.message = "The data source is full; the recording stopped.\n" + file +
+                     " and the files after it were not recorded.\n" + failure.message();
+    result.stopsRecording = true;
+    result.statusLine = "Prompt: The data source is full, " + count;
+  } else {
+    result.message = failure.message();
   }
-  return {};
-}
-
-std::string spectrumTextFromValues(const std::vector<double>& values) {
-  const std::size_t n = std::min(values.size(), kMaxInstrumentValues);
-  std::string text;
-  text.reserve(n * 12);
-  for (std::size_t k = 0; k < n; ++k) {
-    text += celvane::fixedText(values[k]);
-    text += k % 2 == 0 ? "\t" : "\r\n";
-  }
-  return text;
+  return result;
 }
 
 std::vector<platform::Value> recordedRow(const std::string& id, int projectId, const std::string& name,
                                          const std::string& rpath, const std::string& raman) {
-  const std::string space = " ";
-  return {id,    projectId, name,  0.0,   space, space, rpath, space, 0,   raman, space, space, space,
-          space, space,     space, space, space, 0.0,   space, space, space, 0, space, 0.0,   "532"};
-}
-
-const std::string& recordedRowSql() {
-  static const std::string sql = [] {
-    std::string s = "insert into data values (?";
-    for (int i = 1; i < 26; ++i) s += ", ?";
-    return s + ")";
-  }();
-  return sql;
+  std::vector<platform::Value> row = data_table::recordedDefaults();
+  row[data_table::kId] = id;
+  row[data_table::kProjectId] = projectId;
+  row[data_table::kName] = name;
+  row[data_table::kRpath] = rpath;
+  row[data_table::kRaman] = raman;
+  return row;
 }

@@ -1,12 +1,14 @@
 #pragma once
 // The pieces of recording spectrum files into the table `data`: collecting the files of a folder,
-// telling spectrum files by their ending, reading a spectrum text file whole, the spectrum text of
-// an instrument file's values, and the 26 values of one recorded row.
+// reading a spectrum text file whole, and the values of one recorded row. Spectrum files are
+// told and loaded by celvane::loadSpectrum
+// (formats/spectrum_file.h).
 
 #include <cstddef>
 #include <string>
 #include <vector>
 
+#include "formats/status.h"
 #include "platform/odbc/odbc.h"
 
 // Collects every file under `folder` (a Windows path) into `list`, in the order the file system
@@ -15,11 +17,6 @@
 // the first name met in the walk is the one its files are listed under. Paths are folder + "\"
 // + name. A folder that cannot be searched adds nothing.
 void traverseFolder(const std::string& folder, std::vector<std::string>& list);
-
-enum class SpectrumFileKind { kText, kInstrument, kOther };
-// By the last three characters, case-sensitively: "txt" a spectrum text file, "ngs" an
-// instrument file, anything else no spectrum file.
-SpectrumFileKind spectrumFileKind(const std::string& path);
 
 // The largest spectrum text file recorded or attached: the capacity of the `Raman` column on
 // MariaDB (MEDIUMTEXT). Larger files are refused whole, never cut.
@@ -31,27 +28,35 @@ inline constexpr std::size_t kMaxSpectrumFileBytes = 16u * 1024 * 1024 - 1;
 std::size_t spectrumBytesAccepted(const platform::Connection& database, const std::string& sql,
                                   const std::vector<platform::Value>& row);
 
-enum class ReadOutcome { kRead, kCannotOpen, kTooLarge };
-// Reads the whole file at Windows path `path` into `*text`, each byte one character (spectrum
-// files are ASCII; other bytes pass through unchanged); a file of more than `maxBytes` is
-// kTooLarge. `*text` is untouched unless kRead.
-ReadOutcome readSpectrumFile(const std::string& path, std::string* text,
-                             std::size_t maxBytes = kMaxSpectrumFileBytes);
-// The message shown for a file that could not be read ("" for kRead), naming `maxBytes`.
-std::string readFailureText(ReadOutcome outcome, const std::string& path,
-                            std::size_t maxBytes = kMaxSpectrumFileBytes);
+// Reads the whole file at Windows path `path`, each byte one character (spectrum files are
+// ASCII; other bytes pass through unchanged). Fails with "Cannot open the file <path>", or, for
+// a file of more than `maxBytes`, "The file <path> is larger than <maxBytes> bytes and was not
+// read" (StatusCode::kTooLarge).
+celvane::Expected<std::string> readSpectrumFile(const std::string& path,
+                                                std::size_t maxBytes = kMaxSpectrumFileBytes);
 
-// At most this many values of an instrument file are taken: 1580 points.
-inline constexpr std::size_t kMaxInstrumentValues = 3160;
-// Spectrum text of an instrument file's values, abscissa and intensity alternating: each value
-// "%f", followed by a TAB after an abscissa and CR LF after an intensity. Takes at most
-// kMaxInstrumentValues values.
-std::string spectrumTextFromValues(const std::vector<double>& values);
+// What the recording does after the insert of one file, at `path` and numbered `id`, failed with
+// `failure`, `inserted` files having been recorded before it.
+struct InsertFailure {
+  // The one message box: the data source's text, after what the failure means for the recording.
+  std::string message;
+  // Whether the recording stops here: the connection was lost, or the database can take no more
+  // rows, so that every later insert would fail the same way. Otherwise it goes on with the next
+  // file.
+  bool stopsRecording = false;
+  // Whether the connection is closed, so that the next command asks for it to be opened again
+  // (a lost one); a full database stays open and is listed.
+  bool closesConnection = false;
+  // The status line once the recording stopped.
+  std::string statusLine;
+};
+// A lost connection leaves the file's outcome unknown: the data source may have stored the row
+// and lost only its answer. The message and the status line say so and name the file.
+InsertFailure insertFailure(const platform::Status& failure, const std::string& path, const std::string& id,
+                            int inserted);
 
-// The row recorded for one spectrum file: ID `id`, project `projectId`, name `name`, path
-// `rpath`, spectrum `raman`, and the fixed values of the columns recording does not fill
-// (0, one space, "532"); in the table's column order.
+// The row recorded for one spectrum file, for data_table::insertRowSql(): ID `id`, project
+// `projectId`, name `name`, path `rpath`, spectrum `raman`, and in the other columns
+// data_table::recordedDefaults().
 std::vector<platform::Value> recordedRow(const std::string& id, int projectId, const std::string& name,
                                          const std::string& rpath, const std::string& raman);
-// "insert into data values (?, ...)" with 26 markers.
-const std::string& recordedRowSql();

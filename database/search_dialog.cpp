@@ -125,8 +125,9 @@ SearchCriteria DBsearch::criteria() const {
 void DBsearch::OnBnClickedOk() {
   if (!Dtest) return;
   platform::Connection& database = Dtest->recordDatabase();
-  const ListingOutcome outcome = listRecords(*Dtest, Listing::kSearch, buildSearchQuery(criteria(), database));
-  if (outcome.empty()) {
+  const celvane::Expected<int> listed = listRecords(*Dtest, Listing::kSearch, buildSearchQuery(criteria(), database));
+  // An empty result keeps the dialog and the connection open, and says so.
+  if (listed.ok() && *listed == 0) {
     platform::messageBox(this, "No record matches");
     return;
   }

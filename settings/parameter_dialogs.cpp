@@ -6,6 +6,7 @@
 
 #include "platform/widgets/prompts.h"
 #include "formats/conversions.h"
+#include "imaging/stage_scale.h"
 #include "resources/settings_dialogs.h"
 #include "resources/templates.h"
 #include "settings/settings.h"
@@ -13,10 +14,6 @@
 platform::Dialog* Ttest1 = nullptr;
 
 namespace {
-
-// Pixels per micrometre of the field images.
-constexpr double kPixelsPerMicrometreX = 6.5;
-constexpr double kPixelsPerMicrometreY = 3.6;
 
 // Cell sizes are whole micrometres from 0 up; a negative entry counts as 0, which for the upper
 // limits means "use the detection's own limits". The caller has checked that the product fits.
@@ -59,10 +56,10 @@ void Scell::OnBnClickedOk() {
     const char* label;
     double pixelsPerMicrometre;  // 0 for the cell number, which is no size
   };
-  static constexpr Box kBoxes[] = {{res::scell::kMinHeight, "Min height", kPixelsPerMicrometreY},
-                                   {res::scell::kMaxHeight, "Max height", kPixelsPerMicrometreY},
-                                   {res::scell::kMinWidth, "Min width", kPixelsPerMicrometreX},
-                                   {res::scell::kMaxWidth, "Max width", kPixelsPerMicrometreX},
+  static constexpr Box kBoxes[] = {{res::scell::kMinHeight, "Min height", celvane::kPixelsPerMicrometreY},
+                                   {res::scell::kMaxHeight, "Max height", celvane::kPixelsPerMicrometreY},
+                                   {res::scell::kMinWidth, "Min width", celvane::kPixelsPerMicrometreX},
+                                   {res::scell::kMaxWidth, "Max width", celvane::kPixelsPerMicrometreX},
                                    {res::scell::kCellNumber, "Cell number", 0}};
   int values[std::size(kBoxes)];  // pixels for the sizes
   // An empty box is 0 (for the limits: the detection's own). Any other text that is not a whole

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <optional>
 
+#include "imaging/stage_scale.h"
+
 _plate::_plate() : base(kBaseSignal) {}
 
 _plate::_plate(unsigned w, unsigned h)
@@ -18,7 +20,7 @@ _plate::_plate(unsigned w, unsigned h, unsigned n) : _plate(w, h) {
     bmp.Draw_Cell(static_cast<unsigned>(cell.x), static_cast<unsigned>(cell.y),
                   static_cast<unsigned>(cell.w), static_cast<unsigned>(cell.h));
   }
-  bmp.Save_bmp(kWholeSlidePicture);
+  wholeSlideSaved = bmp.save(kWholeSlidePicture);
 }
 
 int _plate::Get_Map(unsigned x, unsigned y) const {
@@ -43,11 +45,11 @@ unsigned toPixel(double v) {
 }  // namespace
 
 unsigned _plate::To_Pix_X(float x) const {
-  return toPixel(static_cast<double>(x) * kPixelsPerMicrometreX + static_cast<double>(width / 2));
+  return toPixel(static_cast<double>(x) * celvane::kPixelsPerMicrometreX + static_cast<double>(width / 2));
 }
 
 unsigned _plate::To_Pix_Y(float y) const {
-  return toPixel(static_cast<double>(y) * kPixelsPerMicrometreY + static_cast<double>(height / 2));
+  return toPixel(static_cast<double>(y) * celvane::kPixelsPerMicrometreY + static_cast<double>(height / 2));
 }
 
 int _plate::Fill_Map(unsigned x, unsigned y, unsigned w, unsigned h, int n) {
@@ -139,4 +141,4 @@ void _sub_plate::Mark_Cell(float x, float y, char color) {
   Mark_Cell_Pix(static_cast<int>(To_Pix_X(x)), static_cast<int>(To_Pix_Y(y)), color);
 }
 
-void _sub_plate::Get_Img(const std::string& imgname) { bmp.Save_bmp(imgname); }
+celvane::Status _sub_plate::Get_Img(const std::string& imgname) { return bmp.save(imgname); }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/status.h"
 #include "imaging/bitmap_plus.h"
 #include "specimen/plate_cell.h"
 #include "specimen/rm_signal.h"
@@ -14,16 +15,14 @@
 // (by ascending index), and a colour image with every cell drawn. Rows count from the bottom of
 // the picture, as in the image. Copies share nothing.
 //
-// Stage positions are micrometres from the centre, at 6.5 pixels per micrometre along x and 3.6
-// along y. Every constructor reads the background signal "data\base.txt"; a missing signal file
+// Stage positions are micrometres from the centre, at the pixels per micrometre of
+// imaging/stage_scale.h. Every constructor reads the background signal "data\base.txt"; a missing signal file
 // or picture ends the process (see _rm_signal and _bitmap).
 class _plate {
  public:
   static constexpr int kCellWidth = 34;
   static constexpr int kCellHeight = 20;
   static constexpr int kSignalFiles = 60;
-  static constexpr double kPixelsPerMicrometreX = 6.5;
-  static constexpr double kPixelsPerMicrometreY = 3.6;
   static constexpr const char* kBaseSignal = "data\\base.txt";
   static constexpr const char* kCellSignalPattern = "data\\rm_signal\\%d.txt";
   static constexpr const char* kBackground = "data\\bk1.bmp";
@@ -35,13 +34,15 @@ class _plate {
   std::map<std::int32_t, _plate_cell> cells;
   _rm_signal base;
   _bitmap_plus bmp;
+  // How saving "all.bmp" went when this plate was built (ok for plates that save none).
+  celvane::Status wholeSlideSaved;
 
   _plate();
   // A w x h plate without cells: grid all -1, empty image.
   _plate(unsigned w, unsigned h);
   // A generated plate: n cells placed with the C library's rand (the caller seeds it with srand),
   // drawn over the colour of "data\bk1.bmp"; the picture is saved as "all.bmp" in the working
-  // directory.
+  // directory, and wholeSlideSaved says how that went.
   _plate(unsigned w, unsigned h, unsigned n);
 
   unsigned Get_Width() const { return width; }
@@ -51,10 +52,10 @@ class _plate {
   // A copy of cell n; the default record (id -1) when there is none.
   _plate_cell Get_Cell(int n) const;
   _bitmap_plus Get_BMP() const { return bmp; }
-  // The column of stage position x (micrometres): (int)(x * 6.5 + width / 2). Positions whose
-  // column is not a 32-bit integer give a column far outside the plate.
+  // The column of stage position x (micrometres): (int)(x * kPixelsPerMicrometreX + width / 2).
+  // Positions whose column is not a 32-bit integer give a column far outside the plate.
   unsigned To_Pix_X(float x) const;
-  // The row of stage position y (micrometres): (int)(y * 3.6 + height / 2).
+  // The row of stage position y (micrometres): (int)(y * kPixelsPerMicrometreY + height / 2).
   unsigned To_Pix_Y(float y) const;
   // Writes n into the w x h grid rectangle from (x, y), clipped at the right and top edges.
   // Returns the number of entries written.
@@ -82,6 +83,6 @@ class _sub_plate : public _plate {
   // Draws the 50 x 40 bracket frame centred on field pixel (x, y); see _bitmap_plus::Mark_Cell.
   void Mark_Cell_Pix(int x, int y, char color);
   void Mark_Cell(float x, float y, char color);
-  // Saves the field image as a BMP file.
-  void Get_Img(const std::string& imgname);
+  // Saves the field image as a BMP file (_bitmap::save).
+  celvane::Status Get_Img(const std::string& imgname);
 };

@@ -29,7 +29,8 @@ std::string startFolder(const FileDialogRequest& request) {
 
 void rememberFolder(const FileDialogRequest& request, const std::string& chosen) {
   const std::filesystem::path folder = std::filesystem::path(toHostPath(chosen)).parent_path();
-  if (!folder.empty()) writeSetting(recentFolderKey(request), folder.string());
+  // A folder that cannot be kept is simply not offered next time.
+  if (!folder.empty()) (void)writeSettings({{recentFolderKey(request), folder.string()}});
 }
 
 }  // namespace platform

@@ -1,20 +1,30 @@
 #include "platform/widgets/settings_store.h"
 
 #include <QDir>
-#include <QSettings>
-#include <QString>
 
 #include <cstdlib>
+#include <filesystem>
+
+#include "formats/file_bytes.h"
+#include "formats/file_writer.h"
+#include "formats/settings_file.h"
 
 namespace platform {
 namespace {
+
+// A settings file holds a handful of lines; anything larger is not one, and is read as none.
+constexpr std::size_t kMaxSettingsBytes = 1u << 20;
 
 std::string& chosenFolder() {
   static std::string folder;
   return folder;
 }
 
-QString iniPath() { return QString::fromStdString(settingsFolder()) + "/celvane.ini"; }
+celvane::SettingsMap storedSettings() {
+  celvane::Expected<std::string> text =
+      celvane::readFileBytes(settingsFile(), kMaxSettingsBytes, celvane::Oversize::kRefuse);
+  return text ? celvane::readSettingsText(*text) : celvane::SettingsMap();
+}
 
 }  // namespace
 
@@ -27,19 +37,21 @@ std::string settingsFolder() {
 
 void setSettingsFolder(const std::string& folder) { chosenFolder() = folder; }
 
+std::string settingsFile() { return settingsFolder() + "/celvane.ini"; }
+
 std::optional<std::string> readSetting(const std::string& key) {
-  QSettings settings(iniPath(), QSettings::IniFormat);
-  const QVariant value = settings.value(QString::fromStdString(key));
-  if (!value.isValid()) return std::nullopt;
-  return value.toString().toStdString();
+  const celvane::SettingsMap settings = storedSettings();
+  const auto found = settings.find(key);
+  if (found == settings.end()) return std::nullopt;
+  return found->second;
 }
 
-bool writeSetting(const std::string& key, const std::string& value) {
-  QDir().mkpath(QString::fromStdString(settingsFolder()));
-  QSettings settings(iniPath(), QSettings::IniFormat);
-  settings.setValue(QString::fromStdString(key), QString::fromStdString(value));
-  settings.sync();
-  return settings.status() == QSettings::NoError;
+celvane::Status writeSettings(const std::vector<std::pair<std::string, std::string>>& entries) {
+  std::error_code ec;
+  std::filesystem::create_directories(settingsFolder(), ec);
+  celvane::SettingsMap settings = storedSettings();
+  for (const auto& [key, value] : entries) settings[key] = value;
+  return celvane::writeWholeFile(settingsFile(), celvane::writeSettingsText(settings));
 }
 
 }  // namespace platform

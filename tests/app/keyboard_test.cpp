@@ -77,7 +77,9 @@ TEST_F(KeyboardTest, ArrowKeysWalkTheListsAndDrawWhatTheyReach) {
   for (int r = 0; r < 2; ++r) {
     const std::string path = "C:\\keys\\" + std::to_string(r) + ".txt";
     std::filesystem::create_directories(std::filesystem::path(platform::toHostPath(path)).parent_path());
-    std::ofstream(platform::toHostPath(path), std::ios::binary) << "500\t" << 7 * (r + 1) << "\r\n";
+    // A spectrum of 20 points, its intensities 7 or 14.
+    std::ofstream file(platform::toHostPath(path), std::ios::binary);
+    for (int i = 0; i < 20; ++i) file << 500 + i << "\t" << 7 * (r + 1) << "\r\n";
     cells->insertItem(r, std::to_string(r));
     cells->setItemText(r, 3, path);
     files.push_back(path);

@@ -89,19 +89,6 @@ TEST(TraverseFolderTest, AnEmptyFolderNameWalksTheRootOfDriveC) {
   std::filesystem::remove_all(platform::toHostPath("C:\\rootwalk"));
 }
 
-TEST(SpectrumFileTest, EndingsAreCaseSensitiveAndInstrumentValuesBecomeLines) {
-  EXPECT_EQ(spectrumFileKind("C:\\a\\b.txt"), SpectrumFileKind::kText);
-  EXPECT_EQ(spectrumFileKind("C:\\a\\b.ngs"), SpectrumFileKind::kInstrument);
-  EXPECT_EQ(spectrumFileKind("C:\\a\\b.TXT"), SpectrumFileKind::kOther);
-  EXPECT_EQ(spectrumFileKind("C:\\a\\b.bmp"), SpectrumFileKind::kOther);
-  EXPECT_EQ(spectrumFileKind("tx"), SpectrumFileKind::kOther);
-
-  EXPECT_EQ(spectrumTextFromValues({100.5, 7.25, 101.5, -8}), "100.500000\t7.250000\r\n101.500000\t-8.000000\r\n");
-  std::vector<double> many(4000, 1.0);
-  const std::string text = spectrumTextFromValues(many);
-  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1580);
-}
-
 class RecordingTest : public DatabaseWindowTest {};
 
 TEST_P(RecordingTest, ClosedDatabaseOrMissingTestParameterRecordNothing) {
@@ -110,7 +97,7 @@ TEST_P(RecordingTest, ClosedDatabaseOrMissingTestParameterRecordNothing) {
   EXPECT_TRUE(dlg->m_dlgDBset.isVisible());
 
   openDatabase();
-  writeFile("C:\\rec\\a.txt", testsupport::spectrumText(10, 1));
+  writeFile("C:\\rec\\a.txt", testsupport::spectrumText(20, 1));
   Pname = "C:\\rec";
   click(res::kIdcUpdate);
   EXPECT_EQ(dlg->Status(), "Prompt: Please set test parameter first");
@@ -119,21 +106,21 @@ TEST_P(RecordingTest, ClosedDatabaseOrMissingTestParameterRecordNothing) {
 }
 
 TEST_P(RecordingTest, TheStatusAreaCountsTheFilesAfterTheStartText) {
-  writeFile("C:\\rec\\a.txt", testsupport::spectrumText(10, 1));
-  writeFile("C:\\rec\\b.ngs", "read by the control");
-  writeFile("C:\\rec\\c.txt", testsupport::spectrumText(10, 2));
+  writeFile("C:\\rec\\a.txt", testsupport::spectrumText(20, 1));
+  // Too large to store: its message box is shown while the recording goes through the folder.
+  writeFile("C:\\rec\\b.txt", std::string(kMaxSpectrumFileBytes + 1, '1'));
+  writeFile("C:\\rec\\c.txt", testsupport::spectrumText(20, 2));
   std::vector<std::string> traversal;
   traverseFolder("C:\\rec", traversal);
-  const auto ngs = std::find(traversal.begin(), traversal.end(), "C:\\rec\\b.ngs");
-  ASSERT_NE(ngs, traversal.end());
-  const int position = static_cast<int>(ngs - traversal.begin()) + 1;
+  const auto big = std::find(traversal.begin(), traversal.end(), "C:\\rec\\b.txt");
+  ASSERT_NE(big, traversal.end());
+  const int position = static_cast<int>(big - traversal.begin()) + 1;
 
-  // What the status area shows while the instrument file is being read.
+  // What the status area shows while that file is refused.
   std::string statusMeanwhile;
   bool barShown = false;
   int barValue = -1, barMaximum = -1;
-  spectrometer->onCall = [&](const acquisition::InstrumentCall& call) {
-    if (call.operation != "Load") return;
+  prompts->onMessage = [&](const platform::MessageBoxRequest&) {
     statusMeanwhile = dlg->Status();
     barShown = dlg->m_Progress.bar()->isVisible();
     barValue = dlg->m_Progress.bar()->value();
@@ -142,25 +129,26 @@ TEST_P(RecordingTest, TheStatusAreaCountsTheFilesAfterTheStartText) {
   openDatabase();
   setTestParameters("W1", 1, 1, "n", "C:\\rec\\a.txt");
   click(res::kIdcUpdate);
-  spectrometer->onCall = nullptr;
+  prompts->onMessage = nullptr;
 
   EXPECT_EQ(statusMeanwhile,
             "Prompt: Writing data, please wait... (file " + std::to_string(position) + " of 3)");
   EXPECT_TRUE(barShown);
   EXPECT_EQ(barValue, position);
   EXPECT_EQ(barMaximum, 3);
-  EXPECT_EQ(dlg->Status(), "Prompt: Successful insert 3 data");
+  EXPECT_EQ(dlg->Status(), "Prompt: Successful insert 2 data");
   EXPECT_FALSE(dlg->m_Progress.bar()->isVisible());
 }
 
-// Before "Update" writes, the folder's spectrum files are offered ticked; only those left ticked
-// become records, numbered one after another; a cancel records nothing.
-TEST_P(RecordingTest, TheChecklistChoosesWhichSpectraBecomeRecords) {
-  for (const char* name : {"a.txt", "sub\\b.txt", "c.ngs", "picture.bmp"}) writeFile(std::string("C:\\lib\\") + name, "1\t2\r\n");
-  std::vector<std::string> spectra;
-  traverseFolder("C:\\lib", spectra);
-  spectra.erase(std::remove(spectra.begin(), spectra.end(), "C:\\lib\\picture.bmp"), spectra.end());
-  ASSERT_EQ(spectra.size(), 3u);
+// Before "Update" writes, the folder's files are offered, all ticked; only those left ticked are
+// recorded, numbered one after another; a cancel records nothing.
+TEST_P(RecordingTest, TheChecklistChoosesWhichFilesBecomeRecords) {
+  int seed = 0;
+  for (const char* name : {"a.txt", "sub\\b.txt", "c.ngs", "d.txt"})
+    writeFile(std::string("C:\\lib\\") + name, testsupport::spectrumText(20, ++seed));
+  std::vector<std::string> files;
+  traverseFolder("C:\\lib", files);
+  ASSERT_EQ(files.size(), 4u);
   openDatabase();
   setTestParameters("W1", 5, 1, "Type1", "C:\\lib\\a.txt");
 
@@ -173,30 +161,30 @@ TEST_P(RecordingTest, TheChecklistChoosesWhichSpectraBecomeRecords) {
   ASSERT_EQ(prompts->checklists.size(), 1u);
   const platform::ChecklistRequest& offered = prompts->checklists[0];
   EXPECT_EQ(offered.title, "Record spectra");
-  EXPECT_EQ(offered.text, "The spectrum files of C:\\lib to record, numbered from W1-5:");
+  EXPECT_EQ(offered.text, "The files of C:\\lib to record, numbered from W1-5:");
   std::vector<std::string> named;
-  for (const std::string& path : spectra) named.push_back(path.substr(std::string("C:\\lib\\").size()));
-  EXPECT_EQ(offered.items, named) << "the spectrum files only, named within the folder";
+  for (const std::string& path : files) named.push_back(path.substr(std::string("C:\\lib\\").size()));
+  EXPECT_EQ(offered.items, named) << "named within the folder, in the order they are recorded";
 
   // The first and the last ticked.
-  prompts->checklistAnswers.push_back(std::vector<bool>{true, false, true});
+  prompts->checklistAnswers.push_back(std::vector<bool>{true, false, false, true});
   const std::size_t logged = platform::runLogText().size();
   click(res::kIdcUpdate);
-  // The run log has the recording, each record and its end.
-  const std::string log = platform::runLogText().substr(logged);
-  std::size_t at = 0;
-  for (const std::string& entry : {std::string("Recording 2 spectrum file(s) of C:\\lib from W1-5"),
-                                   "Recorded W1-5 (Type1) from " + spectra[0], "Recorded W1-6 (Type1) from " + spectra[2],
-                                   std::string("Prompt: Successful insert 2 data")}) {
-    at = log.find("  " + entry + "\n", at);
-    EXPECT_NE(at, std::string::npos) << entry << " in\n" << log;
-  }
   EXPECT_EQ(dlg->Status(), "Prompt: Successful insert 2 data");
   EXPECT_EQ(T_ID, 7);
   const auto rows = db->readRows("select ID, Rpath from data order by ID");
   ASSERT_EQ(rows.size(), 2u);
-  EXPECT_EQ(rows[0], (std::vector<std::string>{"W1-5", spectra[0]}));
-  EXPECT_EQ(rows[1], (std::vector<std::string>{"W1-6", spectra[2]}));
+  EXPECT_EQ(rows[0], (std::vector<std::string>{"W1-5", files[0]}));
+  EXPECT_EQ(rows[1], (std::vector<std::string>{"W1-6", files[3]}));
+  // The run log has the recording, each record and its end.
+  const std::string log = platform::runLogText().substr(logged);
+  std::size_t at = 0;
+  for (const std::string& entry : {std::string("Recording 2 file(s) of C:\\lib from W1-5"),
+                                   "Recorded W1-5 (Type1) from " + files[0], "Recorded W1-6 (Type1) from " + files[3],
+                                   std::string("Prompt: Successful insert 2 data")}) {
+    at = log.find("  " + entry + "\n", at);
+    EXPECT_NE(at, std::string::npos) << entry << " in\n" << log;
+  }
 }
 
 TEST_P(RecordingTest, FolderOfMixedFilesGivesOneRowPerSpectrumFile) {
@@ -206,10 +194,22 @@ TEST_P(RecordingTest, FolderOfMixedFilesGivesOneRowPerSpectrumFile) {
     texts[path] = testsupport::spectrumText(1581, i);
     writeFile(path, texts[path]);
   }
-  writeFile("C:\\rec\\instrument.ngs", "binary data the control reads");
+  // The instrument's own file, JCAMP-DX, is stored as spectrum text ("%f" TAB "%f" CR LF).
+  std::string jcamp = "##TITLE=instrument\r\n##JCAMP-DX=4.24\r\n##NPOINTS=16\r\n##XYPOINTS=(XY..XY)\r\n";
+  std::string converted;
+  std::vector<double> values;
+  for (int i = 0; i < 16; ++i) {
+    const double x = 520.25 + 1.25 * i, y = 1000 + 2.5 * i;
+    char line[64];
+    std::snprintf(line, sizeof line, "%.2f, %.1f\r\n", x, y);
+    jcamp += line;
+    std::snprintf(line, sizeof line, "%f\t%f\r\n", x, y);
+    converted += line;
+    values.insert(values.end(), {x, y});
+  }
+  writeFile("C:\\rec\\instrument.ngs", jcamp + "##END=\r\n");
+  texts["C:\\rec\\instrument.ngs"] = converted;
   writeFile("C:\\rec\\field.bmp", "BM");
-  spectrometer->values["XYData"] = acquisition::Variant::arrayOfDoubles({520.25, 1000, 521.5, 1002.5});
-  texts["C:\\rec\\instrument.ngs"] = "520.250000\t1000.000000\r\n521.500000\t1002.500000\r\n";
 
   openDatabase();
   const std::string name = "O'Brien's \"cells\"";
@@ -217,13 +217,16 @@ TEST_P(RecordingTest, FolderOfMixedFilesGivesOneRowPerSpectrumFile) {
   ASSERT_EQ(Pname, "C:\\rec");
   click(res::kIdcUpdate);
 
-  EXPECT_TRUE(prompts->messages.empty()) << messagesText();
+  // The picture is not a spectrum: named in one message at the end, and no number used.
+  ASSERT_EQ(prompts->messages.size(), 1u) << messagesText();
+  EXPECT_EQ(prompts->messages[0].text,
+            "1 file is not a spectrum and was not recorded:\n"
+            "The file C:\\rec\\field.bmp is not a spectrum: line 1: no line begins with a number");
   EXPECT_EQ(T_ID, 9);
   EXPECT_EQ(dlg->Status(), "Prompt: Successful insert 4 data");
   EXPECT_EQ(dlg->m_dlgTparameter.itemText(kStartIdBox), "9");
   EXPECT_EQ(dlg->m_nFileCount, 5);
-  EXPECT_EQ(spectrometer->count("Load"), 1);
-  EXPECT_EQ(dlg->m_vecSpectrum, (std::vector<double>{520.25, 1000, 521.5, 1002.5}));
+  EXPECT_EQ(dlg->m_vecSpectrum, values);
 
   // Numbers follow the traversal order; every row carries its own file's spectrum byte for byte.
   std::vector<std::string> traversal;
@@ -257,6 +260,7 @@ TEST_P(RecordingTest, FolderOfMixedFilesGivesOneRowPerSpectrumFile) {
   EXPECT_EQ(listed, (std::set<std::string>{"W1-5", "W1-6", "W1-7", "W1-8"}));
 
   // A second recording writes the same spectra again under new numbers.
+  prompts->messages.clear();
   click(res::kIdcUpdate);
   EXPECT_EQ(T_ID, 13);
   EXPECT_EQ(db->countRows(), 8);
@@ -269,26 +273,27 @@ TEST_P(RecordingTest, FilesThatCannotBeStoredWholeAreReportedNotCut) {
   writeFile(big, std::string(kMaxSpectrumFileBytes + 1, '1'));
   openDatabase();
   setTestParameters("W2", 1, 1, "n", big);
-  // An instrument file without an array (the control is not connected) still gets its row, with
-  // an empty spectrum rather than the previous file's.
+  // A file that is not a spectrum is left out and named at the end, with no number used.
   writeFile("C:\\big\\unread.ngs", "x");
-  writeFile("C:\\big\\small.txt", "1600.5\t230.25\r\n");
+  const std::string small = testsupport::spectrumText(20, 4);
+  writeFile("C:\\big\\small.txt", small);
   click(res::kIdcUpdate);
-  ASSERT_EQ(prompts->messages.size(), 1u);
+  ASSERT_EQ(prompts->messages.size(), 2u) << messagesText();
   EXPECT_NE(prompts->messages[0].text.find("huge.txt"), std::string::npos);
-  EXPECT_EQ(T_ID, 4);
-  EXPECT_EQ(dlg->Status(), "Prompt: Successful insert 2 data");
+  EXPECT_EQ(prompts->messages[1].text,
+            "1 file is not a spectrum and was not recorded:\n"
+            "The file C:\\big\\unread.ngs is not a spectrum: line 1: no line begins with a number");
+  EXPECT_EQ(T_ID, 3);
+  EXPECT_EQ(dlg->Status(), "Prompt: Successful insert 1 data");
   const auto rows = db->readRows("select Rpath, Raman from data");
-  ASSERT_EQ(rows.size(), 2u);
-  for (const auto& r : rows) {
-    if (r[0] == "C:\\big\\unread.ngs") EXPECT_EQ(r[1], "");
-    else EXPECT_EQ(r[1], "1600.5\t230.25\r\n");
-  }
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0][0], "C:\\big\\small.txt");
+  EXPECT_EQ(rows[0][1], small);
 }
 
 TEST_P(RecordingTest, FailedInsertIsReportedUsesItsNumberAndRecordingGoesOn) {
-  writeFile("C:\\fail\\a.txt", "1\t2\r\n");
-  writeFile("C:\\fail\\b.txt", "3\t4\r\n");
+  writeFile("C:\\fail\\a.txt", testsupport::spectrumText(20, 1));
+  writeFile("C:\\fail\\b.txt", testsupport::spectrumText(20, 2));
   openDatabase();
   setTestParameters("W3", 1, 1, "n", "C:\\fail\\a.txt");
   // A table that takes no rows: a column the recorder cannot fill.
@@ -300,10 +305,54 @@ TEST_P(RecordingTest, FailedInsertIsReportedUsesItsNumberAndRecordingGoesOn) {
   EXPECT_EQ(dlg->Status(), "Prompt: Successful insert 0 data");
 }
 
-TEST_P(RecordingTest, BytesThatAreNotUtf8AreStoredAndReadBackAsTheyAre) {
-  // Latin-1 micro signs (0xB5) in the file's name and in its text, and a lone 0xFF.
+// A database that can take no more rows: SQLite's file may grow by a few pages only (the
+// connection's max_page_count, SQLite's own "database or disk is full"); MariaDB's table is one
+// whose data file may not pass 64 KB (MyISAM with the smallest row pointers: "The table is
+// full"). A disk that fills up gives the same errors.
+TEST_P(RecordingTest, AFullDatabaseStopsTheRecordingAtTheFirstFileItRefusesWithOneMessage) {
+  if (GetParam() == Backend::kMariaDb) {
+    ASSERT_TRUE(db->connection().execute("alter table data engine = MyISAM max_rows = 1 avg_row_length = 1").ok());
+  }
+  for (int i = 0; i < 8; ++i)
+    writeFile("C:\\full\\f" + std::to_string(i) + ".txt", testsupport::spectrumText(1581, i));
+  openDatabase();
+  if (GetParam() == Backend::kSqlite) {
+    const auto pages = db->readRows("PRAGMA page_count");
+    ASSERT_EQ(pages.size(), 1u);
+    platform::Result limit;
+    ASSERT_TRUE(dlg->m_Database.query("PRAGMA max_page_count = " + std::to_string(std::stoi(pages[0][0]) + 20), {},
+                                      &limit).ok());
+    ASSERT_TRUE(limit.next());
+  }
+  setTestParameters("W5", 1, 1, "full", "C:\\full\\f0.txt");
+  click(res::kIdcUpdate);
+
+  const long long stored = db->countRows();
+  ASSERT_GT(stored, 0);
+  ASSERT_LT(stored, 8) << "the database never filled up";
+  std::vector<std::string> order;
+  traverseFolder("C:\\full", order);
+  const std::string refused = order[static_cast<std::size_t>(stored)] + " (W5-" + std::to_string(stored + 1) + ")";
+  ASSERT_EQ(prompts->messages.size(), 1u) << messagesText();
+  const std::string& text = prompts->messages[0].text;
+  EXPECT_EQ(text.rfind("The data source is full; the recording stopped.\n" + refused +
+                           " and the files after it were not recorded.\n",
+                       0),
+            0u)
+      << text;
+  EXPECT_EQ(dlg->Status(), "Prompt: The data source is full, " + std::to_string(stored) + " data inserted");
+  // The refused file's number is used up, the later files' are not.
+  EXPECT_EQ(T_ID, stored + 2);
+  EXPECT_EQ(dlg->m_dlgTparameter.itemText(kStartIdBox), std::to_string(stored + 2));
+  // The data source still answers: what was stored is listed.
+  EXPECT_TRUE(dlg->m_Database.isOpen());
+  EXPECT_EQ(dlg->m_ListRecords->itemCount(), stored);
+}
+
+TEST_P(RecordingTest, NamesThatAreNotUtf8AreStoredAndReadBackAsTheyAre) {
+  // A Latin-1 micro sign (0xB5) in the file's name.
   const std::string path = "C:\\latin\\\xB5m-cell.txt";
-  const std::string text = "1600.5\t230.25 \xB5W\r\n1601.5\t\xFF\r\n1602.5\t7\r\n";
+  const std::string text = testsupport::spectrumText(20, 5);
   writeFile(path, text);
   openDatabase();
   setTestParameters("W1", 1, 1, "cells", path);
@@ -328,9 +377,9 @@ TEST_P(RecordingTest, BytesThatAreNotUtf8AreStoredAndReadBackAsTheyAre) {
   EXPECT_EQ(listColumn(6), std::vector<std::string>{path});
   EXPECT_EQ(listColumn(9), std::vector<std::string>{text});
   clickRecord(0);
-  EXPECT_EQ(dlg->m_dSpecY[0], 230.25);
-  EXPECT_EQ(dlg->m_dSpecY[1], 0.0);
-  EXPECT_EQ(dlg->m_dSpecY[2], 7.0);
+  EXPECT_EQ(dlg->m_dSpecX[1], 401.75);  // the second line: 400.5 + 1.25
+  EXPECT_EQ(dlg->m_dSpecY[0], 1005.0);  // the first: 1000 + 500 sin 0 + 5
+  EXPECT_EQ(dlg->m_dSpecY[20], 0.0);
   prompts->fileAnswers.push_back(path);
   dlg->setChecked(res::kIdcEuclidean, true);
   click(res::kIdcIdentify);

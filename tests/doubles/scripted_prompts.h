@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +22,8 @@ class ScriptedPrompts : public Prompts {
   bool question(Dialog* owner, const QuestionRequest& request) override;
 
   std::vector<MessageBoxRequest> messages;
+  // Called with each message box as it is shown, when set.
+  std::function<void(const MessageBoxRequest&)> onMessage;
   std::vector<FileDialogRequest> fileRequests;
   std::deque<std::optional<std::string>> fileAnswers;
   std::vector<ChecklistRequest> checklists;

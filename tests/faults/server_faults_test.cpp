@@ -12,6 +12,7 @@
 
 #include "../database/database_window_fixture.h"
 #include "database/recording.h"
+#include "file_read_moment.h"
 #include "private_mariadb.h"
 
 namespace {
@@ -51,6 +52,22 @@ class ServerFaultTest : public DatabaseWindowTest {
   std::unique_ptr<faults::PrivateMariaDb> server;
 };
 
+// Spectrum text of `bytes` bytes exactly, lines of rising abscissae with CR LF; `seed` is the
+// first digit of the intensities.
+std::string spectrumTextOf(std::size_t bytes, char seed) {
+  std::string text;
+  const std::string tail = std::string("\t") + seed + "30.25\r\n";
+  for (int x = 1000;; ++x) {
+    const std::string line = std::to_string(x) + tail;
+    // The last line takes up what is left with decimals of its abscissa.
+    if (bytes - text.size() < 2 * line.size() + 2) {
+      const std::size_t decimals = bytes - text.size() - line.size() - 1;
+      return text + std::to_string(x) + "." + std::string(decimals, '5') + tail;
+    }
+    text += line;
+  }
+}
+
 // The data source's own text, as the MariaDB driver words it: it names itself first.
 void expectDriverText(const std::string& text) {
   EXPECT_NE(text.find("[ma-"), std::string::npos) << text;
@@ -69,11 +86,9 @@ TEST_P(ServerFaultTest, ServerStoppedInTheMiddleOfARecording) {
     texts[path] = testsupport::spectrumText(1581, name[0]);
     writeFile(path, texts[path]);
   }
-  writeFile("C:\\rec\\c.ngs", "instrument file");
-  spectrometer->values["XYData"] = acquisition::Variant::arrayOfDoubles({520.25, 1000, 521.5, 1002.5});
-  spectrometer->onCall = [this](const acquisition::InstrumentCall& call) {
-    if (call.operation == "Load") server->stop();
-  };
+  const std::string instrumentText = testsupport::spectrumText(20, 3);
+  faults::FileReadMoment instrumentFile(platform::toHostPath("C:\\rec\\c.ngs"), instrumentText, [this] { server->stop(); });
+  ASSERT_TRUE(instrumentFile.ready());
 
   openDatabase();
   ASSERT_EQ(listedIds(), (std::set<std::string>{"old-1"}));
@@ -99,7 +114,13 @@ TEST_P(ServerFaultTest, ServerStoppedInTheMiddleOfARecording) {
   const int next = 40 + before + 1;
   EXPECT_EQ(T_ID, next);
   EXPECT_EQ(dlg->m_dlgTparameter.itemText(kStartIdBox), std::to_string(next));
-  EXPECT_EQ(dlg->Status(), "Prompt: Connection lost, " + std::to_string(before) + " data inserted");
+  // The server was gone before the statement was sent, but a lost connection cannot tell that
+  // from an answer lost after the row was stored: the file's outcome is named as unknown.
+  const std::string unknown = "C:\\rec\\c.ngs (W7-" + std::to_string(40 + before) + ")";
+  EXPECT_NE(prompts->messages[0].text.find("Whether " + unknown + " was recorded is unknown"), std::string::npos)
+      << prompts->messages[0].text;
+  EXPECT_EQ(dlg->Status(), "Prompt: Connection lost, " + std::to_string(before) + " data inserted, the outcome of " +
+                               unknown + " is unknown");
   // No listing ran: the list is as it was.
   EXPECT_EQ(listedIds(), (std::set<std::string>{"old-1"}));
   click(res::kIdcUpdate);
@@ -123,7 +144,7 @@ TEST_P(ServerFaultTest, ServerStoppedInTheMiddleOfARecording) {
   EXPECT_EQ(Dnumber, 1 + before);
 
   // And the workstation goes on: the folder recorded again, numbers following on.
-  spectrometer->onCall = nullptr;
+  instrumentFile.becomeFile(instrumentText);
   click(res::kIdcUpdate);
   EXPECT_TRUE(prompts->messages.empty()) << messagesText();
   EXPECT_EQ(T_ID, next + 5);
@@ -136,16 +157,10 @@ TEST_P(ServerFaultTest, FilesTheServerWouldNotTakeInOneStatementAreRefusedBefore
   // A server that takes statements of 1 MiB at most (a new connection sees the new value).
   constexpr std::size_t kPacket = 1u << 20;
   ASSERT_TRUE(db->clientQuery("set global max_allowed_packet = " + std::to_string(kPacket)));
-  // Spectrum-like bytes, lines of text with CR LF.
-  auto textOf = [](std::size_t bytes, char seed) {
-    std::string line = std::string("1600.5\t") + seed + "30.25\r\n", text;
-    while (text.size() < bytes) text += line;
-    text.resize(bytes);
-    return text;
-  };
+  auto textOf = spectrumTextOf;
   // Under the 16 MiB of the column, over what the server takes.
   writeFile("C:\\packet\\over.txt", textOf(kPacket - 1, '1'));
-  writeFile("C:\\packet\\small.txt", textOf(100, '2'));
+  writeFile("C:\\packet\\small.txt", textOf(400, '2'));
   openDatabase();
   setTestParameters("P", 1, 3, "faults", "C:\\packet\\small.txt");
   click(res::kIdcUpdate);
@@ -203,8 +218,10 @@ TEST_P(ServerFaultTest, ListingsWithTheServerGoneKeepTheListAndReport) {
   writeFile("C:\\empty\\note.bmp", "BM");
   setTestParameters("W8", 1, 3, "faults", "C:\\empty\\note.bmp");
   click(res::kIdcUpdate);
-  ASSERT_EQ(prompts->messages.size(), 1u) << messagesText() << dlg->Status();
-  expectDriverText(prompts->messages[0].text);
+  // The picture is named as not a spectrum, then the listing reports the driver's text.
+  ASSERT_EQ(prompts->messages.size(), 2u) << messagesText() << dlg->Status();
+  EXPECT_NE(prompts->messages[0].text.find("note.bmp is not a spectrum"), std::string::npos);
+  expectDriverText(prompts->messages[1].text);
   EXPECT_EQ(dlg->Status(), "Prompt: Successful insert 0 data");
   EXPECT_EQ(dlg->m_ListRecords->itemCount(), 3);
 
@@ -213,8 +230,8 @@ TEST_P(ServerFaultTest, ListingsWithTheServerGoneKeepTheListAndReport) {
   click(res::kIdcSearch);
   ASSERT_TRUE(dlg->m_dlgSearch.isVisible());
   press(dlg->m_dlgSearch, platform::kIdOk);
-  ASSERT_EQ(prompts->messages.size(), 2u) << messagesText();
-  expectDriverText(prompts->messages[1].text);
+  ASSERT_EQ(prompts->messages.size(), 3u) << messagesText();
+  expectDriverText(prompts->messages[2].text);
   EXPECT_EQ(listedIds(), (std::set<std::string>{"r-1", "r-2", "r-3"}));
 
   // Opening while the server is down: refused with the driver's text, the dialog stays.

@@ -13,7 +13,7 @@
 #include <sstream>
 
 #include "../app/main_window_fixture.h"
-#include "identification/svm_identifier.h"
+#include "identification/svm_method.h"
 #include "platform/widgets/paths.h"
 #include "platform/widgets/picture_control.h"
 #include "platform/widgets/progress.h"
@@ -43,6 +43,10 @@ std::vector<double> intensitiesOf(const std::string& text) {
   readSpectrumText(text, nullptr, y.data(), kPoints);
   return y;
 }
+
+// The status line after a test spectrum on textOf's axis, which is not the stored spectra's.
+const char kFinishOnAnotherAxis[] =
+    "Prompt: Finish! The test spectrum's abscissae differ from the stored spectrum's; they were compared index by index.";
 
 std::string textOf(const std::vector<double>& y) {
   std::string text;
@@ -124,7 +128,12 @@ class SvmWindowTest : public MainWindowTest, public ::testing::WithParamInterfac
             dlg->m_ListResult->itemText(row, 2)};
   }
 
-  std::string cachePath() { return identification::SvmIdentifier::cachePath(dlg->m_Database.describe()); }
+  std::string cachePath() { return identification::SvmMethod::cachePath(dlg->m_Database.properties()); }
+  identification::ModelSource lastSource() {
+    for (const auto& method : dlg->identificationMethods_)
+      if (auto* svm = dynamic_cast<identification::SvmMethod*>(method.get())) return svm->lastSource();
+    return identification::ModelSource::kNone;
+  }
 
   fs::path cacheFolder_;
   std::unique_ptr<testsupport::TestDatabase> db;
@@ -178,7 +187,8 @@ TEST_P(SvmWindowTest, PerturbedSpectraAreNamedByTheirCellTypeWithTheNearestStore
       EXPECT_NEAR(over[i].y(), test[static_cast<std::size_t>(i)], 0.05) << i;
     }
     EXPECT_EQ(dlg->m_ctrlGraph.testName().toStdString(), "Test spectrum C:\\tests\\measured.txt");
-    EXPECT_EQ(dlg->Status(), "Prompt: Finish!");
+    // Measured on another axis (100 + 2i cm-1), compared index by index all the same: said so.
+    EXPECT_EQ(dlg->Status(), kFinishOnAnotherAxis);
     // The dialog asked as the Euclidean method asks.
     ASSERT_FALSE(prompts->fileRequests.empty());
     EXPECT_EQ(prompts->fileRequests.back().title, "Open");
@@ -258,19 +268,19 @@ TEST_P(SvmWindowTest, TheModelIsCachedAndTrainedAgainOnlyWhenTheLibraryChanged) 
     return resultRow(0)[1];
   };
   EXPECT_EQ(identifyOnce(), typeOf(14));
-  EXPECT_EQ(dlg->m_Svm.lastSource(), identification::ModelSource::kTrained);
+  EXPECT_EQ(lastSource(), identification::ModelSource::kTrained);
   ASSERT_TRUE(fs::exists(cache));
   const auto written = fs::last_write_time(cache);
 
   EXPECT_EQ(identifyOnce(), typeOf(14));
-  EXPECT_EQ(dlg->m_Svm.lastSource(), identification::ModelSource::kMemory);
+  EXPECT_EQ(lastSource(), identification::ModelSource::kMemory);
 
   // A new window (the program started again) reads the cache file.
   MainWindowTest::TearDown();
   MainWindowTest::SetUp();
   openDatabase();
   EXPECT_EQ(identifyOnce(), typeOf(14));
-  EXPECT_EQ(dlg->m_Svm.lastSource(), identification::ModelSource::kCacheFile);
+  EXPECT_EQ(lastSource(), identification::ModelSource::kCacheFile);
   EXPECT_EQ(fs::last_write_time(cache), written);
 
   // Changes of the library: a row added, an ID edited, a row removed.
@@ -282,9 +292,9 @@ TEST_P(SvmWindowTest, TheModelIsCachedAndTrainedAgainOnlyWhenTheLibraryChanged) 
     else
       ASSERT_TRUE(db->connection().execute(change).ok());
     identifyOnce();
-    EXPECT_EQ(dlg->m_Svm.lastSource(), identification::ModelSource::kTrained);
+    EXPECT_EQ(lastSource(), identification::ModelSource::kTrained);
     identifyOnce();
-    EXPECT_EQ(dlg->m_Svm.lastSource(), identification::ModelSource::kMemory);
+    EXPECT_EQ(lastSource(), identification::ModelSource::kMemory);
   }
 
   // A damaged cache file is trained again, not trusted.
@@ -297,7 +307,7 @@ TEST_P(SvmWindowTest, TheModelIsCachedAndTrainedAgainOnlyWhenTheLibraryChanged) 
     damage.write("\xff\xff\xff\xff", 4);
   }
   EXPECT_EQ(identifyOnce(), typeOf(14));
-  EXPECT_EQ(dlg->m_Svm.lastSource(), identification::ModelSource::kTrained);
+  EXPECT_EQ(lastSource(), identification::ModelSource::kTrained);
 }
 
 TEST_P(SvmWindowTest, TheEuclideanMethodIsUntouchedBySvmSearches) {
@@ -343,7 +353,7 @@ TEST_P(SvmWindowTest, TheWindowIsKeptAliveWhileTheLibraryIsTrained) {
   EXPECT_TRUE(ranDuringWork) << "the posted call waited for the identification to end";
   EXPECT_TRUE(barShown);
   EXPECT_EQ(status.rfind("Prompt: Ongoing test, please wait a moment. (second ", 0), 0u) << status;
-  EXPECT_EQ(dlg->Status(), "Prompt: Finish!");
+  EXPECT_EQ(dlg->Status(), kFinishOnAnotherAxis);
   EXPECT_EQ(resultRow(0)[1], typeOf(9));
   EXPECT_FALSE(dlg->m_Progress.bar()->isVisible());
 }
