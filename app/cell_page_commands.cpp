@@ -1,7 +1,5 @@
 // The Cell page's click: the measured cell's picture and spectrum.
 
-#include <algorithm>
-
 #include "acquisition/plot_sequence.h"
 #include "app/celvane_dlg.h"
 #include "platform/widgets/list_control.h"
@@ -38,10 +36,10 @@ void Show_information::OnNMClickListInformation() {
       test5->SetStatus("Prompt: " + file.message());
       return;
     }
-    // The first points in the file's order; those the file does not have are (0, 0).
-    const std::size_t n = std::min<std::size_t>(file->x.size(), CCelvaneDlg::kComparedPoints);
-    std::fill(std::copy_n(file->x.begin(), n, m_dFileX), m_dFileX + CCelvaneDlg::kComparedPoints, 0.0);
-    std::fill(std::copy_n(file->y.begin(), n, m_dFileY), m_dFileY + CCelvaneDlg::kComparedPoints, 0.0);
+    // Every point, in the file's order, as the acquisition drew it.
+    m_dFileX = file->x;
+    m_dFileY = file->y;
   }
-  acquisition::plotSpectrum(test5->m_ctrlGraph, spectrumPath, m_dFileX, m_dFileY, CCelvaneDlg::kComparedPoints);
+  acquisition::plotSpectrum(test5->m_ctrlGraph, spectrumPath, m_dFileX.data(), m_dFileY.data(),
+                            static_cast<int>(m_dFileX.size()));
 }

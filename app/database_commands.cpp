@@ -187,12 +187,15 @@ void CCelvaneDlg::OnLvnItemchangedList1() {
 
 void CCelvaneDlg::ShowRecord(int row) {
   m_strSelectedID = m_ListRecords->itemText(row, data_table::kId);
-  readSpectrumText(m_ListRecords->itemText(row, data_table::kRaman), m_dSpecX, m_dSpecY, kComparedPoints);
+  const std::string raman = m_ListRecords->itemText(row, data_table::kRaman);
+  readSpectrumText(raman, m_dSpecX, m_dSpecY, kComparedPoints);
   // A record that names no picture it can show (one recorded from elsewhere has a blank) leaves
   // the pictures as they are, rather than blanking the Video page's field of view.
   const std::string image = m_ListRecords->itemText(row, data_table::kImage);
   if (m_Picture->loadIfReadable(image) && m_pagePicture.m_Picture) m_pagePicture.m_Picture->load(image);
-  acquisition::plotSpectrum(m_ctrlGraph, m_strSelectedID, m_dSpecX, m_dSpecY, kComparedPoints);
+  // The whole spectrum, as the acquisition drew it; the comparison takes the first points only.
+  const SpectrumPoints whole = allStoredPoints(raman);
+  acquisition::plotSpectrum(m_ctrlGraph, m_strSelectedID, whole.x.data(), whole.y.data(), static_cast<int>(whole.x.size()));
   ShowPlot();
 }
 

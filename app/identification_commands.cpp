@@ -135,8 +135,11 @@ void CCelvaneDlg::ShowIdentification(const identification::Identification& resul
                      celvane::fixedText(best.value, result.decimals));
   std::string finish = result.note.empty() ? std::string("Prompt: Finish!") : "Prompt: Finish! " + result.note + ".";
   if (result.shownRaman) {
+    // The stored spectrum whole; the test spectrum over it on the points that were compared.
     readSpectrumText(*result.shownRaman, m_dSpecX, m_dSpecY, kComparedPoints);
-    acquisition::plotSpectrum(m_ctrlGraph, result.shownRpath, m_dSpecX, m_dSpecY, kComparedPoints);
+    const SpectrumPoints whole = allStoredPoints(*result.shownRaman);
+    acquisition::plotSpectrum(m_ctrlGraph, result.shownRpath, whole.x.data(), whole.y.data(),
+                              static_cast<int>(whole.x.size()));
     // The comparison pairs point i of the test spectrum with point i of the stored one, so the
     // test's intensities are drawn at the stored spectrum's abscissae; where their own abscissae
     // differ, that is said.

@@ -2,6 +2,8 @@
 // The pages that lie over the main window's controls (the Video page, the spectrum page and the
 // Cell page) and the About box.
 
+#include <vector>
+
 #include "acquisition/ngsactivexctrl3.h"
 #include "platform/widgets/dialog.h"
 
@@ -52,8 +54,9 @@ class Show_information : public TabPage {
   void OnNMClickListInformation();
 
   platform::ListControl* m_List = nullptr;  // control 1099
-  double m_dFileX[1581] = {};
-  double m_dFileY[1581] = {};
+  // The spectrum last read from a cell's file, whole; drawn again by a click in column 0.
+  std::vector<double> m_dFileX;
+  std::vector<double> m_dFileY;
 };
 
 // The main window as the Cell page knows it; set when the page initialises.

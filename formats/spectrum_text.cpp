@@ -239,6 +239,14 @@ celvane::Expected<SpectrumPoints> readSpectrumPoints(std::string_view text, Spec
   return read;
 }
 
+SpectrumPoints allStoredPoints(std::string_view text) {
+  std::size_t lines = 0;
+  std::size_t at = 0;
+  for (std::size_t end; (end = text.find("\r\n", at)) != std::string_view::npos; at = end + 2) ++lines;
+  if (at < text.size()) ++lines;
+  return std::move(readSpectrumPoints(text, SpectrumTextRule::kStoredPoints, static_cast<int>(lines)).value());
+}
+
 std::string spectrumAxisProblem(const std::vector<double>& x) {
   Axis axis;
   for (double v : x)

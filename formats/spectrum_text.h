@@ -48,6 +48,11 @@ struct SpectrumPoints {
 celvane::Expected<SpectrumPoints> readSpectrumPoints(std::string_view text, SpectrumTextRule rule,
                                                      int points = kSpectrumTextPoints);
 
+// Every point of a stored spectrum text, read by the rule of readSpectrumText: one a line, as many
+// as the text has lines (a last line without CR LF counts too); none for an empty text. What the
+// plot draws of a stored spectrum, whose comparison takes only its first kSpectrumTextPoints.
+SpectrumPoints allStoredPoints(std::string_view text);
+
 // Why abscissae `x` are not those of a spectrum (fewer than kLeastSpectrumPoints, or not rising
 // or falling throughout); empty when they are.
 std::string spectrumAxisProblem(const std::vector<double>& x);

@@ -44,17 +44,21 @@ TEST_P(RecordDisplayTest, ClickShowsTheRecordsSpectrumPictureAndTabs) {
   EXPECT_EQ(dlg->m_strSelectedID, "W1-6");
   EXPECT_EQ(dlg->m_ctrlGraph.caption(), "Raman Spectrum");
   EXPECT_EQ(dlg->m_ctrlGraph.elementName(), "W1-6");
-  ASSERT_EQ(dlg->m_ctrlGraph.pointCount(), 1404);
+  // The whole spectrum is drawn, as the acquisition drew it; the first 1404 points are compared.
+  ASSERT_EQ(dlg->m_ctrlGraph.pointCount(), 1581);
 
   // The expected points, straight from the stored text's lines.
   const std::string text = testsupport::spectrumText(1581, 4);
   double minX = 1e300, maxX = -1e300, minY = 1e300, maxY = -1e300;
   size_t at = 0;
-  for (int i = 0; i < 1404; ++i) {
+  for (int i = 0; i < 1581; ++i) {
     const size_t tab = text.find('\t', at), end = text.find("\r\n", tab);
     const double x = std::stod(text.substr(at, tab - at)), y = std::stod(text.substr(tab + 1, end - tab - 1));
-    EXPECT_DOUBLE_EQ(dlg->m_dSpecX[i], x) << i;
-    EXPECT_DOUBLE_EQ(dlg->m_dSpecY[i], y) << i;
+    EXPECT_DOUBLE_EQ(dlg->m_ctrlGraph.points()[i].y(), y) << i;
+    if (i < 1404) {
+      EXPECT_DOUBLE_EQ(dlg->m_dSpecX[i], x) << i;
+      EXPECT_DOUBLE_EQ(dlg->m_dSpecY[i], y) << i;
+    }
     minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
     at = end + 2;
   }
@@ -246,11 +250,11 @@ TEST_F(CellPageTest, ClickShowsTheCellsSpectrumAndPictureAndColumnZeroOnlyRedraw
   EXPECT_EQ(dlg->m_Tab1->curSel(), 0);
   EXPECT_EQ(dlg->m_Picture->path(), cellPicture());
   EXPECT_EQ(dlg->m_ctrlGraph.elementName(), "C:\\Spectrum\\1-2-3.txt");
-  EXPECT_EQ(dlg->m_ctrlGraph.pointCount(), 1404);
+  EXPECT_EQ(dlg->m_ctrlGraph.pointCount(), 16) << "every point of the file";
   EXPECT_DOUBLE_EQ(dlg->m_pageInformation.m_dFileX[0], 1600.5);
   EXPECT_DOUBLE_EQ(dlg->m_pageInformation.m_dFileY[1], 231);
   EXPECT_DOUBLE_EQ(dlg->m_pageInformation.m_dFileX[2], 1602);
-  EXPECT_DOUBLE_EQ(dlg->m_pageInformation.m_dFileX[16], 0);
+  EXPECT_EQ(dlg->m_pageInformation.m_dFileX.size(), 16u);
 
   // A spectrum is read by its content, whatever its name.
   clickCell(1, 2);
@@ -261,7 +265,7 @@ TEST_F(CellPageTest, ClickShowsTheCellsSpectrumAndPictureAndColumnZeroOnlyRedraw
   clickCell(0, 0);
   EXPECT_EQ(dlg->m_ctrlGraph.elementName(), "");
   EXPECT_EQ(dlg->m_Tab1->curSel(), 1);
-  EXPECT_EQ(dlg->m_ctrlGraph.pointCount(), 1404);
+  EXPECT_EQ(dlg->m_ctrlGraph.pointCount(), 16);
 
   // A spectrum file that cannot be read, or is not a spectrum, is reported in a message box and
   // the status line; the graph keeps what it showed.

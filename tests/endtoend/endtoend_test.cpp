@@ -127,7 +127,7 @@ TEST_P(EndToEndTest, FromSpecimenToIdentification) {
 
   // A click on the first record: its spectrum in the graph, named by its ID.
   clickRecord(0);
-  EXPECT_EQ(dlg->m_ctrlGraph.pointCount(), 1404);
+  EXPECT_EQ(dlg->m_ctrlGraph.pointCount(), 1581) << "drawn whole, as it was acquired";
   EXPECT_EQ(dlg->m_ctrlGraph.elementName().toStdString(), dlg->m_ListRecords->itemText(0, 0));
   EXPECT_EQ(dlg->m_strSelectedID, dlg->m_ListRecords->itemText(0, 0));
 
@@ -166,7 +166,8 @@ TEST_P(EndToEndTest, FromSpecimenToIdentification) {
   EXPECT_EQ(dlg->m_ListResult->itemText(0, 0), idByPath[fs::weakly_canonical(test).string()]);
   EXPECT_EQ(dlg->m_ListResult->itemText(0, 1), "E. coli 'K-12'");
   EXPECT_EQ(dlg->m_ListResult->itemText(0, 2), "0.000000");
-  EXPECT_EQ(dlg->m_ctrlGraph.pointCount(), 1404);
+  EXPECT_EQ(dlg->m_ctrlGraph.pointCount(), 1581);
+  EXPECT_EQ(dlg->m_ctrlGraph.testPoints().size(), 1404) << "the test spectrum over the compared points";
   EXPECT_TRUE(prompts->messages.empty()) << messagesText();
 }
 

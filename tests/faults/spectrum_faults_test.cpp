@@ -42,18 +42,19 @@ std::string tabFreeBmp() {
 struct BadText {
   const char* id;
   const char* raman;  // nullptr: NULL
+  int lines;          // the points drawn: one a line
   // The points expected in front; the rest are (0, 0).
   std::vector<std::pair<double, double>> leading;
 };
 
 const std::vector<BadText>& badTexts() {
   static const std::vector<BadText> cases = {
-      {"empty", "", {}},
-      {"null", nullptr, {}},
-      {"letters", "abc\tdef\r\nghi\tjkl\r\n", {}},
-      {"controls", "\x01\x02 BM\x7f\x1b\r\n\t\t\r\n\r\n", {}},
-      {"no-tab", "1234.5\r\n", {{1234.5, 0}}},
-      {"partly", "100.5\t7.25\r\nx\ty\r\n", {{100.5, 7.25}}},
+      {"empty", "", 0, {}},
+      {"null", nullptr, 0, {}},
+      {"letters", "abc\tdef\r\nghi\tjkl\r\n", 2, {}},
+      {"controls", "\x01\x02 BM\x7f\x1b\r\n\t\t\r\n\r\n", 3, {}},
+      {"no-tab", "1234.5\r\n", 1, {{1234.5, 0}}},
+      {"partly", "100.5\t7.25\r\nx\ty\r\n", 2, {{100.5, 7.25}}},
   };
   return cases;
 }
@@ -105,9 +106,10 @@ TEST_P(SpectrumFaultTest, ARecordWhoseSpectrumIsNoSpectrumShowsZerosWhereNumbers
     clickRecord(row);
     EXPECT_EQ(dlg->m_strSelectedID, c.id);
     EXPECT_EQ(dlg->m_ctrlGraph.elementName().toStdString(), c.id);
+    // Every line of the text is drawn, as the stored rule reads it.
     const QList<QPointF>& points = dlg->m_ctrlGraph.points();
-    ASSERT_EQ(points.size(), kPoints);
-    for (int i = 0; i < kPoints; ++i) {
+    ASSERT_EQ(points.size(), c.lines);
+    for (int i = 0; i < c.lines; ++i) {
       const auto expected = i < static_cast<int>(c.leading.size()) ? c.leading[static_cast<std::size_t>(i)]
                                                                     : std::pair<double, double>{0, 0};
       ASSERT_EQ(points[i], QPointF(expected.first, expected.second)) << "point " << i;
@@ -139,7 +141,10 @@ TEST_P(SpectrumFaultTest, IdentificationOverRecordsWithoutNumbersComparesTheirZe
       break;
     }
   EXPECT_EQ(result(), (std::vector<std::string>{first, "3.000000"}));
-  EXPECT_EQ(dlg->m_ctrlGraph.pointCount(), kPoints);
+  // The nearest record is drawn as it is stored: a point for each of its lines.
+  const auto nearest = std::find_if(badTexts().begin(), badTexts().end(), [&](const BadText& c) { return c.id == first; });
+  ASSERT_NE(nearest, badTexts().end());
+  EXPECT_EQ(dlg->m_ctrlGraph.pointCount(), nearest->lines);
 }
 
 TEST_P(SpectrumFaultTest, ATestSpectrumFileThatIsAPictureIsRefusedWithNoResult) {

@@ -175,7 +175,7 @@ TEST_P(SvmWindowTest, PerturbedSpectraAreNamedByTheirCellTypeWithTheNearestStore
     // The graph and the picture show the nearest stored spectrum named in row 0.
     const std::vector<double> shown = intensitiesOf(signalText(std::atoi(best[0].c_str() + 1)));
     for (int i : {0, 700, 1403}) EXPECT_EQ(dlg->m_dSpecY[i], shown[static_cast<std::size_t>(i)]) << i;
-    EXPECT_EQ(dlg->m_ctrlGraph.pointCount(), kPoints);
+    EXPECT_EQ(dlg->m_ctrlGraph.pointCount(), 1581) << "the stored spectrum whole, its first kPoints compared";
     EXPECT_EQ(dlg->m_ctrlGraph.elementName().toStdString(), "C:\\Spectrum\\" + best[0] + ".txt");
     EXPECT_EQ(dlg->m_Picture->path(), imagePath);
     // The test spectrum over it, point i at the stored spectrum's abscissa i.

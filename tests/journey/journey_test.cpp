@@ -115,7 +115,7 @@ TEST_F(JourneyTest, FromSpecimenToSpectraByMouseAndKeyboard) {
   platform::ListControl* cells = dlg->m_pageInformation.m_List;
   const std::string spectrumFile = cells->itemText(0, 3);
   clickRow(cells, 0, 1);
-  EXPECT_EQ(dlg->m_ctrlGraph.pointCount(), 1404);
+  EXPECT_EQ(dlg->m_ctrlGraph.pointCount(), 1581) << "drawn whole, as it was acquired";
   EXPECT_EQ(dlg->m_ctrlGraph.elementName().toStdString(), spectrumFile);
   input.screenshot("cell-spectrum");
 
