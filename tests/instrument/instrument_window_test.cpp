@@ -162,6 +162,20 @@ TEST_F(InstrumentWindowTest, SaveAsOfAnAcquiredSpectrumWritesJcampDxThatReadsBac
     EXPECT_NEAR(f.x[i], fx, 1e-5 * std::abs(fx)) << i;
     EXPECT_NEAR(f.y[i], fy, 1e-5 * std::abs(fy) + 1e-9) << i;
   }
+
+  // The same cell drawn again from its row of the Cell tab, then saved: all of it, its C-H bands
+  // above 2800 cm-1 too, not its first 1404 points.
+  platform::Notification cellClick;
+  cellClick.row = 0;
+  cellClick.column = 3;
+  dlg->m_pageInformation.dispatch(res::kIdcListInformation, platform::Event::Click, cellClick);
+  prompts->fileAnswers.push_back("C:\\export\\again");
+  command(res::kIdFileSaveAs);
+  const reference_jcamp::File again = reference_jcamp::read(readFile(host("C:\\export\\again.jdx")));
+  ASSERT_EQ(again.problem, "");
+  ASSERT_EQ(again.x.size(), 1581u);
+  EXPECT_GT(again.x.back(), 3000);
+  for (std::size_t i = 0; i < x.size(); ++i) EXPECT_NEAR(again.x[i], x[i], 1e-5 * std::abs(x[i])) << i;
 }
 
 TEST_F(InstrumentWindowTest, FiltrationSmoothsTheShownSpectrum) {
