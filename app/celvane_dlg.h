@@ -16,6 +16,7 @@
 #include "app/instrument_settings_dialog.h"
 #include "app/method_choice.h"
 #include "app/pages.h"
+#include "database/acquired_spectra.h"
 #include "database/db_set.h"
 #include "database/insert_dialog.h"
 #include "database/record_host.h"
@@ -249,6 +250,8 @@ class CCelvaneDlg : public platform::Dialog,
   platform::RunProgress m_Progress;
   // View > Log.
   platform::LogWindow logWindow_;
+  // The spectra acquired since the window opened, with what the acquisition knows of each.
+  AcquiredSpectra acquiredSpectra_;
 
  private:
   void BindCommandTable();

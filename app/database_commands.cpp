@@ -91,8 +91,14 @@ void CCelvaneDlg::OnBnClickedUpdate() {
     work.advance(++visited);
     const std::string recordId = DB_WID + "-" + std::to_string(T_ID);
     std::string spectrum;
-    const std::size_t accepted =
-        spectrumBytesAccepted(m_Database, data_table::insertRowSql(), recordedRow(recordId, P_ID, DB_Name, path, spectrum));
+    // A spectrum this workstation acquired is stored with its exposure, date, position and picture.
+    const AcquisitionDetails* acquired = acquiredSpectra_.find(path);
+    const auto row = [&] {
+      std::vector<platform::Value> values = recordedRow(recordId, P_ID, DB_Name, path, spectrum);
+      if (acquired) putAcquisitionDetails(values, *acquired);
+      return values;
+    };
+    const std::size_t accepted = spectrumBytesAccepted(m_Database, data_table::insertRowSql(), row());
     celvane::Expected<celvane::LoadedSpectrum> file =
         celvane::loadSpectrum(path, celvane::SpectrumLoadOptions::recording(accepted));
     if (!file && file.status().code() == celvane::StatusCode::kTooLarge) {
@@ -129,7 +135,7 @@ void CCelvaneDlg::OnBnClickedUpdate() {
     }
 
     const platform::Status status =
-        m_Database.execute(data_table::insertRowSql(), recordedRow(recordId, P_ID, DB_Name, path, spectrum));
+        m_Database.execute(data_table::insertRowSql(), row());
     ++T_ID;
     if (status.ok()) {
       ++inserted;

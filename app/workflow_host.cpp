@@ -4,7 +4,9 @@
 #include "acquisition/plot_sequence.h"
 #include "app/celvane_dlg.h"
 #include "formats/number_text.h"
+#include "platform/widgets/clock.h"
 #include "platform/widgets/list_control.h"
+#include "platform/widgets/paths.h"
 #include "platform/widgets/picture_control.h"
 #include "platform/widgets/tab_control.h"
 #include "resources/resource.h"
@@ -30,11 +32,17 @@ void CCelvaneDlg::showMeasuredCell(const acquisition::MeasuredCell& cell) {
   m_Tab2->setCurSel(1);
   PlaceCellPage();
 
+  const std::string coordinate = celvane::fixedText(cell.x) + "," + celvane::fixedText(cell.y);
   platform::ListControl& list = *m_pageInformation.m_List;
   const int row = list.insertItem(cell.row, std::to_string(cell.row));
-  list.setItemText(row, 1, celvane::fixedText(cell.x) + "," + celvane::fixedText(cell.y));
+  list.setItemText(row, 1, coordinate);
   list.setItemText(row, 2, cell.imagePath);
   list.setItemText(row, 3, cell.spectrumPath);
+
+  // What "Update" stores beside the spectrum when it records this file.
+  acquiredSpectra_.add(cell.spectrumPath, {instrumentSettings_.integrationTimeS,
+                                           platform::dateTimeText(platform::clock().timeSeconds()), coordinate,
+                                           platform::readablePath(cell.imagePath)});
 }
 
 void CCelvaneDlg::showRunProgress(const std::string& what, int done, int total) {

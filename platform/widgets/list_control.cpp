@@ -8,7 +8,7 @@
 #include <cctype>
 #include <cstdlib>
 
-#include "formats/host_path.h"
+#include "platform/widgets/paths.h"
 
 namespace platform {
 namespace {
@@ -65,12 +65,6 @@ bool sortsBefore(const std::string& a, const std::string& b) {
   }
   if (i < a.size() || j < b.size()) return j < b.size() && i >= a.size();
   return a < b;
-}
-
-std::string readablePath(const std::string& path) {
-  std::string readable = celvane::defaultHostPath(path);
-  std::replace(readable.begin(), readable.end(), '/', '\\');
-  return readable;
 }
 
 bool SortedRows::lessThan(const QModelIndex& left, const QModelIndex& right) const {

@@ -56,10 +56,6 @@ class SortedRows : public QSortFilterProxyModel {
 // and the rest without regard to case, then byte by byte.
 bool sortsBefore(const std::string& a, const std::string& b);
 
-// A path as a reader expects it: each run of slashes and backslashes as one backslash, so that
-// C://Picture//Picture-1-2-3.bmp reads C:\Picture\Picture-1-2-3.bmp.
-std::string readablePath(const std::string& path);
-
 class ListControl : public QTableView {
   Q_OBJECT
  public:
@@ -86,7 +82,8 @@ class ListControl : public QTableView {
   bool deleteItem(int row);
   void deleteAllItems();
 
-  // Column `column` holds paths: shown readable (readablePath), read back as they were set.
+  // Column `column` holds paths: shown readable (readablePath of paths.h), read back as they were
+  // set.
   void setPathColumn(int column);
   // With `on`, the columns widen to their contents (never below the width they were given, nor
   // past kMaxFittedWidth) whenever rows come or change.

@@ -1,5 +1,6 @@
 #include "platform/widgets/paths.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -97,6 +98,12 @@ std::string toWindowsPath(const std::string& hostPath) {
   }
   if (rest.empty()) rest = "\\";
   return drive + rest;
+}
+
+std::string readablePath(const std::string& windowsPath) {
+  std::string readable = normaliseSeparators(windowsPath);
+  std::replace(readable.begin(), readable.end(), '/', '\\');
+  return readable;
 }
 
 }  // namespace platform

@@ -20,6 +20,9 @@ void setDataRoot(const std::string& hostFolder);
 
 // A Windows path of the program as a host path.
 std::string toHostPath(const std::string& windowsPath);
+// A Windows path as a reader expects it: each run of slashes and backslashes as one backslash,
+// so that C://Picture//Picture-1-2-3.bmp reads C:\Picture\Picture-1-2-3.bmp. The same file.
+std::string readablePath(const std::string& windowsPath);
 // A host path as the program sees it: C:\... under the data root, Z:\... elsewhere.
 // Relative host paths are taken from the working directory.
 std::string toWindowsPath(const std::string& hostPath);

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "main_window_fixture.h"
+#include "platform/widgets/paths.h"
 #include "resources/resource.h"
 
 namespace {

@@ -125,6 +125,25 @@ TEST_P(EndToEndTest, FromSpecimenToIdentification) {
   }
   ASSERT_EQ(static_cast<int>(idByPath.size()), positions);
 
+  // What the acquisition knew of each spectrum is recorded with it: the exposure (the instrument's
+  // integration time, 1 s), when it was taken (the test's clock runs from 2026-12-18 13:05:07 and
+  // a spectrum takes a second or more), the cell's position and its marked picture, as the Cell
+  // tab lists them.
+  std::map<std::string, int> cellRowByPath;
+  const platform::ListControl& cells = *dlg->m_pageInformation.m_List;
+  for (int r = 0; r < cells.itemCount(); ++r) cellRowByPath[platform::toHostPath(cells.itemText(r, 3))] = r;
+  for (const auto& row : db->readRows("select Rpath, `Acquisition time`, Date, Coordinate, Image from data")) {
+    SCOPED_TRACE(row[0]);
+    ASSERT_EQ(cellRowByPath.count(platform::toHostPath(row[0])), 1u);
+    const int cell = cellRowByPath[platform::toHostPath(row[0])];
+    EXPECT_DOUBLE_EQ(std::stod(row[1]), 1.0);
+    EXPECT_EQ(row[2].size(), std::string("2026-12-18 13:05:08").size());
+    EXPECT_EQ(row[2].rfind("2026-12-18 13:", 0), 0u) << row[2];
+    EXPECT_EQ(row[3], cells.itemText(cell, 1));
+    EXPECT_EQ(platform::toHostPath(row[4]), platform::toHostPath(cells.itemText(cell, 2)));
+    EXPECT_NE(row[4].find("\\Picture\\Picture-"), std::string::npos) << row[4];
+  }
+
   // A click on the first record: its spectrum in the graph, named by its ID.
   clickRecord(0);
   EXPECT_EQ(dlg->m_ctrlGraph.pointCount(), 1581) << "drawn whole, as it was acquired";
@@ -169,6 +188,15 @@ TEST_P(EndToEndTest, FromSpecimenToIdentification) {
   EXPECT_EQ(dlg->m_ctrlGraph.pointCount(), 1581);
   EXPECT_EQ(dlg->m_ctrlGraph.testPoints().size(), 1404) << "the test spectrum over the compared points";
   EXPECT_TRUE(prompts->messages.empty()) << messagesText();
+
+  // "Search" by the acquisition time of 1 s finds the spectra of the run.
+  click(res::kIdcSearch);
+  dlg->m_dlgSearch.setChecked(res::search::kCheckTime, true);
+  dlg->m_dlgSearch.setItemText(res::search::kTimeFrom, "1");
+  dlg->m_dlgSearch.setItemText(res::search::kTimeTo, "1");
+  press(dlg->m_dlgSearch, platform::kIdOk);
+  EXPECT_TRUE(prompts->messages.empty()) << messagesText();
+  EXPECT_EQ(dlg->m_ListRecords->itemCount(), positions);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, EndToEndTest, databaseBackends(), testsupport::backendParamName);
