@@ -9,6 +9,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QTest>
+#include <QWidget>
 #include <cstdlib>
 
 #include "platform/widgets/dialog.h"
@@ -81,7 +82,9 @@ void InputDriver::chooseMenu(platform::Dialog& dialog, const QString& menu, cons
 
 std::string InputDriver::screenshot(const std::string& name) {
   settle(150);
-  QString path = QString("%1/%2-%3.png").arg(shotFolder()).arg(++shots_, 2, 10, QChar('0')).arg(QString::fromStdString(name));
-  QApplication::primaryScreen()->grabWindow(0).save(path);
-  return path.toStdString();
+  const QString stem = QString("%1/%2-%3").arg(shotFolder()).arg(++shots_, 2, 10, QChar('0')).arg(QString::fromStdString(name));
+  const QPixmap screen = QApplication::primaryScreen()->grabWindow(0);
+  screen.save(stem + ".png");
+  if (window_) screen.copy(window_->frameGeometry().intersected(screen.rect())).save(stem + "-window.png");
+  return (stem + ".png").toStdString();
 }

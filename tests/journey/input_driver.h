@@ -38,10 +38,14 @@ class InputDriver {
   // How long a step may take on a busy machine (under the sanitizers, two cores) before it counts
   // as not having happened.
   static constexpr int kPatienceMs = 10000;
-  // Saves the whole screen as NN-name.png in the journey folder; returns the file's path.
+  // Saves the whole screen as NN-name.png in the journey folder, and with a window set, the part of
+  // the screen its frame covers (what lies over it included) as NN-name-window.png; returns the
+  // first file's path.
   std::string screenshot(const std::string& name);
+  void setWindow(const QWidget* window) { window_ = window; }
 
  private:
   platform::WindowAutomation x_;
   int shots_ = 0;
+  const QWidget* window_ = nullptr;
 };

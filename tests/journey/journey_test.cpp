@@ -6,6 +6,7 @@
 #include <QProgressBar>
 #include <QTest>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -30,9 +31,13 @@ class JourneyTest : public MainWindowTest {
     std::string unavailable, failure;
     db = testsupport::TestDatabase::create(testsupport::Backend::kSqlite, {}, &unavailable, &failure);
     ASSERT_TRUE(db) << unavailable << failure;
-    // As the program places its window at start: fitted to the screen.
+    // As the program places its window at start: fitted to the screen, with the frame a window
+    // manager gives it once it has framed it; then at the top-left corner, frame and all.
+    if (const char* manager = std::getenv("CELVANE_TEST_WINDOW_MANAGER"); manager && *manager)
+      (void)QTest::qWaitFor([&] { return dlg->window()->frameGeometry() != dlg->window()->geometry(); }, 3000);
     dlg->placeOnScreen();
     dlg->moveTo(0, 0);
+    input.setWindow(dlg->window());
     InputDriver::settle(300);
   }
 
