@@ -13,8 +13,8 @@ constexpr int kTemporaryNames = 100;
 
 }  // namespace
 
-FileWriter::FileWriter(std::string hostPath, std::string name)
-    : hostPath_(std::move(hostPath)), name_(name.empty() ? hostPath_ : std::move(name)) {
+FileWriter::FileWriter(std::string hostPath, std::string name, SyncFile sync)
+    : hostPath_(std::move(hostPath)), name_(name.empty() ? hostPath_ : std::move(name)), sync_(sync) {
   for (int n = 1; n <= kTemporaryNames && !file_; ++n) {
     temporary_ = hostPath_ + ".part" + (n == 1 ? std::string() : std::to_string(n));
     // "x": created here and now, failing on any existing entry, a symbolic link included.
@@ -43,6 +43,9 @@ Status FileWriter::commit() {
   if (file_) {
     errno = 0;
     if (std::fflush(file_) != 0) fail(errno);
+    if (sync_ && error_ == 0) {
+      if (const int synced = sync_(file_); synced != 0) fail(synced);
+    }
     errno = 0;
     const int closed = std::fclose(file_);
     file_ = nullptr;

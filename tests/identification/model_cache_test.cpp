@@ -3,9 +3,6 @@
 // a refused write can do to the writer (nothing but be reported).
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -18,6 +15,7 @@
 #include "identification/safe_file.h"
 #include "identification/svm_classifier.h"
 #include "identification/svm_method.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/test_database.h"
 
 namespace {
@@ -234,13 +232,14 @@ TEST_F(ModelCacheTest, AFileLargerThanTheLibraryCanNeedIsRefusedUnreadAndReplace
   fs::remove(path);
   fs::create_directory(path);
   LibraryModel model(makeSvmClassifier);
-  EXPECT_FALSE(ModelCache::readFile(path, library, &model).ok());
+  EXPECT_EQ(ModelCache::readFile(path, library, &model).message(), "The file " + path + " is not a regular file");
 }
 
 TEST_F(ModelCacheTest, TheCacheIsNeverWrittenThroughALinkPlantedBesideIt) {
   const fs::path decoy = fs::path(db->folder()) / "decoy";
   std::ofstream(decoy) << "precious";
-  // The names an earlier version wrote its temporary files under, and the cache's own name.
+  // The first temporary name the writer tries, the one an earlier version wrote its classifier
+  // under, and the cache's own name.
   for (const std::string& link : {path + ".part", path + ".libsvm.part", path}) fs::create_symlink(decoy, link);
 
   SvmMethod svm;
@@ -257,31 +256,12 @@ TEST_F(ModelCacheTest, TheCacheIsNeverWrittenThroughALinkPlantedBesideIt) {
 }
 
 // Writes past a size limit fail as a full disk would make them fail.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    previous_ = signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = saved_;
-    limited.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limited);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    signal(SIGXFSZ, previous_);
-  }
-
- private:
-  rlimit saved_{};
-  sighandler_t previous_;
-};
-
 TEST_F(ModelCacheTest, AWriteThatFailsLeavesNoFileAndIsReported) {
   // An earlier cache of another library state stays as it was.
   ASSERT_TRUE(replaceFile(path, "an earlier cache").ok());
   const std::vector<std::string> before = filesInFolder();
   {
-    FileSizeLimit limit(4096);
+    testsupport::FileSizeLimit limit(4096);
     const celvane::Status refused = replaceFile(path, std::string(100000, 'x'));
     EXPECT_EQ(refused.message(), "The file " + path + " could not be written: File too large");
 
