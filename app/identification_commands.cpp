@@ -8,8 +8,8 @@
 #include <exception>
 #include <future>
 
-#include "acquisition/instrument_wait.h"
 #include "acquisition/plot_sequence.h"
+#include "acquisition/spectrum_files.h"
 #include "app/method_choice.h"
 #include "formats/number_text.h"
 #include "formats/spectrum_file.h"
@@ -173,12 +173,7 @@ bool CCelvaneDlg::LoadTestSpectrum(std::string* testName) {
 void CCelvaneDlg::OnAnalysisFiltration() {
   CNgsactivexctrl3& spectrometer = m_pageSpectrum.m_Spectrometer;
   CNgsactivexctrl3::Variant five(std::int32_t{5});
-  // Asked again while no spectrum is active (-1), but not for ever.
-  acquisition::InstrumentWaitOptions options;
-  options.pause = acquisition::PollPause::kBetweenPolls;
-  const acquisition::InstrumentWaitResult active = acquisition::waitForInstrument(
-      [&] { return spectrometer.GetActiveData("Spectrum"); }, [](std::int32_t id) { return id != -1; },
-      options);
+  const acquisition::InstrumentWaitResult active = acquisition::waitForActiveSpectrum(spectrometer);
   if (active.ranOut) {
     SetStatus("Prompt: The instrument did not answer, no spectrum filtered.");
     return;
