@@ -33,7 +33,11 @@ ListingOutcome listRecords(RecordHost& host, Listing variant, const ListingQuery
 
   platform::ListControl& list = host.recordList();
   platform::Result result;
-  platform::Status status = host.recordDatabase().query(query.sql(), query.params, &result);
+  // A listing of the whole table streams where the driver would hold all of it (readTable); the
+  // search's bound values need the driver.
+  platform::Connection& db = host.recordDatabase();
+  platform::Status status = query.params.empty() ? db.readTable(query.sql(), &result)
+                                                 : db.query(query.sql(), query.params, &result);
   if (!status.ok()) {
     reportListingError(host, variant, status.message());
     outcome.failed = true;

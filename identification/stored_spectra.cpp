@@ -117,7 +117,7 @@ platform::Status StoredSpectra::open(platform::Connection& db, int readers) {
   if (readers_.size() < 2) stripes_ = 0;
   if (stripes_ == 0) {
     // One reader, one statement over the whole table, run here so that its failure is open()'s.
-    openStatus_ = db.query(kStoredSpectraQuery, {}, &readers_[0]->result);
+    openStatus_ = db.readTable(kStoredSpectraQuery, &readers_[0]->result);
     if (!openStatus_.ok()) return openStatus_;
   } else {
     endBatch_ = stripes_ * kBatchesPerStripe;

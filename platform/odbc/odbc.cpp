@@ -9,7 +9,9 @@
 #include <string>
 #include <utility>
 
+#include "platform/odbc/connect_string.h"
 #include "platform/odbc/odbc_handle.h"
+#include "platform/odbc/server_stream.h"
 
 namespace platform {
 namespace odbc_detail {
@@ -31,6 +33,10 @@ struct Session {
   // MariaDB's driver ignores the statement attribute; the server's own limit is set instead.
   bool mariaDb = false;
   std::size_t maxStatementBytes = 0;
+  // Where a whole-table read logs in beside ODBC, for a driver that cannot stream; empty host
+  // and socket otherwise. Holds the password: memory only, never logged.
+  bool streamsBeside = false;
+  ServerLogin login;
   std::vector<std::weak_ptr<Statement>> statements;
 
   ~Session() { disconnect(); }
@@ -50,6 +56,8 @@ struct Session {
     quote.clear();
     mariaDb = false;
     maxStatementBytes = 0;
+    streamsBeside = false;
+    login = {};
     dbc.reset();
     env.reset();
   }
@@ -299,6 +307,12 @@ Result::Result(Result&&) noexcept = default;
 Result& Result::operator=(Result&&) noexcept = default;
 
 bool Result::next() {
+  if (stream_) {
+    if (stream_->next()) return true;
+    if (status_.ok()) status_ = stream_->status();
+    stream_.reset();
+    return false;
+  }
   if (!cursor_ || !cursor_->statement) return false;
   cursor_->onRow = false;
   cursor_->fetched = 0;
@@ -323,14 +337,24 @@ bool Result::next() {
   return true;
 }
 
-int Result::columnCount() const { return cursor_ ? cursor_->columns : 0; }
+int Result::columnCount() const {
+  if (stream_) return stream_->columns();
+  return cursor_ ? cursor_->columns : 0;
+}
 
 std::string Result::columnName(int column) const {
+  if (stream_) return stream_->columnName(column);
   if (!cursor_ || column < 0 || column >= cursor_->columns) return {};
   return cursor_->names[static_cast<size_t>(column)];
 }
 
 Status Result::fetchUpTo(int column) {
+  if (stream_) {
+    if (column < 0 || column >= stream_->columns())
+      return Status::error("Column " + std::to_string(column) + " is out of range: the result has " +
+                           std::to_string(stream_->columns()) + " columns");
+    return Status();
+  }
   if (!cursor_ || !cursor_->onRow || !cursor_->statement || !cursor_->statement->handle) {
     return Status::error(cursor_ && cursor_->statement && !cursor_->statement->handle
                              ? kClosedWhileReading
@@ -358,6 +382,7 @@ bool Result::isNull(int column) {
     if (status_.ok()) status_ = s;
     return false;
   }
+  if (stream_) return stream_->isNull(column);
   return cursor_->cells[static_cast<size_t>(column)].null;
 }
 
@@ -367,6 +392,7 @@ std::string Result::text(int column) {
     if (status_.ok()) status_ = s;
     return {};
   }
+  if (stream_) return std::string(stream_->field(column));
   const Cell& cell = cursor_->cells[static_cast<size_t>(column)];
   return cell.taken || cell.null ? std::string() : std::string(cell.buffer.data(), cell.length);
 }
@@ -384,6 +410,12 @@ void Result::swapText(int column, std::string& into) {
     into.clear();
     return;
   }
+  if (stream_) {
+    // The row stays in the library's buffer until next(); `into` keeps its room for the next
+    // row's value.
+    into.assign(stream_->field(column));
+    return;
+  }
   Cell& cell = cursor_->cells[static_cast<size_t>(column)];
   if (cell.taken) {
     into.clear();
@@ -395,6 +427,7 @@ void Result::swapText(int column, std::string& into) {
 }
 
 void Result::close() {
+  stream_.reset();
   if (!cursor_) return;
   cursor_->statement.reset();
   cursor_->onRow = false;
@@ -490,6 +523,10 @@ Status Connection::open(const std::string& connectString) {
     // A statement larger than this makes the server drop the connection.
     const std::string packet = firstValue(s, "select @@max_allowed_packet");
     s.maxStatementBytes = packet.empty() ? 0 : std::strtoull(packet.c_str(), nullptr, 10);
+    // The driver holds every result whole; whole-table reads go beside it, as this login.
+    s.streamsBeside = true;
+    s.login = serverLoginFor(in);
+    s.login.database = firstValue(s, "select database()");
   }
   return Status();
 }
@@ -607,6 +644,12 @@ Status Connection::query(const std::string& sql, const std::vector<Value>& param
   if (columns > 0) cursor->statement = std::move(statement);
   out->cursor_ = std::move(cursor);
   return Status();
+}
+
+Status Connection::readTable(const std::string& sql, Result* out) {
+  if (!isOpen() || !session_->streamsBeside) return query(sql, {}, out);
+  *out = Result();
+  return ServerStream::open(session_->login, session_->queryTimeoutSeconds, sql, &out->stream_);
 }
 
 std::string Connection::quoteIdentifier(const std::string& name) const {

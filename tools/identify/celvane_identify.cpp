@@ -113,6 +113,8 @@ int main(int argc, char** argv) {
   if (!options.uid.empty()) connect += ";UID=" + platform::connectStringValue(options.uid);
   if (!options.passwordFile.empty()) connect += ";PWD=" + platform::connectStringValue(password);
   platform::Connection db;
+  // The same wait for the data source as the window's (CELVANE_DB_QUERY_TIMEOUT).
+  db.setQueryTimeout(databaseQueryTimeoutSeconds());
   if (platform::Status s = db.open(connect); !s.ok()) {
     std::cerr << "celvane-identify: cannot open the data source " << options.dsn << ": " << s.message() << "\n";
     return kExitDatabase;
