@@ -28,7 +28,7 @@ run_packages=(
 # the runs under comma-decimal locales.
 test_packages=(
   mariadb-server mariadb-client
-  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  libgtest-dev libgmock-dev googletest libbenchmark-dev libsqlite3-dev
   xvfb xauth openbox weston poppler-utils locales
 )
 
