@@ -10,11 +10,12 @@
 #include <atomic>
 #include <bit>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
-#include <random>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
+
+#include "identification/safe_file.h"
 
 namespace identification {
 
@@ -91,17 +92,6 @@ void appendText(std::string& to, const std::string& text) {
   to.append(text);
 }
 
-bool writeAll(int fd, const void* data, std::size_t n) {
-  const char* p = static_cast<const char*>(data);
-  while (n > 0) {
-    const ssize_t w = ::write(fd, p, n);
-    if (w <= 0) return false;
-    p += w;
-    n -= static_cast<std::size_t>(w);
-  }
-  return true;
-}
-
 // Writes the version's texts and the header, with its digest, into `page` (kHeaderBytes).
 bool fillHeaderPage(Header header, const LibraryVersion& version, std::vector<char>* page) {
   if (version.marker.size() > kMaxVersionText || version.digest.size() > kMaxVersionText) return false;
@@ -121,8 +111,8 @@ bool fillHeaderPage(Header header, const LibraryVersion& version, std::vector<ch
 // ---- writing
 
 struct SpectraCache::Writer::State {
-  std::string path, temporary;
-  int fd = -1;
+  std::string path;
+  std::unique_ptr<FileReplacement> file;
   bool failed = false;
   std::string why;
   std::uint64_t rows = 0;
@@ -137,17 +127,13 @@ struct SpectraCache::Writer::State {
   std::vector<std::uint64_t> recordStarts;
   std::vector<std::int32_t> values = std::vector<std::int32_t>(kPoints);
 
-  ~State() {
-    XXH3_freeState(block);
-    if (fd >= 0) ::close(fd);
-    if (!temporary.empty()) ::unlink(temporary.c_str());
-  }
+  ~State() { XXH3_freeState(block); }
   void fail(const std::string& reason) {
     if (!failed) why = reason;
     failed = true;
   }
   void flush() {
-    if (!failed && !buffer.empty() && !writeAll(fd, buffer.data(), buffer.size())) fail("the cache file cannot be written");
+    file->write({buffer.data(), buffer.size()});
     buffer.clear();
   }
   std::uint32_t axisOf(const double* x) {
@@ -172,23 +158,11 @@ SpectraCache::Writer::~Writer() = default;
 celvane::Expected<std::unique_ptr<SpectraCache::Writer>> SpectraCache::Writer::create(const std::string& path) {
   auto state = std::make_unique<State>();
   state->path = path;
-  // A name of its own in the cache's folder, made exclusively, so that it is never another
-  // file or a link planted there, and the rename below stays within one file system.
-  std::random_device random;
-  for (int attempt = 0; attempt < 16 && state->fd < 0; ++attempt) {
-    char suffix[32];
-    std::snprintf(suffix, sizeof suffix, ".%08x%08x.part", random(), random());
-    state->temporary = path + suffix;
-    state->fd = ::open(state->temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (state->fd < 0 && errno != EEXIST) break;
-  }
-  if (state->fd < 0) {
-    state->temporary.clear();
-    return celvane::Status::error("The spectra cache " + path + " cannot be created: " + std::strerror(errno));
-  }
-  const std::vector<char> placeholder(kHeaderBytes, '\0');
-  if (!writeAll(state->fd, placeholder.data(), placeholder.size()))
-    return celvane::Status::error("The spectra cache " + path + " cannot be written");
+  // Written as the model cache is: under a new name of its own, exclusively, renamed when whole.
+  celvane::Expected<std::unique_ptr<FileReplacement>> file = FileReplacement::begin(path);
+  if (!file) return file.status();
+  state->file = std::move(*file);
+  state->file->write(std::string(kHeaderBytes, '\0'));
   XXH3_64bits_reset(state->block);
   return std::unique_ptr<Writer>(new Writer(std::move(state)));
 }
@@ -242,7 +216,7 @@ celvane::Status SpectraCache::Writer::finish(const LibraryVersion& version) {
   XXH3_64bits_reset(sections);
   const auto put = [&](const void* p, std::size_t n) {
     XXH3_64bits_update(sections, p, n);
-    if (!s.failed && !writeAll(s.fd, p, n)) s.fail("the cache file cannot be written");
+    s.file->write({static_cast<const char*>(p), n});
   };
   put(s.meta.data(), s.meta.size() * sizeof(RowMeta));
   put(s.blockDigests.data(), s.blockDigests.size() * sizeof(std::uint64_t));
@@ -254,16 +228,9 @@ celvane::Status SpectraCache::Writer::finish(const LibraryVersion& version) {
   XXH3_freeState(sections);
   std::vector<char> page;
   if (!fillHeaderPage(h, version, &page)) s.fail("the library's version is too long to keep");
-  if (!s.failed && ::pwrite(s.fd, page.data(), page.size(), 0) != static_cast<ssize_t>(page.size()))
-    s.fail("the cache file cannot be written");
+  s.file->writeAt(0, {page.data(), page.size()});
   if (s.failed) return celvane::Status::error("The spectra cache " + s.path + " was not kept: " + s.why);
-  const int fd = s.fd;
-  s.fd = -1;
-  if (::close(fd) != 0) return celvane::Status::error("The spectra cache " + s.path + " could not be completed");
-  if (::rename(s.temporary.c_str(), s.path.c_str()) != 0)
-    return celvane::Status::error("The spectra cache " + s.path + " could not be put in place: " + std::strerror(errno));
-  s.temporary.clear();
-  return {};
+  return s.file->commit();
 }
 
 // ---- reading

@@ -126,6 +126,7 @@ platform::Status StoredSpectra::open(platform::Connection& db, int readers) {
   for (Batch& batch : batches_) {
     batch.records.resize(kBatchRows);
     batch.intensities.resize(kBatchRows * kComparedPoints);
+    if (abscissae_) batch.abscissae.resize(kBatchRows * kComparedPoints);
   }
   readersAtWork_ = static_cast<int>(readers_.size());
   for (std::size_t k = 0; k < readers_.size(); ++k)
@@ -245,9 +246,10 @@ void StoredSpectra::parseRows() {
   }
 }
 
-void StoredSpectra::parseBatch(Batch& batch) {
+void StoredSpectra::parseBatch(Batch& batch) const {
   for (std::size_t r = 0; r < batch.rows; ++r)
-    readSpectrumText(batch.records[r].raman, nullptr, batch.intensities.data() + r * kComparedPoints);
+    readSpectrumText(batch.records[r].raman, abscissae_ ? batch.abscissae.data() + r * kComparedPoints : nullptr,
+                     batch.intensities.data() + r * kComparedPoints);
 }
 
 void StoredSpectra::releaseHeldBatch() {
@@ -292,7 +294,9 @@ bool StoredSpectra::takeNextBatch() {
   }
 }
 
-bool StoredSpectra::next(double* intensities) {
+bool StoredSpectra::next(double* intensities) { return next(intensities, nullptr); }
+
+bool StoredSpectra::next(double* intensities, double* abscissae) {
   if (!openStatus_.ok()) return false;
   if (held_ && heldRow_ + 1 < held_->rows) {
     ++heldRow_;
@@ -301,6 +305,10 @@ bool StoredSpectra::next(double* intensities) {
   }
   const double* parsed = held_->intensities.data() + heldRow_ * kComparedPoints;
   std::copy(parsed, parsed + kComparedPoints, intensities);
+  if (abscissae && abscissae_) {
+    const double* x = held_->abscissae.data() + heldRow_ * kComparedPoints;
+    std::copy(x, x + kComparedPoints, abscissae);
+  }
   current_ = &held_->records[heldRow_];
   ++rows_;
   return true;

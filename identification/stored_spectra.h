@@ -74,8 +74,16 @@ class StoredSpectra {
   // `intensities` (missing points are 0). False after the last row or on an error; status()
   // tells which.
   bool next(double* intensities);
+  // The same, also writing the abscissae of the first 1404 points into `abscissae` when the
+  // reading was asked for them (keepAbscissae()).
+  bool next(double* intensities, double* abscissae);
+  // Parses the abscissae too, for a caller that keeps whole spectra (the cache of parsed
+  // spectra). Call before open().
+  void keepAbscissae() { abscissae_ = true; }
   // The current row's record fields, moved out. Call at most once per row.
   StoredRecord takeRecord() { return current_ ? std::move(*current_) : StoredRecord(); }
+  // The current row's record fields, left in place; valid until next().
+  const StoredRecord& record() const { return *current_; }
   // The first error met while reading; ok otherwise. Complete once next() has returned false.
   platform::Status status() const;
   // Rows handed to the caller so far.
@@ -93,6 +101,7 @@ class StoredSpectra {
     std::size_t rows = 0;               // rows filled: kBatchRows, or fewer where rows end
     std::vector<StoredRecord> records;  // kBatchRows
     std::vector<double> intensities;    // kComparedPoints per row
+    std::vector<double> abscissae;      // the same, when kept
   };
   struct Reader {
     platform::Connection own;  // readers after the first read over a connection of their own
@@ -108,7 +117,7 @@ class StoredSpectra {
   void readRows(Reader& reader, std::size_t first);
   bool fillBatch(Reader& reader, Batch& batch);
   void parseRows();
-  static void parseBatch(Batch& batch);
+  void parseBatch(Batch& batch) const;
   Batch& slot(long long number) { return batches_[static_cast<std::size_t>(number) % batches_.size()]; }
   void markFetched(Batch& batch, long long number);
   void fail(const platform::Status& status);
@@ -119,6 +128,7 @@ class StoredSpectra {
   // ended or the reading failed.
   bool takeNextBatch();
 
+  bool abscissae_ = false;
   platform::Status openStatus_;
   StoredRecord* current_ = nullptr;
   int rows_ = 0;

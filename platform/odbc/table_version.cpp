@@ -172,4 +172,21 @@ Status serverTableDigest(Connection& db, std::string* digest) {
   return r.status();
 }
 
+Status readRecordExtent(Connection& db, std::uint64_t* rows, std::uint64_t* textBytes) {
+  *rows = *textBytes = 0;
+  // Bytes, not characters: SQLite counts a text's characters, a blob's bytes.
+  const bool characters = db.describe().dbms == "SQLite";
+  std::string sum;
+  for (const char* column : {"ID", "Name", "Image", "Rpath"})
+    sum += std::string(sum.empty() ? "" : " + ") + "coalesce(length(" + (characters ? "cast(" : "") + column +
+           (characters ? " as blob)" : "") + "), 0)";
+  Result r;
+  Status s = db.query("select count(*), coalesce(sum(" + sum + "), 0) from data", {}, &r);
+  if (!s.ok()) return s;
+  if (!r.next()) return r.status().ok() ? Status::error("The table data gave no row count") : r.status();
+  *rows = std::strtoull(r.text(0).c_str(), nullptr, 10);
+  *textBytes = std::strtoull(r.text(1).c_str(), nullptr, 10);
+  return r.status();
+}
+
 }  // namespace platform

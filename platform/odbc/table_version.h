@@ -17,6 +17,7 @@
 // table between the two readings. Read the marker before reading the table for a cache: a change
 // in between then shows as a changed marker the next time, never as a cache that misses it.
 
+#include <cstdint>
 #include <string>
 
 #include "platform/odbc/odbc.h"
@@ -39,5 +40,10 @@ Status readTableMarker(Connection& db, TableMarker* out);
 // only the answer travels: `*digest` is "" where the data source computes none (SQLite, whose
 // file tells its changes itself). Costs the server one pass over the table.
 Status serverTableDigest(Connection& db, std::string* digest);
+
+// How large the record fields of `data` are, without reading its spectra: the rows, and the
+// bytes of their ID, Name, Image and Rpath texts together (NULL counting as empty), which bound
+// what a cache made of the library can hold. Costs the data source a pass over those columns.
+Status readRecordExtent(Connection& db, std::uint64_t* rows, std::uint64_t* textBytes);
 
 }  // namespace platform
