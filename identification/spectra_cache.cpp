@@ -256,6 +256,22 @@ struct SpectraCache::Map {
     return reinterpret_cast<const std::int32_t*>(base + header.valuesOffset + row * kRowValueBytes);
   }
   std::size_t blocks() const { return (header.rows + kBlockRows - 1) / kBlockRows; }
+  // The ID, Name, Image and Rpath of `row`, each a length and its bytes, every length checked
+  // against the record's end; false when they do not fit it.
+  bool recordTexts(std::size_t row, std::string_view (&texts)[4]) const {
+    const char* p = records + recordStarts[row];
+    const char* const end = records + recordStarts[row + 1];
+    for (std::string_view& text : texts) {
+      std::uint32_t n = 0;
+      if (end - p < static_cast<std::ptrdiff_t>(sizeof n)) return false;
+      std::memcpy(&n, p, sizeof n);
+      p += sizeof n;
+      if (static_cast<std::size_t>(end - p) < n) return false;
+      text = {p, n};
+      p += n;
+    }
+    return true;
+  }
   bool blockIntact(std::size_t block) const {
     const std::size_t first = block * kBlockRows;
     const std::size_t count = std::min<std::size_t>(kBlockRows, header.rows - first);
@@ -358,20 +374,27 @@ celvane::Status SpectraCache::row(std::size_t row, StoredRecord* record, double*
   if (x) std::memcpy(x, m.axes + m.meta[row].axis * kPoints, kPoints * sizeof(double));
   if (y) m.intensities(row, y);
   if (record) {
-    const char* p = m.records + m.recordStarts[row];
-    const char* end = m.records + m.recordStarts[row + 1];
-    for (std::string* text : {&record->id, &record->name, &record->image, &record->rpath}) {
-      std::uint32_t n = 0;
-      if (end - p < static_cast<std::ptrdiff_t>(sizeof n)) return celvane::Status::error("The spectra cache is damaged");
-      std::memcpy(&n, p, sizeof n);
-      p += sizeof n;
-      if (static_cast<std::size_t>(end - p) < n) return celvane::Status::error("The spectra cache is damaged");
-      text->assign(p, n);
-      p += n;
-    }
+    std::string_view texts[4];
+    if (!m.recordTexts(row, texts)) return celvane::Status::error("The spectra cache " + m.path + " is damaged");
+    record->id = texts[0];
+    record->name = texts[1];
+    record->image = texts[2];
+    record->rpath = texts[3];
     record->raman.clear();
   }
   return {};
+}
+
+std::optional<std::size_t> SpectraCache::findRecord(const std::string& id, const std::string& image,
+                                                    const std::string& rpath) const {
+  std::optional<std::size_t> found;
+  for (std::size_t r = 0; r < map_->header.rows; ++r) {
+    std::string_view texts[4];
+    if (!map_->recordTexts(r, texts) || texts[0] != id || texts[2] != image || texts[3] != rpath) continue;
+    if (found) return std::nullopt;
+    found = r;
+  }
+  return found;
 }
 
 // ---- the nearest row

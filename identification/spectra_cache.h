@@ -25,6 +25,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,8 @@ class SpectraCache {
   // Row `row`'s record fields (Raman empty), abscissae and intensities (either may be null);
   // an error when the file is damaged there.
   celvane::Status row(std::size_t row, StoredRecord* record, double* x, double* y) const;
+  // The one row whose ID, Image and Rpath are these; nullopt when none or several are.
+  std::optional<std::size_t> findRecord(const std::string& id, const std::string& image, const std::string& rpath) const;
 
  private:
   struct Map;
