@@ -196,7 +196,7 @@ std::vector<double> testSpectrum() {
 }
 
 std::string spectraCache(platform::Connection& db) {
-  return identification::ModelCache::libraryCachePath(db.describe(), ".spectra");
+  return identification::ModelCache::libraryCachePath(db.properties(), ".spectra");
 }
 
 void identify(benchmark::State& state, bool fromCache) {

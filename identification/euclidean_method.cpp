@@ -57,7 +57,7 @@ std::optional<NearestMatch> nearestFromCache(platform::Connection& db, const std
 }  // namespace
 
 celvane::Expected<NearestMatch> searchNearest(platform::Connection& db, const double* test, Progress* progress) {
-  const std::string cachePath = ModelCache::libraryCachePath(db.describe(), ".spectra");
+  const std::string cachePath = ModelCache::libraryCachePath(db.properties(), ".spectra");
   if (std::optional<NearestMatch> cached = nearestFromCache(db, cachePath, test)) return std::move(*cached);
 
   platform::TableMarker before;

@@ -58,13 +58,14 @@ std::uint64_t maxModelFileBytes(const LibraryModel& model, const LibraryFingerpr
 ModelCache::ModelCache(LibraryModel::ClassifierFactory makeClassifier)
     : makeClassifier_(std::move(makeClassifier)), model_(std::make_unique<LibraryModel>(makeClassifier_)) {}
 
-std::string ModelCache::libraryCachePath(const platform::DataSourceInfo& info, const std::string& extension) {
-  const bool onFile = info.dbms.find("SQLite") != std::string::npos && !info.database.empty();
-  if (onFile) return info.database + extension;
-  return userCacheFolder() + "/" + safeFileName(info.dataSource + "-" + info.database) + extension;
+std::string ModelCache::libraryCachePath(const platform::DataSourceProperties& source, const std::string& extension) {
+  if (!source.databaseFile.empty()) return source.databaseFile + extension;
+  return userCacheFolder() + "/" + safeFileName(source.dataSource + "-" + source.database) + extension;
 }
 
-std::string ModelCache::cachePath(const platform::DataSourceInfo& info) { return libraryCachePath(info, ".svm-model"); }
+std::string ModelCache::cachePath(const platform::DataSourceProperties& source) {
+  return libraryCachePath(source, ".svm-model");
+}
 
 namespace {
 
@@ -96,11 +97,11 @@ bool readVersion(std::string_view bytes, LibraryVersion* version, std::string_vi
 // the rows and record bytes it counts (readRecordExtent).
 constexpr std::uint64_t kMinRowBytes = 24;
 celvane::Expected<LibraryFingerprint> libraryBounds(platform::Connection& db) {
-  const platform::DataSourceInfo info = db.describe();
+  const std::string& file = db.properties().databaseFile;
   std::error_code ec;
-  if (info.dbms.find("SQLite") != std::string::npos && !info.database.empty()) {
-    const std::uintmax_t bytes = std::filesystem::file_size(info.database, ec);
-    if (ec) return celvane::Status::error("The database file " + info.database + " cannot be read.");
+  if (!file.empty()) {
+    const std::uintmax_t bytes = std::filesystem::file_size(file, ec);
+    if (ec) return celvane::Status::error("The database file " + file + " cannot be read.");
     const std::uint64_t rows = bytes / kMinRowBytes;
     return LibraryFingerprint{rows, 0, 0, rows, bytes};
   }
@@ -130,7 +131,7 @@ void ModelCache::writeFile() {
 
 celvane::Status ModelCache::ensure(platform::Connection& db) {
   writeProblem_.clear();
-  const std::string path = cachePath(db.describe());
+  const std::string path = cachePath(db.properties());
   bool current = false, refreshed = false;
   // The model in memory, while the data source says its library has not changed.
   if (model_->trained() && modelPath_ == path) {

@@ -54,11 +54,11 @@ class ModelCache {
   // Why the cache file could not be written when the last ensure() trained; empty otherwise.
   const std::string& writeProblem() const { return writeProblem_; }
 
-  // The cache file for the data source `info` describes.
-  static std::string cachePath(const platform::DataSourceInfo& info);
+  // The cache file for the data source `source`.
+  static std::string cachePath(const platform::DataSourceProperties& source);
   // The file of the library's caches with `extension` (".svm-model", ".spectra"): beside the
   // database file, or in the user's cache folder for a server.
-  static std::string libraryCachePath(const platform::DataSourceInfo& info, const std::string& extension);
+  static std::string libraryCachePath(const platform::DataSourceProperties& source, const std::string& extension);
   // Reads the cache file `path` into `model` and the version it was trained for into `version`,
   // every count bounded by `library` (its rows, names and record bytes at most), refusing the
   // file unread when it is larger than such a model can be.

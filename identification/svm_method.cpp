@@ -35,7 +35,7 @@ std::string nearestRamanText(platform::Connection& db, const ClassMatch& match) 
 // the library as it is now and holds that record once (no reading of the table), else from its
 // text in the table.
 std::optional<Identification::Points> nearestPoints(platform::Connection& db, const ClassMatch& match) {
-  if (auto cache = SpectraCache::open(ModelCache::libraryCachePath(db.describe(), ".spectra"))) {
+  if (auto cache = SpectraCache::open(ModelCache::libraryCachePath(db.properties(), ".spectra"))) {
     LibraryVersion version = (*cache)->version();
     bool current = false, refreshed = false;
     if (stillCurrent(db, &version, &current, &refreshed).ok() && current) {

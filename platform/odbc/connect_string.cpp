@@ -1,91 +1,41 @@
 #include "platform/odbc/connect_string.h"
 
-#include <odbcinst.h>
-
-#include <algorithm>
 #include <cctype>
-#include <cstdlib>
-#include <initializer_list>
 
 namespace platform {
 
 namespace {
 
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
+constexpr std::string_view kKeyCharacters = ";{}";
 
-std::string trimmed(const std::string& s) {
-  const auto first = s.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return s.substr(first, s.find_last_not_of(' ') - first + 1);
+bool blankAtAnEnd(const std::string& value) {
+  return !value.empty() && (value.front() == ' ' || value.back() == ' ');
 }
 
 }  // namespace
 
-std::map<std::string, std::string> connectStringKeys(const std::string& text) {
-  std::map<std::string, std::string> keys;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const std::size_t equals = text.find('=', i);
-    if (equals == std::string::npos) break;
-    const std::string key = upper(trimmed(text.substr(i, equals - i)));
-    std::string value;
-    i = equals + 1;
-    if (i < text.size() && text[i] == '{') {
-      // A braced value ends at the first '}' that is not doubled.
-      for (++i; i < text.size(); ++i) {
-        if (text[i] == '}') {
-          if (i + 1 < text.size() && text[i + 1] == '}') {
-            value += '}';
-            ++i;
-            continue;
-          }
-          ++i;
-          break;
-        }
-        value += text[i];
-      }
-      i = std::min(text.find(';', i), text.size());
-    } else {
-      const std::size_t end = std::min(text.find(';', i), text.size());
-      value = text.substr(i, end - i);
-      i = end;
-    }
-    if (i < text.size()) ++i;  // the ';'
-    if (!key.empty()) keys.emplace(key, value);
+celvane::Status ConnectString::add(std::string_view key, const std::string& value, std::string_view what) {
+  const bool keyCharacters = value.find_first_of(kKeyCharacters) != std::string::npos;
+  if (keyCharacters && !bracesHold_) {
+    std::string message(what);
+    if (!message.empty()) message[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(message[0])));
+    return celvane::Status::error(
+        message + " holds ';', '{' or '}', which the driver of this data source does not keep "
+                  "within a value: what follows would become keys of the connection.");
   }
-  return keys;
-}
-
-std::string dataSourceEntry(const std::string& dsn, const std::string& key) {
-  if (dsn.empty()) return {};
-  char value[4096] = {};
-  const int n = SQLGetPrivateProfileString(dsn.c_str(), key.c_str(), "", value, sizeof value, "odbc.ini");
-  return n > 0 ? std::string(value, static_cast<std::size_t>(n)) : std::string();
-}
-
-ServerLogin serverLoginFor(const std::string& connectString) {
-  const std::map<std::string, std::string> keys = connectStringKeys(connectString);
-  const auto given = keys.find("DSN");
-  const std::string dsn = given == keys.end() ? std::string() : given->second;
-  // The first of `names` the string gives, else the first the entry gives.
-  const auto value = [&](std::initializer_list<const char*> names) {
-    for (const char* name : names)
-      if (auto k = keys.find(name); k != keys.end()) return k->second;
-    for (const char* name : names)
-      if (std::string v = dataSourceEntry(dsn, name); !v.empty()) return v;
-    return std::string();
-  };
-  ServerLogin login;
-  login.host = value({"SERVER"});
-  login.port = static_cast<unsigned>(std::strtoul(value({"PORT"}).c_str(), nullptr, 10));
-  login.socket = value({"SOCKET"});
-  login.user = value({"UID", "USER"});
-  login.password = value({"PWD", "PASSWORD"});
-  login.charset = value({"CHARSET"});
-  return login;
+  if (!text_.empty()) text_ += ';';
+  text_.append(key).append("=");
+  if (!bracesHold_ || !(keyCharacters || blankAtAnEnd(value))) {
+    text_ += value;
+    return {};
+  }
+  text_ += '{';
+  for (char c : value) {
+    text_ += c;
+    if (c == '}') text_ += '}';
+  }
+  text_ += '}';
+  return {};
 }
 
 }  // namespace platform

@@ -1,37 +1,31 @@
 #pragma once
-// Reading an ODBC connection string and a data source's entry, for the one place that logs in
-// to a server beside ODBC (server_stream.h): which server, port, database, user and password the
-// driver took. Values given in the connection string win over the entry's, as the drivers have
-// it. The results hold a password: they are kept in memory only, never logged or written.
+// An ODBC connection string made key by key, so that no value, whatever it holds, can end its key
+// early and add keys of its own (another database file, an extension library to load).
 
-#include <map>
 #include <string>
+#include <string_view>
+
+#include "formats/status.h"
 
 namespace platform {
 
-// The keys of `connectString` ("DSN=raman;UID=root;PWD={a;b}"), upper-cased, each with its
-// value: a braced value loses its braces and has every "}}" read as "}". A key given twice keeps
-// its first value, as the driver manager does.
-std::map<std::string, std::string> connectStringKeys(const std::string& connectString);
+class ConnectString {
+ public:
+  // `bracesHold`: whether the driver reads a value in braces as one value, as ODBC says
+  // (DataSourceProperties::connectStringBracesHold); the SQLite driver cuts every value at ';'.
+  explicit ConnectString(bool bracesHold) : bracesHold_(bracesHold) {}
 
-// The value of `key` in the entry of user or system data source `dsn` (odbc.ini, as unixODBC
-// finds it through ODBCINI and ODBCSYSINI); "" when the entry or the key is missing.
-std::string dataSourceEntry(const std::string& dsn, const std::string& key);
+  // Appends key=value, after a ';' when keys came before. A value holding ';', '{' or '}', or
+  // blanks at either end, goes in braces with every '}' doubled where braces hold; where they do
+  // not, a value holding ';', '{' or '}' is refused with a message naming it by `what` ("the
+  // password") and the string is left as it was, and one with blanks at either end goes as it is.
+  celvane::Status add(std::string_view key, const std::string& value, std::string_view what);
 
-// Where and as whom a connection to a database server logged in.
-struct ServerLogin {
-  std::string host;      // name or address; "localhost" means the socket
-  unsigned port = 0;     // 0: the client library's default
-  std::string socket;    // a socket path, when the entry names one
-  std::string database;  // the current database of the connection
-  std::string user;
-  std::string password;
-  std::string charset;   // the entry's CHARSET, "" for the library's default
+  const std::string& text() const { return text_; }
+
+ private:
+  bool bracesHold_;
+  std::string text_;
 };
-
-// The login of a connection opened with `connectString` (without the framework's "ODBC;"):
-// SERVER, PORT, SOCKET, UID/USER, PWD/PASSWORD and CHARSET from the string, else from the entry
-// of its DSN; `database` is left to the caller, who asks the connection for it.
-ServerLogin serverLoginFor(const std::string& connectString);
 
 }  // namespace platform

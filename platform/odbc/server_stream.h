@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/odbc/connect_string.h"
+#include "platform/odbc/server_login.h"
 #include "platform/odbc/odbc_status.h"
 
 namespace platform {

@@ -1,5 +1,7 @@
 #include "platform/odbc/table_version.h"
 
+#include "platform/odbc/data_source_kinds.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -101,7 +103,7 @@ std::string walState(const std::string& walPath) {
   return state + "." + hex(committed) + "." + hex(sum1) + "." + hex(sum2) + "." + identity(st);
 }
 
-Status sqliteMarker(const std::string& path, TableMarker* out) {
+Status databaseFileMarker(const std::string& path, TableMarker* out) {
   struct stat st {};
   const int fd = databaseFile(path, &st);
   unsigned char header[100];
@@ -119,12 +121,7 @@ Status sqliteMarker(const std::string& path, TableMarker* out) {
 
 Status serverMarker(Connection& db, TableMarker* out) {
   Result r;
-  Status s = db.query(
-      "select CREATE_TIME, UPDATE_TIME, ENGINE, unix_timestamp(UPDATE_TIME) < unix_timestamp(), "
-      "@@hostname, @@port, database(), 1000 - mod(floor(unix_timestamp(now(3)) * 1000), 1000) "
-      "from information_schema.TABLES "
-      "where TABLE_SCHEMA = database() and TABLE_NAME = 'data'",
-      {}, &r);
+  Status s = db.query(std::string(odbc_detail::kindEntry(db.properties().kind).tableMarkerQuery), {}, &r);
   if (!s.ok()) return s;
   // No row: the table is gone; the read that follows says so in the data source's words.
   if (!r.next()) return r.status();
@@ -144,28 +141,19 @@ Status serverMarker(Connection& db, TableMarker* out) {
 
 Status readTableMarker(Connection& db, TableMarker* out) {
   *out = {};
-  const DataSourceInfo info = db.describe();
-  if (info.dbms == "SQLite") {
-    struct stat st {};
-    // An in-memory or temporary database has no file to tell by.
-    if (info.database.empty() || ::stat(info.database.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return Status();
-    return sqliteMarker(info.database, out);
+  switch (db.properties().changeMarker) {
+    case ChangeMarker::kDatabaseFile: return databaseFileMarker(db.properties().databaseFile, out);
+    case ChangeMarker::kServerTimes: return serverMarker(db, out);
+    case ChangeMarker::kNone: return Status();
   }
-  if (info.dbms == "MariaDB") return serverMarker(db, out);
   return Status();
 }
 
 Status serverTableDigest(Connection& db, std::string* digest) {
   digest->clear();
-  if (db.describe().dbms != "MariaDB") return Status();
-  // Two 32-bit checksums of each row's texts and its position (a user variable counted up in
-  // scan order, the order the table is read in), summed: one pass on the server, only the sums
-  // sent. The position makes the digest see rows that changed places.
+  if (!db.properties().serverDigest) return Status();
   Result r;
-  Status s = db.query(
-      "select count(*), sum(crc32(concat_ws(0x1f, @row := @row + 1, ID, Name, Image, Rpath, Raman))), "
-      "sum(crc32c(concat_ws(0x1f, @row, ID, Name, Image, Rpath, Raman))) from data, (select @row := 0) start",
-      {}, &r);
+  Status s = db.query(std::string(odbc_detail::kindEntry(db.properties().kind).rowsDigestQuery), {}, &r);
   if (!s.ok()) return s;
   if (!r.next()) return r.status().ok() ? Status::error("The table data gave no digest") : r.status();
   *digest = r.text(0) + ":" + r.text(1) + ":" + r.text(2);
@@ -174,12 +162,14 @@ Status serverTableDigest(Connection& db, std::string* digest) {
 
 Status readRecordExtent(Connection& db, std::uint64_t* rows, std::uint64_t* textBytes) {
   *rows = *textBytes = 0;
-  // Bytes, not characters: SQLite counts a text's characters, a blob's bytes.
-  const bool characters = db.describe().dbms == "SQLite";
+  std::string_view bytesOf = odbc_detail::kindEntry(db.properties().kind).textBytesExpression;
+  if (bytesOf.empty()) bytesOf = "length(%s)";
   std::string sum;
-  for (const char* column : {"ID", "Name", "Image", "Rpath"})
-    sum += std::string(sum.empty() ? "" : " + ") + "coalesce(length(" + (characters ? "cast(" : "") + column +
-           (characters ? " as blob)" : "") + "), 0)";
+  for (const char* column : {"ID", "Name", "Image", "Rpath"}) {
+    std::string term(bytesOf);
+    term.replace(term.find("%s"), 2, column);
+    sum += (sum.empty() ? "coalesce(" : " + coalesce(") + term + ", 0)";
+  }
   Result r;
   Status s = db.query("select count(*), coalesce(sum(" + sum + "), 0) from data", {}, &r);
   if (!s.ok()) return s;

@@ -51,7 +51,7 @@ class EuclideanCacheTest : public testsupport::DatabaseTest {
     ASSERT_TRUE(db_->insertRow(row).ok());
   }
   std::string cachePath() const {
-    return identification::ModelCache::libraryCachePath(db_->connection().describe(), ".spectra");
+    return identification::ModelCache::libraryCachePath(db_->connection().properties(), ".spectra");
   }
   NearestMatch search(const std::vector<double>& test) {
     celvane::Expected<NearestMatch> match = identification::searchNearest(db_->connection(), test.data(), nullptr);

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/odbc/connect_string.h"
+#include "platform/odbc/server_login.h"
 #include "platform/odbc/odbc.h"
 #include "tests/support/test_database.h"
 
