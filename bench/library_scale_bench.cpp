@@ -107,6 +107,18 @@ std::string mariaDbClient(const std::string& database) {
          (database.empty() ? "" : " " + database);
 }
 
+// A server that restarted since the table last changed no longer knows when that was, and every
+// check of a cache falls back to the server's digest of the rows (BM_ServerDigest measures it).
+// A row added and removed again, as a recording and a deletion would, lets its change
+// information hold again, as on a server that has been running.
+void knownUpdate(platform::Connection& db) {
+  platform::TableMarker marker;
+  if (!platform::readTableMarker(db, &marker).ok() || marker.sure || marker.text.empty()) return;
+  db.execute("insert into data (ID) values ('settle')");
+  db.execute("delete from data where ID = 'settle'");
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+}
+
 // The columns the generated rows fill, the others left NULL.
 const char kColumns[] = "(ID, `Project ID`, Name, Image, Rpath, Raman, Wavelength)";
 
@@ -117,7 +129,7 @@ bool ensureLibrary(int source, int rows, std::string* why) {
   if (rows == kMillion && !std::getenv("CELVANE_BENCH_MILLION"))
     return *why = "set CELVANE_BENCH_MILLION=1 for a million spectra (about 25 GB)", false;
   platform::Connection db;
-  if (db.open(connectString(source, rows)).ok() && benchlib::countRows(db) == rows) return true;
+  if (db.open(connectString(source, rows)).ok() && benchlib::countRows(db) == rows) return knownUpdate(db), true;
   db.close();
   std::error_code ec;
   const fs::space_info disk = fs::space(benchFolder(), ec);
@@ -158,6 +170,7 @@ bool ensureLibrary(int source, int rows, std::string* why) {
   }
   if (!db.open(connectString(source, rows)).ok() || benchlib::countRows(db) != rows)
     return *why = "the library was not made whole", false;
+  knownUpdate(db);
   return true;
 }
 

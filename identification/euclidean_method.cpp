@@ -69,14 +69,15 @@ celvane::Expected<NearestMatch> searchNearest(platform::Connection& db, const do
     if (auto made = SpectraCache::Writer::create(cachePath)) writer = std::move(*made);
   }
   StoredSpectra rows;
-  if (writer) rows.keepAbscissae();
+  // The rows take their cache form on the parser threads, beside the parsing.
+  if (writer) rows.setRowWork(&SpectraCache::Writer::encode);
   if (platform::Status s = rows.open(db); !s.ok()) return platform::toStatus(s);
   NearestSpectrum nearest;
   std::vector<double> reference(kComparedPoints), abscissae(kComparedPoints);
   NearestMatch match;
   int number = 0;
   while (rows.next(reference.data(), abscissae.data())) {
-    if (writer) writer->add(rows.record(), abscissae.data(), reference.data());
+    if (writer) writer->addEncoded(rows.record(), abscissae.data(), rows.rowWork());
     if (nearest.offer(number, euclideanDistance(test, reference.data()))) match.record = rows.record();
     ++number;
     if (progress) progress->advance(number);

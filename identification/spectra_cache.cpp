@@ -13,7 +13,9 @@
 #include <cstring>
 #include <string_view>
 #include <thread>
+#include <optional>
 #include <unordered_map>
+#include <utility>
 
 #include "identification/safe_file.h"
 
@@ -125,7 +127,6 @@ struct SpectraCache::Writer::State {
   std::vector<double> exceptions;           // kPoints per exceptional row
   std::string records;
   std::vector<std::uint64_t> recordStarts;
-  std::vector<std::int32_t> values = std::vector<std::int32_t>(kPoints);
 
   ~State() { XXH3_freeState(block); }
   void fail(const std::string& reason) {
@@ -136,8 +137,7 @@ struct SpectraCache::Writer::State {
     file->write({buffer.data(), buffer.size()});
     buffer.clear();
   }
-  std::uint32_t axisOf(const double* x) {
-    const std::uint64_t digest = digestOf(x, kPoints * sizeof(double));
+  std::uint32_t axisOf(const double* x, std::uint64_t digest) {
     const auto [first, last] = axisByDigest.equal_range(digest);
     for (auto k = first; k != last; ++k)
       if (std::memcmp(axes.data() + k->second * kPoints, x, kPoints * sizeof(double)) == 0) return k->second;
@@ -167,22 +167,55 @@ celvane::Expected<std::unique_ptr<SpectraCache::Writer>> SpectraCache::Writer::c
   return std::unique_ptr<Writer>(new Writer(std::move(state)));
 }
 
+namespace {
+
+// What encode() writes: the abscissae's digest and the row's form, then its values (int32 each
+// for a scaled row, double each for an exceptional one).
+struct EncodedRow {
+  std::uint64_t axisDigest;
+  std::int32_t decimals;
+  std::uint32_t largest;
+};
+
+}  // namespace
+
+void SpectraCache::Writer::encode(const double* x, const double* y, std::string* out) {
+  EncodedRow row{digestOf(x, kPoints * sizeof(double)), 0, 0};
+  out->resize(sizeof row + kRowValueBytes);
+  auto* values = reinterpret_cast<std::int32_t*>(out->data() + sizeof row);
+  row.decimals = scaleRow(y, values, &row.largest);
+  if (row.decimals < 0) {
+    row.decimals = kExceptional;
+    out->resize(sizeof row + kPoints * sizeof(double));
+    std::memcpy(out->data() + sizeof row, y, kPoints * sizeof(double));
+  }
+  std::memcpy(out->data(), &row, sizeof row);
+}
+
 void SpectraCache::Writer::add(const StoredRecord& record, const double* x, const double* y) {
+  std::string encoded;
+  encode(x, y, &encoded);
+  addEncoded(record, x, encoded);
+}
+
+void SpectraCache::Writer::addEncoded(const StoredRecord& record, const double* x, const std::string& encoded) {
   State& s = *state_;
-  if (s.failed) return;
-  RowMeta meta{s.axisOf(x), 0, 0, 0};
-  meta.decimals = scaleRow(y, s.values.data(), &meta.largest);
-  if (meta.decimals < 0) {
+  EncodedRow row{};
+  if (s.failed || encoded.size() < sizeof row) return s.fail("a row was not encoded");
+  std::memcpy(&row, encoded.data(), sizeof row);
+  const char* values = encoded.data() + sizeof row;
+  RowMeta meta{s.axisOf(x, row.axisDigest), row.decimals, 0, row.largest};
+  static const std::vector<char> kNoValues(kRowValueBytes, '\0');
+  if (row.decimals == kExceptional) {
     if (s.exceptions.size() / kPoints >= kMaxExceptionalRows) return s.fail("too many spectra hold numbers of many digits");
-    meta.decimals = kExceptional;
     meta.exception = static_cast<std::uint32_t>(s.exceptions.size() / kPoints);
-    s.exceptions.insert(s.exceptions.end(), y, y + kPoints);
-    std::fill(s.values.begin(), s.values.end(), 0);
+    const auto* doubles = reinterpret_cast<const double*>(values);
+    s.exceptions.insert(s.exceptions.end(), doubles, doubles + kPoints);
+    values = kNoValues.data();
   }
   s.meta.push_back(meta);
-  const char* bytes = reinterpret_cast<const char*>(s.values.data());
-  s.buffer.insert(s.buffer.end(), bytes, bytes + kRowValueBytes);
-  XXH3_64bits_update(s.block, bytes, kRowValueBytes);
+  s.buffer.insert(s.buffer.end(), values, values + kRowValueBytes);
+  XXH3_64bits_update(s.block, values, kRowValueBytes);
   if (++s.rows % kBlockRows == 0) {
     s.blockDigests.push_back(XXH3_64bits_digest(s.block));
     XXH3_64bits_reset(s.block);
@@ -304,7 +337,9 @@ celvane::Expected<std::unique_ptr<SpectraCache>> SpectraCache::open(const std::s
     ::close(fd);
     return refused("not a cache file of a size this library can need");
   }
-  void* base = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+  // Mapped at once rather than page by page as the scan reaches each: a repeated search reads
+  // every page of the file anyway.
+  void* base = ::mmap(nullptr, size, PROT_READ, MAP_SHARED | MAP_POPULATE, fd, 0);
   ::close(fd);
   if (base == MAP_FAILED) return refused("it cannot be mapped");
   auto map = std::make_unique<Map>();
@@ -486,14 +521,32 @@ celvane::Expected<CachedNearest> SpectraCache::nearest(const double* test, int t
   double upper = INFINITY;
   for (std::size_t r = 0; r < rows; ++r)
     if (!std::isnan(approximate[r])) upper = std::min(upper, approximate[r] + bound[r]);
-  // Second pass, in query order: the rows that can be the nearest, compared exactly.
+  // Second pass, in query order: the rows that can be the nearest, compared exactly. Rows whose
+  // stored numbers are the same bytes (a spectrum stored again) have the same distance: it is
+  // computed once for them, the first of them being the one that can win.
   NearestSpectrum exact;
   std::vector<double> y(kPoints);
+  std::unordered_multimap<std::uint64_t, std::pair<std::size_t, double>> computed;  // digest: row, distance
   for (std::size_t r = 0; r < rows; ++r) {
     if (!std::isnan(approximate[r]) && approximate[r] - bound[r] > upper) continue;
-    m.intensities(r, y.data());
-    const double distance = euclideanDistance(test, y.data());
-    exact.offer(static_cast<int>(r), distance);
+    const RowMeta& meta = m.meta[r];
+    const bool scaled = meta.decimals != kExceptional;
+    const std::uint64_t digest = scaled ? digestOf(m.values(r), kRowValueBytes) ^ static_cast<std::uint64_t>(meta.decimals) : 0;
+    std::optional<double> distance;
+    if (scaled) {
+      const auto [first, last] = computed.equal_range(digest);
+      for (auto k = first; k != last && !distance; ++k) {
+        const std::size_t same = k->second.first;
+        if (m.meta[same].decimals == meta.decimals && std::memcmp(m.values(same), m.values(r), kRowValueBytes) == 0)
+          distance = k->second.second;
+      }
+    }
+    if (!distance) {
+      m.intensities(r, y.data());
+      distance = euclideanDistance(test, y.data());
+      if (scaled) computed.emplace(digest, std::make_pair(r, *distance));
+    }
+    exact.offer(static_cast<int>(r), *distance);
   }
   result.uncompared = static_cast<std::size_t>(exact.uncompared());
   result.found = exact.found();

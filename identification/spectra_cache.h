@@ -65,6 +65,11 @@ class SpectraCache {
     // intensities its spectrum text gives (kComparedPoints each). A failure (a write error, too
     // many axes) is kept and returned by finish().
     void add(const StoredRecord& record, const double* x, const double* y);
+    // The part of add() that needs no writer, for any thread: a row's intensities in the form the
+    // file keeps them, and its abscissae's digest, into `out`.
+    static void encode(const double* x, const double* y, std::string* out);
+    // add() for a row encode() has done: `x` its abscissae, `encoded` what encode() wrote.
+    void addEncoded(const StoredRecord& record, const double* x, const std::string& encoded);
     // Completes the file for `version` and moves it to its name; on failure no file is left.
     celvane::Status finish(const LibraryVersion& version);
 

@@ -130,7 +130,10 @@ platform::Status StoredSpectra::open(platform::Connection& db, int readers) {
   for (Batch& batch : batches_) {
     batch.records.resize(kBatchRows);
     batch.intensities.resize(kBatchRows * kComparedPoints);
-    if (abscissae_) batch.abscissae.resize(kBatchRows * kComparedPoints);
+    if (rowWork_) {
+      batch.abscissae.resize(kBatchRows * kComparedPoints);
+      batch.work.resize(kBatchRows);
+    }
   }
   readersAtWork_ = static_cast<int>(readers_.size());
   for (std::size_t k = 0; k < readers_.size(); ++k)
@@ -251,9 +254,12 @@ void StoredSpectra::parseRows() {
 }
 
 void StoredSpectra::parseBatch(Batch& batch) const {
-  for (std::size_t r = 0; r < batch.rows; ++r)
-    readSpectrumText(batch.records[r].raman, abscissae_ ? batch.abscissae.data() + r * kComparedPoints : nullptr,
-                     batch.intensities.data() + r * kComparedPoints);
+  for (std::size_t r = 0; r < batch.rows; ++r) {
+    double* x = rowWork_ ? batch.abscissae.data() + r * kComparedPoints : nullptr;
+    double* y = batch.intensities.data() + r * kComparedPoints;
+    readSpectrumText(batch.records[r].raman, x, y);
+    if (rowWork_) rowWork_(x, y, &batch.work[r]);
+  }
 }
 
 void StoredSpectra::releaseHeldBatch() {
@@ -309,7 +315,7 @@ bool StoredSpectra::next(double* intensities, double* abscissae) {
   }
   const double* parsed = held_->intensities.data() + heldRow_ * kComparedPoints;
   std::copy(parsed, parsed + kComparedPoints, intensities);
-  if (abscissae && abscissae_) {
+  if (abscissae && rowWork_) {
     const double* x = held_->abscissae.data() + heldRow_ * kComparedPoints;
     std::copy(x, x + kComparedPoints, abscissae);
   }

@@ -24,6 +24,7 @@
 // destroyed: run nothing else on it meanwhile.
 
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -76,11 +77,15 @@ class StoredSpectra {
   // tells which.
   bool next(double* intensities);
   // The same, also writing the abscissae of the first 1404 points into `abscissae` when the
-  // reading was asked for them (keepAbscissae()).
+  // reading does work on every row (setRowWork()).
   bool next(double* intensities, double* abscissae);
-  // Parses the abscissae too, for a caller that keeps whole spectra (the cache of parsed
-  // spectra). Call before open().
-  void keepAbscissae() { abscissae_ = true; }
+  // Work done on every row beside the parsing, on the parser threads, for a caller that keeps
+  // whole spectra (the cache of parsed spectra): given the row's abscissae and intensities, it
+  // writes what the caller takes with rowWork(). Call before open().
+  using RowWork = std::function<void(const double* abscissae, const double* intensities, std::string* out)>;
+  void setRowWork(RowWork work) { rowWork_ = std::move(work); }
+  // What the row work wrote for the current row; valid until next().
+  const std::string& rowWork() const { return held_->work[heldRow_]; }
   // The current row's record fields, moved out. Call at most once per row.
   StoredRecord takeRecord() { return current_ ? std::move(*current_) : StoredRecord(); }
   // The current row's record fields, left in place; valid until next().
@@ -102,7 +107,8 @@ class StoredSpectra {
     std::size_t rows = 0;               // rows filled: kBatchRows, or fewer where rows end
     std::vector<StoredRecord> records;  // kBatchRows
     std::vector<double> intensities;    // kComparedPoints per row
-    std::vector<double> abscissae;      // the same, when kept
+    std::vector<double> abscissae;      // the same, when there is row work
+    std::vector<std::string> work;      // the row work's output per row
   };
   struct Reader {
     platform::Connection own;  // readers after the first read over a connection of their own
@@ -129,7 +135,7 @@ class StoredSpectra {
   // ended or the reading failed.
   bool takeNextBatch();
 
-  bool abscissae_ = false;
+  RowWork rowWork_;
   platform::Status openStatus_;
   StoredRecord* current_ = nullptr;
   int rows_ = 0;
