@@ -27,6 +27,8 @@
 namespace {
 
 constexpr int kTestSpectrumSize = 1600;  // entries of m_dTestSpectrum
+const std::string kAxisDiffers =
+    "The test spectrum's abscissae differ from the stored spectrum's; they were compared index by index.";
 
 // A method's count of stored spectra on the window's progress, which keeps the window painted.
 class WorkProgress final : public identification::Progress {
@@ -74,7 +76,7 @@ void CCelvaneDlg::Get_Data(identification::IdentificationMethod& method) {
     platform::messageBox(this, result.message());
     return;
   }
-  ShowIdentification(*result, testName);
+  ShowIdentification(*result, testName, method.info().comparesIndexByIndex);
 }
 
 celvane::Expected<identification::Identification> CCelvaneDlg::RunIdentification(
@@ -108,7 +110,8 @@ celvane::Expected<identification::Identification> CCelvaneDlg::RunIdentification
   return pending.get();
 }
 
-void CCelvaneDlg::ShowIdentification(const identification::Identification& result, const std::string& testName) {
+void CCelvaneDlg::ShowIdentification(const identification::Identification& result, const std::string& testName,
+                                     bool indexByIndex) {
   if (result.rows.empty()) {
     // Without a result the status line keeps its prompt, unless the method has something to say.
     if (!result.note.empty()) SetStatus("Prompt: " + result.note + ", no result.");
@@ -120,16 +123,20 @@ void CCelvaneDlg::ShowIdentification(const identification::Identification& resul
     m_ListResult->setItemText(row, 1, result.rows[n].name);
     m_ListResult->setItemText(row, 2, celvane::fixedText(result.rows[n].value, result.decimals));
   }
+  std::string finish = result.note.empty() ? std::string("Prompt: Finish!") : "Prompt: Finish! " + result.note + ".";
   if (result.shown) {
     std::copy(result.shown->x.begin(), result.shown->x.end(), m_dSpecX);
     std::copy(result.shown->y.begin(), result.shown->y.end(), m_dSpecY);
     acquisition::plotSpectrum(m_ctrlGraph, result.shownRpath, m_dSpecX, m_dSpecY, kComparedPoints);
     // The comparison pairs point i of the test spectrum with point i of the stored one, so the
-    // test's intensities are drawn at the stored spectrum's abscissae.
+    // test's intensities are drawn at the stored spectrum's abscissae; where their own abscissae
+    // differ, that is said.
     m_ctrlGraph.SetTestSpectrum(QString::fromStdString(testName), m_dSpecX, m_dTestSpectrum, kComparedPoints);
+    if (indexByIndex && !m_dTestAxis.empty() && !sameAxis(m_dTestAxis.data(), m_dSpecX, kComparedPoints))
+      finish += " " + kAxisDiffers;
   }
   m_Picture->load(result.shownImage);
-  SetStatus(result.note.empty() ? std::string("Prompt: Finish!") : "Prompt: Finish! " + result.note + ".");
+  SetStatus(finish);
 }
 
 bool CCelvaneDlg::LoadTestSpectrum(std::string* testName) {
@@ -141,30 +148,26 @@ bool CCelvaneDlg::LoadTestSpectrum(std::string* testName) {
   request.title = "Open";
   request.filters = {{"Text Files(*.ngs)", "*.txt"}, {"ALL Files(*.*)", "*.*"}};
   // A cancelled dialog keeps the previous test spectrum, which is compared again.
-  if (std::optional<std::string> path = platform::prompts().fileDialog(this, request)) {
-    const celvane::Expected<celvane::LoadedSpectrum> file =
-        celvane::loadSpectrum(*path, celvane::SpectrumLoadOptions::testSpectrum());
-    if (!file) {
-      platform::messageBox(this, "Cannot open the test spectrum file " + *path);
-      return false;
-    }
-    if (file->form == celvane::SpectrumFileForm::kSpectrumText) {
-      std::copy(file->y.begin(), file->y.end(), m_dTestSpectrum);
-      *testName = "Test spectrum " + *path;
-    } else if (file->form == celvane::SpectrumFileForm::kInstrumentFile) {
-      CNgsactivexctrl3::Variant value;
-      spectrometer.GetValue(spectrometer.Load(QString::fromStdString(*path)), "Data", &value);
-      // Only an array of intensities replaces the test spectrum; the whole of it then comes from
-      // the file, so a shorter array leaves zeros rather than points of the previous spectrum.
-      if (value.isArray()) {
-        const auto& items = value.array();
-        const int n = std::min<int>(static_cast<int>(items.size()), kTestSpectrumSize);
-        for (int k = 0; k < n; ++k) m_dTestSpectrum[k] = items[static_cast<std::size_t>(k)].toDouble();
-        std::fill(m_dTestSpectrum + n, m_dTestSpectrum + kTestSpectrumSize, 0.0);
-        *testName = "Test spectrum " + *path;
-      }
-    }
+  const std::optional<std::string> path = platform::prompts().fileDialog(this, request);
+  if (!path) return true;
+  const celvane::Expected<celvane::LoadedSpectrum> file =
+      celvane::loadSpectrum(*path, celvane::SpectrumLoadOptions::testSpectrum());
+  if (!file) {
+    const std::string message = file.status().code() == celvane::StatusCode::kCannotRead
+                                    ? "Cannot open the test spectrum file " + *path
+                                    : file.message();
+    platform::messageBox(this, message);
+    SetStatus("Prompt: " + message);
+    return false;
   }
+  // The first compared intensities in the file's order, whatever its abscissae; those the file
+  // does not have are 0.
+  const std::size_t n = std::min<std::size_t>(file->y.size(), kComparedPoints);
+  std::copy_n(file->y.begin(), n, m_dTestSpectrum);
+  std::fill(m_dTestSpectrum + n, m_dTestSpectrum + kTestSpectrumSize, 0.0);
+  m_dTestAxis.assign(kComparedPoints, 0.0);
+  std::copy_n(file->x.begin(), n, m_dTestAxis.begin());
+  *testName = "Test spectrum " + *path;
   return true;
 }
 

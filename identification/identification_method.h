@@ -65,6 +65,10 @@ struct MethodInfo {
   // it showed.
   const char* failureStatus;
   ProgressKind progress;
+  // Whether the method pairs point i of the test spectrum with point i of every stored one,
+  // whatever their abscissae: the window and the batch command then say where the abscissae of
+  // the test spectrum and of the stored spectrum shown differ.
+  bool comparesIndexByIndex;
 };
 
 class IdentificationMethod {

@@ -112,10 +112,15 @@ celvane::Expected<LibraryFingerprint> libraryBounds(platform::Connection& db) {
 
 }  // namespace
 
+std::uint64_t ModelCache::maxFileBytes(const LibraryModel& model, const LibraryFingerprint& library) {
+  const std::uint64_t version = kVersionMagic.size() + 2 * (sizeof(std::uint64_t) + kMaxVersionText);
+  const std::uint64_t body = maxModelFileBytes(model, library);
+  return body > UINT64_MAX - version ? UINT64_MAX : body + version;
+}
+
 celvane::Status ModelCache::readFile(const std::string& path, const LibraryFingerprint& library, LibraryModel* model,
                                      LibraryVersion* version) {
-  const std::uint64_t most = maxModelFileBytes(*model, library) + kVersionMagic.size() + 2 * (8 + kMaxVersionText);
-  celvane::Expected<std::string> bytes = readSmallFile(path, most);
+  celvane::Expected<std::string> bytes = readSmallFile(path, maxFileBytes(*model, library));
   if (!bytes) return bytes.status();
   std::string_view modelBytes;
   if (!readVersion(*bytes, version, &modelBytes)) return celvane::Status::error("The model file is of another version.");

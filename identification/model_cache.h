@@ -64,6 +64,8 @@ class ModelCache {
   // file unread when it is larger than such a model can be.
   static celvane::Status readFile(const std::string& path, const LibraryFingerprint& library, LibraryModel* model,
                                   LibraryVersion* version);
+  // The most bytes a cache file for `library` can hold: the model's and its version's.
+  static std::uint64_t maxFileBytes(const LibraryModel& model, const LibraryFingerprint& library);
 
  private:
   // Replaces the cache file with model_ and version_; a failure goes to writeProblem_.
