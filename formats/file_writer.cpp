@@ -1,6 +1,7 @@
 #include "formats/file_writer.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <utility>
 
@@ -37,6 +38,17 @@ void FileWriter::write(const void* data, std::size_t size) {
   if (error_ != 0 || size == 0) return;
   errno = 0;
   if (std::fwrite(data, 1, size, file_) != size) fail(errno);
+}
+
+void FileWriter::writeAt(std::uint64_t offset, const void* data, std::size_t size) {
+  if (error_ != 0 || size == 0) return;
+  // The standard library seeks by a long.
+  if (offset > static_cast<std::uint64_t>(LONG_MAX)) return fail(EOVERFLOW);
+  errno = 0;
+  if (std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0) return fail(errno);
+  write(data, size);
+  errno = 0;
+  if (error_ == 0 && std::fseek(file_, 0, SEEK_END) != 0) fail(errno);
 }
 
 Status FileWriter::commit() {

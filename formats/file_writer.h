@@ -11,6 +11,7 @@
 // REASON the system's text for the error.
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -36,6 +37,9 @@ class FileWriter {
   // Appends bytes; after a failure further writes do nothing and commit() reports the first one.
   void write(const void* data, std::size_t size);
   void write(std::string_view bytes) { write(bytes.data(), bytes.size()); }
+  // Writes over the bytes at `offset` of what was written so far (a header filled in once the
+  // rest is known); later writes append again.
+  void writeAt(std::uint64_t offset, const void* data, std::size_t size);
   // Puts the file in place; call once.
   Status commit();
   // The errno of the first failure (after a failed commit(): why it failed); 0 while all went well.

@@ -4,12 +4,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 #include "formats/file_bytes.h"
-#include "formats/file_writer.h"
 
 namespace identification {
 
@@ -18,13 +16,30 @@ namespace {
 // A cache that survives a power cut whole: its bytes are on the disk before its name is.
 int syncToDisk(std::FILE* file) { return ::fsync(::fileno(file)) == 0 ? 0 : errno; }
 
+celvane::Status notWritten(const std::string& path, int error) {
+  return celvane::Status::error("The file " + path + " could not be written: " + std::strerror(error));
+}
+
 }  // namespace
 
+FileReplacement::FileReplacement(const std::string& path) : path_(path), file_(path, path, &syncToDisk) {}
+
+celvane::Expected<std::unique_ptr<FileReplacement>> FileReplacement::begin(const std::string& path) {
+  std::unique_ptr<FileReplacement> file(new FileReplacement(path));
+  if (file->file_.error() != 0) return notWritten(path, file->file_.error());
+  return file;
+}
+
+celvane::Status FileReplacement::commit() {
+  if (file_.commit().ok()) return {};
+  return notWritten(path_, file_.error());
+}
+
 celvane::Status replaceFile(const std::string& path, std::string_view bytes) {
-  celvane::FileWriter writer(path, path, &syncToDisk);
-  writer.write(bytes);
-  if (writer.commit().ok()) return {};
-  return celvane::Status::error("The file " + path + " could not be written: " + std::strerror(writer.error()));
+  celvane::Expected<std::unique_ptr<FileReplacement>> file = FileReplacement::begin(path);
+  if (!file) return file.status();
+  (*file)->write(bytes);
+  return (*file)->commit();
 }
 
 celvane::Expected<std::string> readSmallFile(const std::string& path, std::uint64_t maxBytes) {

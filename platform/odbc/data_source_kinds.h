@@ -31,6 +31,16 @@ struct KindEntry {
   std::string_view changeCounterQuery;
   std::string_view beginSnapshot;  // starts a read transaction that sees one state throughout
   std::string_view endSnapshot;
+  // Whole-table reads through the server's client library (the driver holds results whole).
+  bool streamsBeside = false;
+  ChangeMarker changeMarker = ChangeMarker::kNone;
+  // One row: creation time, update time, engine, whether the update lies before the current
+  // second, host, port, database, milliseconds to the next second (table_version.cpp).
+  std::string_view tableMarkerQuery;
+  // One row: the row count and two sums of checksums over each row's texts and position.
+  std::string_view rowsDigestQuery;
+  // The bytes of a text column, with %s for its name (length counts characters on SQLite).
+  std::string_view textBytesExpression;
   // Native error codes meaning that the database can take no more rows (its file, its disk or
   // its table is full); 0 ends the list.
   std::array<int, 3> storageFullErrors;
@@ -42,8 +52,8 @@ const KindEntry& kindEntry(DataSourceKind kind);
 
 // The kind that data source `dsn` reaches, as far as its entry in the user's or the system's
 // odbc.ini and the driver's entry in odbcinst.ini tell before connecting; kUnknown when they do
-// not. The driver manager keeps what it once read of those files, and sees a change made in the
-// same second as its last reading only at the next second, so this answer does too.
+// not. The driver manager keeps what it once read of an entry (its absence too) for the life of
+// the process, and connects by what it kept, so this answer agrees with the connection's.
 DataSourceKind kindOfDataSourceName(const std::string& dsn);
 
 // Whether native error `native` of a `kind` data source says the database can take no more.

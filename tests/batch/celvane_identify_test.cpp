@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -176,6 +177,75 @@ TEST_P(BatchTest, BadArgumentsAndAWrongLoginAreRefusedWithoutShowingThePassword)
   EXPECT_EQ(wrong.out.find(secret), std::string::npos);
 }
 
+// A value read from the password file or typed as the user name can neither point the data
+// source at another database file nor create one: the SQLite driver takes no braces, so such a
+// value is refused; MariaDB's driver keeps it whole, and the server refuses the login.
+TEST_P(BatchTest, APasswordOrUserCanNeitherRedirectNorCreateADatabaseFile) {
+  const fs::path folder = db_->folder();
+  std::string unavailable, failure;
+  auto other = testsupport::TestDatabase::create(Backend::kSqlite, {}, &unavailable, &failure);
+  ASSERT_TRUE(other) << failure;
+  testsupport::DataRow row;
+  row.id = "elsewhere";
+  row.raman = fileText("data/rm_signal/9.txt");
+  ASSERT_TRUE(other->insertRow(row).ok());
+  const std::string otherFile = other->folder() + "/raman.db";
+  const std::string missing = (folder / "created.db").string();
+  const std::string test = fs::absolute("data/rm_signal/9.txt").string();
+
+  for (const std::string& target : {otherFile, missing}) {
+    SCOPED_TRACE(target);
+    const std::string keys = "x;Database=" + target + ";";
+    const fs::path passwordFile = folder / "password";
+    std::ofstream(passwordFile) << keys << "\n";
+    const std::vector<std::vector<std::string>> logins = {
+        {"--uid", "root", "--pwd-file", passwordFile.string()},
+        {"--uid", keys, "--pwd-file", passwordFile.string()},
+    };
+    for (const std::vector<std::string>& login : logins) {
+      std::vector<std::string> args = {"--dsn", db_->dataSourceName()};
+      args.insert(args.end(), login.begin(), login.end());
+      args.insert(args.end(), {"--method", "svm", test});
+      const CommandRun run = runIdentify(args, folder);
+      EXPECT_EQ(run.exitStatus, 3) << run.out << run.err;
+      EXPECT_EQ(run.out, "");
+      EXPECT_NE(run.err.find("cannot open the data source " + db_->dataSourceName()), std::string::npos) << run.err;
+      if (db_->backend() == Backend::kSqlite) {
+        EXPECT_NE(run.err.find(login[1] == "root" ? "the password holds" : "the user name holds"), std::string::npos)
+            << run.err;
+      }
+      // The password is never shown (a server may well name the user it refused).
+      if (login[1] == "root") {
+        EXPECT_EQ(run.err.find(target), std::string::npos) << run.err;
+      }
+      EXPECT_FALSE(fs::exists(missing));
+      EXPECT_FALSE(fs::exists(missing + "}"));
+      EXPECT_FALSE(fs::exists(otherFile + ".svm-model")) << "a model was trained on the other database";
+    }
+  }
+}
+
+TEST_P(BatchTest, APasswordFileIsReadToItsFirstLineEndWithinABound) {
+  const fs::path folder = db_->folder();
+  const std::string test = fs::absolute("data/rm_signal/1.txt").string();
+  struct Case {
+    std::string file;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"/dev/zero", "has no line end within its first 4096 bytes"},
+      {folder.string(), "is a folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const CommandRun run = runIdentify(
+        {"--dsn", db_->dataSourceName(), "--uid", "root", "--pwd-file", c.file, "--method", "euclidean", test}, folder);
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_EQ(run.err, "celvane-identify: the password file " + c.file + " " + c.says + "\n");
+    EXPECT_EQ(run.out, "");
+  }
+}
+
 TEST_P(BatchTest, ATestFileWithANumberTooLargeIsThatFilesErrorAndTheOthersAreStillIdentified) {
   const fs::path folder = db_->folder();
   const fs::path copy = folder / "copy.txt";
@@ -208,6 +278,30 @@ TEST_P(BatchTest, ATestFileWithANumberTooLargeIsThatFilesErrorAndTheOthersAreSti
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, BatchTest, testsupport::allBackends(), testsupport::backendParamName);
+
+// The wait for the data source is the window's setting: with the table locked by another client,
+// CELVANE_DB_QUERY_TIMEOUT=1 ends the command within seconds rather than after the default 30.
+class BatchTimeoutTest : public BatchTest {};
+
+TEST_P(BatchTimeoutTest, TakesTheWindowsQueryTimeout) {
+  platform::Connection locker;
+  ASSERT_TRUE(locker.open(db_->connectString()).ok());
+  ASSERT_TRUE(locker.execute("lock tables data write").ok());
+  setenv("CELVANE_DB_QUERY_TIMEOUT", "1", 1);
+  std::vector<std::string> args = login();
+  args.insert(args.end(), {"--method", "euclidean", fs::absolute("data/rm_signal/1.txt").string()});
+  const auto start = std::chrono::steady_clock::now();
+  const CommandRun run = runIdentify(args, db_->folder());
+  const auto took = std::chrono::steady_clock::now() - start;
+  unsetenv("CELVANE_DB_QUERY_TIMEOUT");
+  EXPECT_EQ(run.exitStatus, 3);
+  EXPECT_NE(run.err.find("nothing came from the server for 1 second"), std::string::npos) << run.err;
+  EXPECT_LT(took, std::chrono::seconds(15));
+  EXPECT_EQ(run.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Server, BatchTimeoutTest, ::testing::Values(Backend::kMariaDb),
+                         testsupport::backendParamName);
 
 // The words of `text` that are options ("--dsn"), each once, in order.
 std::vector<std::string> optionsIn(const std::string& text) {

@@ -74,6 +74,16 @@ TEST_F(FileWriterTest, ACommittedFileHoldsEveryByteAndNothingElseIsLeft) {
   EXPECT_EQ(entries(), std::vector<std::string>{"a.txt"});
 }
 
+// A header filled in once the rest is known, over the bytes kept for it, and more appended after.
+TEST_F(FileWriterTest, BytesWrittenOverAnEarlierPlaceLeaveTheRestAndLaterWritesAppend) {
+  celvane::FileWriter writer(path("b.bin"));
+  writer.write("....body");
+  writer.writeAt(1, "HD", 2);
+  writer.write("+tail");
+  ASSERT_TRUE(writer.commit().ok());
+  EXPECT_EQ(contents(path("b.bin")), ".HD.body+tail");
+}
+
 // A write past the limit fails as on a full disk; what was there before stays, nothing half-written
 // is left, and the message names the file as the caller does.
 TEST_F(FileWriterTest, AWriteThatDoesNotFitLeavesTheOldFileAndNoPart) {
