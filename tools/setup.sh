@@ -18,7 +18,7 @@ run_packages=(
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev
   unixodbc unixodbc-dev libsqliteodbc odbc-mariadb sqlite3
   libx11-dev libxtst-dev qt6-wayland
-  libsvm-dev libeigen3-dev libxxhash-dev
+  libsvm-dev libeigen3-dev libxxhash-dev liblapack-dev
   fonts-wqy-zenhei fonts-dejavu-core fonts-dejavu-extra
 )
 # Testing it besides: the MariaDB server the database tests start, the test and benchmark
