@@ -322,6 +322,10 @@ bool LibrarySpace::build(const ComparisonGrid& grid, const SpaceRows& rows, int 
   return true;
 }
 
+double LibrarySpace::noisePoints() const {
+  return std::max(noiseGain_ * comparedPoints_ - static_cast<double>(components_.components()), 0.0);
+}
+
 double LibrarySpace::maxNoiseLevel() const { return levels_.empty() ? 0 : levels_.back(); }
 
 double LibrarySpace::thresholdAt(double level) const {

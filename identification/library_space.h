@@ -89,6 +89,9 @@ class LibrarySpace {
   int classes() const { return static_cast<int>(classMeans_.size()); }
   // The rejection threshold at noise level `level` (interpolated between calibrated levels).
   double thresholdAt(double level) const;
+  // The number of independent noise values a spectrum's vector holds: its noise variance per
+  // point times this is the noise it leaves outside the components.
+  double noisePoints() const;
   // The noisiest level calibrated: a spectrum noisier than this is not placed.
   double maxNoiseLevel() const;
 

@@ -4,7 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <memory>
 #include <mutex>
+
+#include "identification/platt_scaling.h"
 
 namespace identification {
 
@@ -85,7 +89,25 @@ bool SvmClassifier::train(const std::vector<std::vector<double>>& samples, const
   parameter.cache_size = options_.cacheMiB;
   parameter.eps = 1e-3;
   parameter.shrinking = 1;
-  parameter.probability = 1;
+  // The probabilities are calibrated below on folds of our own: libsvm draws its folds from
+  // rand(), whose state any code of the process may change, so the same library would not
+  // always give the same model.
+  parameter.probability = 0;
+  // A class of few rows weighs as much as a large one: C_k = C n / (K n_k) (the "balanced"
+  // weighting of G. King and L. Zeng, 2001).
+  std::vector<int> members(static_cast<std::size_t>(classes), 0);
+  for (int label : labels) ++members[static_cast<std::size_t>(label)];
+  weightLabels_.clear();
+  weights_.clear();
+  for (int k = 0; k < classes; ++k)
+    if (members[static_cast<std::size_t>(k)] > 0) {
+      weightLabels_.push_back(k);
+      weights_.push_back(static_cast<double>(samples.size()) /
+                         (static_cast<double>(classes) * members[static_cast<std::size_t>(k)]));
+    }
+  parameter.nr_weight = static_cast<int>(weights_.size());
+  parameter.weight_label = weightLabels_.data();
+  parameter.weight = weights_.data();
   if (const char* refused = svm_check_parameter(&problem, &parameter)) {
     *error = refused;
     nodes_.clear();
@@ -93,7 +115,64 @@ bool SvmClassifier::train(const std::vector<std::vector<double>>& samples, const
   }
   model_ = svm_train(&problem, &parameter);
   classes_ = classes;
+  calibrate(problem, parameter);
   return true;
+}
+
+void SvmClassifier::calibrate(const svm_problem& problem, const svm_parameter& parameter) {
+  // For each pair of the model's classes (in libsvm's order, whose decision value is positive
+  // for the first), the decision values of rows held out of kCalibrationFolds folds, dealt in
+  // turn within each class, and Platt's sigmoid fitted to them.
+  const int count = svm_get_nr_class(model_);
+  const int pairs = count * (count - 1) / 2;
+  auto* a = static_cast<double*>(std::malloc(sizeof(double) * static_cast<std::size_t>(std::max(pairs, 1))));
+  auto* b = static_cast<double*>(std::malloc(sizeof(double) * static_cast<std::size_t>(std::max(pairs, 1))));
+  int pair = 0;
+  for (int p = 0; p < count; ++p)
+    for (int q = p + 1; q < count; ++q, ++pair) {
+      const double first = model_->label[p], second = model_->label[q];
+      std::vector<int> rows;
+      for (int i = 0; i < problem.l; ++i)
+        if (problem.y[i] == first || problem.y[i] == second) rows.push_back(i);
+      std::vector<int> fold(rows.size());
+      int seenFirst = 0, seenSecond = 0;
+      for (std::size_t r = 0; r < rows.size(); ++r)
+        fold[r] = (problem.y[rows[r]] == first ? seenFirst++ : seenSecond++) % kCalibrationFolds;
+      std::vector<double> decisions;
+      std::vector<char> positive;
+      for (int f = 0; f < kCalibrationFolds; ++f) {
+        std::vector<double> y;
+        std::vector<svm_node*> x;
+        bool hasFirst = false, hasSecond = false;
+        for (std::size_t r = 0; r < rows.size(); ++r)
+          if (fold[r] != f) {
+            const double label = problem.y[rows[r]];
+            y.push_back(label);
+            x.push_back(problem.x[rows[r]]);
+            (label == first ? hasFirst : hasSecond) = true;
+          }
+        if (!hasFirst || !hasSecond) continue;
+        svm_problem sub{static_cast<int>(y.size()), y.data(), x.data()};
+        svm_model* model = svm_train(&sub, &parameter);
+        const double sign = model->label[0] == first ? 1 : -1;
+        for (std::size_t r = 0; r < rows.size(); ++r)
+          if (fold[r] == f) {
+            double value = 0;
+            svm_predict_values(model, problem.x[rows[r]], &value);
+            decisions.push_back(sign * value);
+            positive.push_back(problem.y[rows[r]] == first);
+          }
+        svm_free_and_destroy_model(&model);
+      }
+      const std::unique_ptr<bool[]> sides(new bool[std::max<std::size_t>(positive.size(), 1)]);
+      for (std::size_t i = 0; i < positive.size(); ++i) sides[i] = positive[i] != 0;
+      const Sigmoid sigmoid = fitPlattSigmoid(decisions, std::span<const bool>(sides.get(), positive.size()));
+      a[pair] = sigmoid.a;
+      b[pair] = sigmoid.b;
+    }
+  model_->probA = a;
+  model_->probB = b;
+  model_->param.probability = 1;
 }
 
 std::vector<double> SvmClassifier::probabilities(std::span<const double> sample) const {

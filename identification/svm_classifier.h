@@ -1,8 +1,9 @@
 #pragma once
 // A multi-class support vector machine over libsvm: C-support vector classification with the
 // radial basis function kernel K(a, b) = exp(-gamma |a - b|^2), classes decided one against one,
-// and class probabilities by pairwise coupling of Platt-scaled decision values (T.-F. Wu, C.-J.
-// Lin and R. C. Weng, 2004), as libsvm computes them with its probability option.
+// and class probabilities by pairwise coupling (T.-F. Wu, C.-J. Lin and R. C. Weng, 2004) of
+// Platt-scaled decision values (platt_scaling.h) fitted on held-out folds dealt deterministically,
+// so that the same samples always give the same model. Classes are weighted against their sizes.
 
 #include <memory>
 
@@ -10,6 +11,8 @@
 
 struct svm_model;
 struct svm_node;
+struct svm_problem;
+struct svm_parameter;
 
 namespace identification {
 
@@ -38,8 +41,16 @@ class SvmClassifier final : public Classifier {
   // Forgets the model held.
   void clear();
 
+  // Folds of the probability calibration.
+  static constexpr int kCalibrationFolds = 5;
+
  private:
+  // Fits each pair's probability sigmoid on decision values of rows held out of folds.
+  void calibrate(const svm_problem& problem, const svm_parameter& parameter);
+
   SvmOptions options_;
+  std::vector<int> weightLabels_;  // the class weights the model was trained with
+  std::vector<double> weights_;
   svm_model* model_ = nullptr;
   int classes_ = 0;
   // A trained libsvm model points into the training nodes, so they live as long as it does.
