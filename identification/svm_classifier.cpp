@@ -153,7 +153,18 @@ void SvmClassifier::calibrate(const svm_problem& problem, const svm_parameter& p
           }
         if (!hasFirst || !hasSecond) continue;
         svm_problem sub{static_cast<int>(y.size()), y.data(), x.data()};
-        svm_model* model = svm_train(&sub, &parameter);
+        // Only the pair's own weights: libsvm warns on stderr of a weight for a class it lacks.
+        svm_parameter pairParameter = parameter;
+        int pairLabels[2] = {static_cast<int>(first), static_cast<int>(second)};
+        double pairWeights[2] = {1, 1};
+        for (std::size_t w = 0; w < weightLabels_.size(); ++w) {
+          if (weightLabels_[w] == pairLabels[0]) pairWeights[0] = weights_[w];
+          if (weightLabels_[w] == pairLabels[1]) pairWeights[1] = weights_[w];
+        }
+        pairParameter.nr_weight = 2;
+        pairParameter.weight_label = pairLabels;
+        pairParameter.weight = pairWeights;
+        svm_model* model = svm_train(&sub, &pairParameter);
         const double sign = model->label[0] == first ? 1 : -1;
         for (std::size_t r = 0; r < rows.size(); ++r)
           if (fold[r] == f) {
