@@ -2,7 +2,9 @@
 
 #include <charconv>
 #include <optional>
+#include <type_traits>
 
+#include "formats/number_reading.h"
 #include "formats/number_text.h"
 #include "platform/widgets/settings_store.h"
 
@@ -19,10 +21,14 @@ template <class T>
 std::optional<T> stored(const char* key) {
   std::optional<std::string> text = platform::readSetting(key);
   if (!text) return std::nullopt;
-  T value{};
-  auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
-  if (error != std::errc() || end != text->data() + text->size()) return std::nullopt;
-  return value;
+  if constexpr (std::is_floating_point_v<T>) {
+    return celvane::wholeNumber(*text, celvane::NumberRule::kCDecimal);
+  } else {
+    T value{};
+    auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
+    if (error != std::errc() || end != text->data() + text->size()) return std::nullopt;
+    return value;
+  }
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
 #pragma once
 // The wrapper of the spectrometer software's instrument control: motors, acquisition, spectrum
-// files (".ngs") and treatment. Each operation stands for one dispatch method of the control and
-// forwards to the InstrumentBackend behind the wrapper; without one set, the wrapper talks to an
-// UnconnectedInstrument (see instrument_backend.h for what that answers).
+// files (".ngs") and treatment. Each operation stands for one dispatch method of the control
+// (instrument_codes.h) and is an adapter over one of the two devices behind it: the motor
+// operations reach the Stage, all others the Spectrometer. Without devices set, the wrapper talks
+// to an UnconnectedInstrument (see unconnected_instrument.h for what that answers).
 //
-// All operations return the backend's 32-bit result unchanged (backends do not throw). A null
+// All operations return the device's 32-bit result unchanged (devices do not throw). A null
 // Variant* passes "no parameter"; otherwise the caller owns the variant.
 
 #include <QString>
@@ -12,26 +13,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "acquisition/instrument_backend.h"
+#include "acquisition/spectrometer.h"
+#include "acquisition/stage.h"
 #include "acquisition/variant.h"
-
-namespace acquisition {
-
-inline constexpr std::int32_t kDispidGetValue = 1;
-inline constexpr std::int32_t kDispidExec = 2;
-inline constexpr std::int32_t kDispidSave = 4;
-inline constexpr std::int32_t kDispidLoad = 6;
-inline constexpr std::int32_t kDispidAcq = 7;
-inline constexpr std::int32_t kDispidGetAcqID = 8;
-inline constexpr std::int32_t kDispidMoveMotor = 9;
-inline constexpr std::int32_t kDispidLoadConfig = 20;
-inline constexpr std::int32_t kDispidTreat = 21;
-inline constexpr std::int32_t kDispidGetActiveData = 26;
-inline constexpr std::int32_t kDispidGetMotorStatus = 28;
-inline constexpr std::int32_t kDispidPutDataInfo = 39;
-inline constexpr std::int32_t kDispidPrint = 63;
-
-}  // namespace acquisition
 
 class CNgsactivexctrl3 {
  public:
@@ -39,12 +23,15 @@ class CNgsactivexctrl3 {
 
   // Talks to an UnconnectedInstrument.
   CNgsactivexctrl3();
-  // Talks to `backend`; a null backend means an UnconnectedInstrument.
-  explicit CNgsactivexctrl3(std::shared_ptr<acquisition::InstrumentBackend> backend);
+  // Talks to `spectrometer` and `stage`; a null device means an UnconnectedInstrument in its place.
+  CNgsactivexctrl3(std::shared_ptr<acquisition::Spectrometer> spectrometer,
+                   std::shared_ptr<acquisition::Stage> stage);
 
-  // Replaces the backend (null: an UnconnectedInstrument again). The wrapper shares ownership.
-  void setBackend(std::shared_ptr<acquisition::InstrumentBackend> backend);
-  acquisition::InstrumentBackend& backend() const { return *backend_; }
+  // Replaces the devices (null: an UnconnectedInstrument again). The wrapper shares ownership.
+  void setDevices(std::shared_ptr<acquisition::Spectrometer> spectrometer,
+                  std::shared_ptr<acquisition::Stage> stage);
+  acquisition::Spectrometer& spectrometer() const { return *spectrometer_; }
+  acquisition::Stage& stage() const { return *stage_; }
 
   // Dispatch 1: reads value `pName` of data set `ID` into `*pValue`. For "XYData" a connected
   // control gives an array of doubles, abscissa and intensity alternating; for "Data" the
@@ -81,5 +68,6 @@ class CNgsactivexctrl3 {
   std::int32_t Print(std::int32_t Mode);
 
  private:
-  std::shared_ptr<acquisition::InstrumentBackend> backend_;
+  std::shared_ptr<acquisition::Spectrometer> spectrometer_;
+  std::shared_ptr<acquisition::Stage> stage_;
 };

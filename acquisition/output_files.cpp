@@ -52,4 +52,8 @@ bool ensureWritableFolder(const std::string& folder) {
   return writable;
 }
 
+std::string cannotWriteMessage(const std::string& folder, const std::string& consequence) {
+  return "Prompt: cannot write to " + folder + ": " + consequence;
+}
+
 }  // namespace acquisition

@@ -13,6 +13,14 @@
 
 namespace acquisition {
 
+// The folders of the files the runs write, and the beginnings of the files' names.
+inline constexpr const char* kPictureFolder = "C://Picture";
+inline constexpr const char* kSpectrumFolder = "C://Spectrum";
+inline constexpr const char* kMarkFolder = "C://Mark";
+inline constexpr const char* kPicturePrefix = "C://Picture//Picture-";
+inline constexpr const char* kSpectrumPrefix = "C://Spectrum//";
+inline constexpr const char* kMarkPrefix = "C://Mark//Mark-";
+
 // The stamp of a file name: hour, minute and second of `time`, "%d-%d-%d", no leading zeros
 // (13:05:07 gives "13-5-7").
 std::string timeStamp(const platform::TimeOfDay& time);
@@ -35,5 +43,8 @@ std::string unusedStamp(const std::string& stamp, const std::vector<StampedName>
 // Creates `folder` when it does not exist and tells whether a new file can be created in it
 // (by creating and removing a probe file).
 bool ensureWritableFolder(const std::string& folder);
+
+// "Prompt: cannot write to FOLDER: CONSEQUENCE" for the status line.
+std::string cannotWriteMessage(const std::string& folder, const std::string& consequence);
 
 }  // namespace acquisition

@@ -1,5 +1,6 @@
 #include "acquisition/stage_move.h"
 
+#include "acquisition/instrument_codes.h"
 #include "acquisition/instrument_wait.h"
 
 namespace acquisition {
@@ -18,10 +19,10 @@ bool waitForAxis(CNgsactivexctrl3& instrument, const QString& axis) {
 }  // namespace
 
 StageMoveResult moveStageTo(CNgsactivexctrl3& instrument, double x, double y) {
-  instrument.MoveMotor("X", x, "", 0);
+  instrument.MoveMotor("X", x, "", kMoveAbsolute);
   if (!waitForAxis(instrument, "X")) return {true, "X"};
-  instrument.MoveMotor("Y", 1.0, "", 10);
-  instrument.MoveMotor("Y", y, "", 0);
+  instrument.MoveMotor("Y", kPreparePositionValue, "", kMovePrepare);
+  instrument.MoveMotor("Y", y, "", kMoveAbsolute);
   if (!waitForAxis(instrument, "Y")) return {true, "Y"};
   platform::clock().sleep(kStageSettleMs);
   return {};

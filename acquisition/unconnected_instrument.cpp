@@ -1,4 +1,4 @@
-#include "acquisition/instrument_backend.h"
+#include "acquisition/unconnected_instrument.h"
 
 namespace acquisition {
 
@@ -23,6 +23,10 @@ std::int32_t UnconnectedInstrument::acq(std::int32_t, double, std::int32_t, doub
 
 std::int32_t UnconnectedInstrument::getAcqId() { return kUnconnectedAcqId; }
 
+std::vector<double> UnconnectedInstrument::measure(const SignalUnderLaser& signal) { return signal.y; }
+
+void UnconnectedInstrument::newSlide(std::uint64_t) {}
+
 std::int32_t UnconnectedInstrument::moveMotor(const QString&, double, const QString&,
                                               std::int32_t) {
   return 0;
@@ -45,5 +49,7 @@ std::int32_t UnconnectedInstrument::putDataInfo(std::int32_t, const QString&, co
 }
 
 std::int32_t UnconnectedInstrument::print(std::int32_t) { return 0; }
+
+double UnconnectedInstrument::position(const QString&) const { return 0.0; }
 
 }  // namespace acquisition

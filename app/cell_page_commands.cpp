@@ -1,5 +1,7 @@
 // The Cell page's click: the measured cell's picture and spectrum.
 
+#include <algorithm>
+
 #include "acquisition/plot_sequence.h"
 #include "app/celvane_dlg.h"
 #include "database/recording.h"
@@ -7,7 +9,7 @@
 #include "platform/widgets/picture_control.h"
 #include "platform/widgets/prompts.h"
 #include "platform/widgets/tab_control.h"
-#include "formats/spectrum_text.h"
+#include "formats/spectrum_file.h"
 
 #include <QString>
 
@@ -32,16 +34,16 @@ void Show_information::OnNMClickListInformation() {
     test5->m_Picture->load(image);
 
     spectrumPath = m_List->itemText(row, kRamanColumn);
-    const SpectrumFileKind kind = spectrumFileKind(spectrumPath);
-    if (kind == SpectrumFileKind::kText) {
-      std::string text;
-      const ReadOutcome read = readSpectrumFile(spectrumPath, &text);
-      if (read != ReadOutcome::kRead) {
-        platform::messageBox(this, readFailureText(read, spectrumPath));
-        return;
-      }
-      readSpectrumText(text, m_dFileX, m_dFileY, CCelvaneDlg::kComparedPoints);
-    } else if (kind == SpectrumFileKind::kInstrument) {
+    const celvane::Expected<celvane::LoadedSpectrum> file =
+        celvane::loadSpectrum(spectrumPath, celvane::SpectrumLoadOptions::cellPage());
+    if (!file) {
+      platform::messageBox(this, file.message());
+      return;
+    }
+    if (file->form == celvane::SpectrumFileForm::kSpectrumText) {
+      std::copy(file->x.begin(), file->x.end(), m_dFileX);
+      std::copy(file->y.begin(), file->y.end(), m_dFileY);
+    } else if (file->form == celvane::SpectrumFileForm::kInstrumentFile) {
       CNgsactivexctrl3& spectrometer = test5->m_pageSpectrum.m_Spectrometer;
       const std::int32_t id = spectrometer.Load(QString::fromStdString(spectrumPath));
       acquisition::Variant value;

@@ -3,6 +3,10 @@
 
 #include "app/celvane_dlg.h"
 
+#include "acquisition/acquisition_run.h"
+#include "acquisition/instrument_codes.h"
+#include "acquisition/positioning.h"
+#include "acquisition/stage_tour.h"
 #include "platform/widgets/list_control.h"
 #include "platform/widgets/prompts.h"
 #include "platform/widgets/tab_control.h"
@@ -17,6 +21,7 @@ using platform::Event;
 // Every source, event and handler of the window, as the command table lists them. Commands
 // without an entry (File > Close, the two rule items) do nothing.
 const platform::Dialog::CommandEntry<D> kCommandTable[] = {
+    // The "Spectrum" button: starts the acquisition run, as Cell > Spectrum does.
     {res::kIdcSpectrum, Event::Clicked, &D::OnBnClickedTest2, "OnBnClickedTest2"},
     {res::kIdcVideo, Event::Clicked, &D::OnBnClickedButton2, "OnBnClickedButton2"},
     {res::kIdCellPosition, Event::Command, &D::OnCellPosition, "OnCellPosition"},
@@ -73,26 +78,14 @@ void CCelvaneDlg::OnCellSpectrum() { OnBnClickedSpectrum(); }
 void CCelvaneDlg::OnCellStop() { OnBnClickedStop(); }
 
 // None of the run commands looks at the current run state: a new run replaces a running one.
-void CCelvaneDlg::OnBnClickedLocation() {
-  m_nRunState = RUN_TOUR;
-  m_nAcqField = 0;
-  m_nAcqIndex = 0;
-}
+void CCelvaneDlg::OnBnClickedLocation() { acquisition::startTour(*this); }
 
 void CCelvaneDlg::OnBnClickedStop() { m_nRunState = RUN_IDLE; }
 
-void CCelvaneDlg::OnBnClickedMovemotor() {
-  m_nRunState = RUN_POSITION;
-  if (C_Number == 0) C_Number = 1;
-  m_nPosField = 0;
-  if (!fieldZeroPicture_.empty()) m_strImagePath = fieldZeroPicture_;
-}
+void CCelvaneDlg::OnBnClickedMovemotor() { acquisition::startPositioning(*this); }
 
 void CCelvaneDlg::OnBnClickedSpectrum() {
-  m_nAcqField = 0;
-  m_nAcqIndex = 0;
-  m_nSpectrumCount = 0;
-  m_nRunState = RUN_SPECTRA;
+  acquisition::startAcquisitionRun(*this);
   m_pageInformation.m_List->deleteAllItems();
   m_Tab1->setCurSel(1);
 }
@@ -102,13 +95,13 @@ void CCelvaneDlg::OnParaCellsize() { m_dlgScell.show(); }
 void CCelvaneDlg::OnParaCollectionnumber() { m_dlgCollNumber.show(); }
 void CCelvaneDlg::OnParaTestparameter() { m_dlgTparameter.show(); }
 
-void CCelvaneDlg::OnFilePrintpreview() { m_Instrument.Print(0); }
-void CCelvaneDlg::OnFilePage() { m_Instrument.Print(1); }
-void CCelvaneDlg::OnFilePrintsetup() { m_Instrument.Print(2); }
-void CCelvaneDlg::OnFilePrint() { m_Instrument.Print(3); }
+void CCelvaneDlg::OnFilePrintpreview() { m_Instrument.Print(acquisition::kPrintPreview); }
+void CCelvaneDlg::OnFilePage() { m_Instrument.Print(acquisition::kPrintPageSetup); }
+void CCelvaneDlg::OnFilePrintsetup() { m_Instrument.Print(acquisition::kPrintSetup); }
+void CCelvaneDlg::OnFilePrint() { m_Instrument.Print(acquisition::kPrintPrint); }
 
 void CCelvaneDlg::OnParaSet() {
-  m_Instrument.loadConfig("", 2);
+  m_Instrument.loadConfig("", acquisition::kConfigWithDialog);
   int id = m_Instrument.GetAcqID();
   for (int calls = 1; id <= 0 && calls < kAcqIdCalls; ++calls) id = m_Instrument.GetAcqID();
   m_Instrument.PutDataInfo(id, "Acq", "Filter", "0.3");

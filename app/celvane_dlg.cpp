@@ -3,6 +3,7 @@
 
 #include "app/celvane_dlg.h"
 
+#include "acquisition/simulated_devices.h"
 #include "platform/widgets/list_control.h"
 #include "platform/widgets/picture_control.h"
 #include "platform/widgets/shade_button.h"
@@ -19,7 +20,7 @@ constexpr int kShadeStyle = 7, kShadeGranularity = 8, kShadeHighlight = 20, kSha
 }  // namespace
 
 CCelvaneDlg::CCelvaneDlg(platform::Dialog* pParent)
-    : Dialog(res::mainDialog(), pParent),
+    : Dialog(mainDialogWithMethods(), pParent),
       m_hIcon(res::applicationIconXpm()),
       m_pageSpectrum(this),
       m_dlgDBset(this),
@@ -32,9 +33,10 @@ CCelvaneDlg::CCelvaneDlg(platform::Dialog* pParent)
       m_dlgScell(this),
       m_pagePicture(this) {
   BindCommandTable();
-  simulator_->setSettings(acquisition::loadInstrumentSettings());
-  m_Instrument.setBackend(simulator_);
-  m_pageSpectrum.m_Spectrometer.setBackend(simulator_);
+  instrumentSettings_ = acquisition::loadInstrumentSettings();
+  devices_ = acquisition::simulatedDevices(&instrumentHost_, instrumentSettings_);
+  m_Instrument.setDevices(devices_.spectrometer, devices_.stage);
+  m_pageSpectrum.m_Spectrometer.setDevices(devices_.spectrometer, devices_.stage);
 }
 
 CCelvaneDlg::~CCelvaneDlg() = default;

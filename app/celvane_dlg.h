@@ -2,29 +2,31 @@
 // The main window "Tavro": the owner of the whole workstation's state, its command table and its
 // window handlers. Built on template 102 with menu 130.
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "acquisition/devices.h"
+#include "acquisition/instrument_settings.h"
 #include "acquisition/ngsactivexctrl3.h"
-#include "acquisition/simulated_instrument.h"
 #include "acquisition/ntgraphctrl1.h"
+#include "acquisition/workflow_data.h"
+#include "acquisition/workflow_host.h"
 #include "app/instrument_host.h"
 #include "app/instrument_settings_dialog.h"
+#include "app/method_choice.h"
 #include "app/pages.h"
 #include "database/db_set.h"
 #include "database/insert_dialog.h"
 #include "database/record_host.h"
 #include "database/search_dialog.h"
-#include "imaging/bitmap.h"
-#include "imaging/bitmap_parser.h"
-#include "identification/nearest_spectrum.h"
-#include "identification/svm_identifier.h"
+#include "identification/identification_method.h"
+#include "identification/methods.h"
 #include "platform/widgets/dialog.h"
 #include "platform/odbc/odbc.h"
 #include "platform/widgets/progress.h"
 #include "settings/parameter_dialogs.h"
 #include "settings/settings.h"
-#include "specimen/plate.h"
 
 namespace platform {
 class ListControl;
@@ -33,22 +35,14 @@ class PictureControl;
 class ShadeButton;
 }  // namespace platform
 
-// Run states of the acquisition timer steps.
-enum RunState {
-  RUN_IDLE = 0,      // nothing runs
-  RUN_TOUR = 1,      // stage tour over the stored positions (timer 1)
-  RUN_SPECTRA = 2,   // spectrum acquisition over the stored positions (timer 2)
-  RUN_REALTIME = 3,  // repeated real-time acquisition (timer 3)
-  RUN_FINISHED = 4,  // a tour or acquisition run has passed its last position
-  RUN_POSITION = 5,  // positioning, one field per step (timer 5)
-};
-
-class CCelvaneDlg : public platform::Dialog, public RecordHost {
+// The fields the runs work on (the run state, the position tables, the specimen, ...) are the
+// window's through its WorkflowData base; the runs reach the window through WorkflowHost.
+class CCelvaneDlg : public platform::Dialog,
+                   public RecordHost,
+                   public acquisition::WorkflowData,
+                   public acquisition::WorkflowHost {
  public:
-  static constexpr int kFields = 50;               // rows of the position tables
-  static constexpr int kPositions = 200;           // positions per row
   static constexpr int kTimerPeriodMs = 50;        // all five timers
-  static constexpr int kSpectrumPoints = 1581;     // points of an acquired spectrum
   static constexpr int kComparedPoints = 1404;     // points of a stored spectrum that are compared
 
   explicit CCelvaneDlg(platform::Dialog* pParent = nullptr);
@@ -145,66 +139,59 @@ class CCelvaneDlg : public platform::Dialog, public RecordHost {
   void setRecordStatus(const std::string& text) override { SetStatus(text); }
   platform::Dialog& recordWindow() override { return *this; }
 
-  // Identification (identification_commands.cpp).
-  void Get_Data();             // loads the test spectrum and compares it with every stored one
-  void EDCompare(int number);  // compares m_dRefSpectrum, stored spectrum `number`
+  // What the runs reach through WorkflowHost (workflow_host.cpp, video_commands.cpp).
+  CNgsactivexctrl3& stageControl() override { return m_Instrument; }
+  CNgsactivexctrl3& spectrometerControl() override { return m_pageSpectrum.m_Spectrometer; }
+  acquisition::Camera& camera() override { return *devices_.camera; }
+  void setRunStatus(const std::string& text) override { SetStatus(text); }
+  void showPositionList(const std::string& text) override;
+  void showOnVideoPage(const std::string& path) override;
+  void showMeasuredCell(const acquisition::MeasuredCell& cell) override;
+  acquisition::RealtimeRequest realtimeRequest() override;
+  void realtimeStopped() override;
+  void showRunProgress(const std::string& what, int done, int total) override;
+  void hideRunProgress() override;
+
+  // Identification (identification_commands.cpp). The method whose button is checked, first in
+  // the list's order; null when none is.
+  identification::IdentificationMethod* CheckedMethod() const;
+  // Loads the test spectrum and identifies it by `method` against the stored spectra.
+  void Get_Data(identification::IdentificationMethod& method);
   // The laser value, then the "Open" dialog for the test spectrum file into m_dTestSpectrum (a
   // cancelled dialog keeps the previous one); `*testName` becomes "Test spectrum <path>" for a
   // file that gave the intensities (the plot's legend name of the test spectrum). False, after a
   // message, when the chosen text file cannot be read.
   bool LoadTestSpectrum(std::string* testName);
-  // Identification (svm_identification_commands.cpp): classifies m_dTestSpectrum by the SVM of
-  // the library and shows the most probable classes.
-  void SvmIdentify();
-  // m_Svm's identification of m_dTestSpectrum on m_Database, run on a thread of its own while
-  // the window is kept painted, with the seconds counted in the status area.
-  identification::SvmIdentification identifyKeepingTheWindowAlive();
+  // `method`'s identification of m_dTestSpectrum on m_Database with the window kept painted: on
+  // this thread with the stored spectra counted, or, for a method that cannot report, on a
+  // thread of its own with the seconds counted.
+  celvane::Expected<identification::Identification> RunIdentification(identification::IdentificationMethod& method);
+  // The result rows, the stored spectrum shown with the test spectrum over it, its picture and
+  // the status line.
+  void ShowIdentification(const identification::Identification& result, const std::string& testName);
 
   // Members, in the order the workstation's data model gives them.
   const char* const* m_hIcon;
   unsigned long m_hMoveWnd = 0;
-  int m_nRunState = RUN_IDLE;
-  int m_nSpectrumCount = 0;
-  int m_nPosField = 0;
   int m_nFileCount = 0;
-  double m_dCellCount = 0;
   std::string m_strSelectedID;
-  std::string m_strImagePath;
-  // The picture of field 0 that the last video start wrote: every positioning run starts from it,
-  // whichever field's picture m_strImagePath names by then.
-  std::string fieldZeroPicture_;
-  int m_nAcqField = 0;
   int m_nClickX = 0, m_nClickY = 0;
-  // The specimen, its fields of view and the result of the last cell detection. m_Parser points
-  // into m_Bitmap.
-  _bitmap m_Bitmap;
-  _bitmap_parser m_Parser;
-  std::vector<_point> m_CellPoints;
-  _plate m_Plate;
-  _sub_plate m_SubPlate[kMaxFields];
-  // The simulated spectrometer and stage behind m_Instrument and the spectrum page's
-  // m_Spectrometer (one instrument, as one spectrometer program serves both controls), with its
-  // view of this window and its settings dialog.
+  // The instrument's devices behind m_Instrument and the spectrum page's m_Spectrometer (one
+  // instrument, as one spectrometer program serves both controls), its settings, its view of this
+  // window and its settings dialog. The devices are chosen in the constructor.
+  acquisition::InstrumentSettings instrumentSettings_;
   WorkstationInstrumentHost instrumentHost_{*this};
-  std::shared_ptr<acquisition::SimulatedInstrument> simulator_ =
-      std::make_shared<acquisition::SimulatedInstrument>(&instrumentHost_);
-  InstrumentSettingsDialog m_dlgSystem{*simulator_, this};
+  acquisition::Devices devices_;
+  InstrumentSettingsDialog m_dlgSystem{instrumentSettings_, this};
   CNgsactivexctrl3 m_Instrument;
   CGraph m_pageSpectrum;
-  int m_nAcqIndex = 0;
-  double m_dPosX[kFields][kPositions] = {};
-  double m_dPosY[kFields][kPositions] = {};
-  double m_dFieldCells[kFields] = {};
-  double m_dRefSpectrum[kComparedPoints] = {};
   double m_dTestSpectrum[1600] = {};
-  // Only the nearest stored spectrum is kept, not one distance per stored spectrum, so that any
-  // number of stored spectra can be compared.
-  double m_dDistance = 0;                     // distance of the stored spectrum last compared
-  identification::NearestSpectrum m_Nearest;  // the nearest so far
-  identification::SvmIdentifier m_Svm;        // the library's SVM, kept between searches
+  // The identification methods of identification/methods.h, each kept between searches (a
+  // trained model), and the Analysis group's button of each.
+  std::vector<std::unique_ptr<identification::IdentificationMethod>> identificationMethods_ =
+      identification::makeIdentificationMethods();
+  std::vector<int> methodButtons_ = methodButtons(dialogTemplate(), identificationMethods_);
   std::vector<double> m_vecSpectrum;
-  std::string m_strPosLine;
-  std::string m_strPosList;
   platform::TabControl* m_Tab1 = nullptr;
   platform::Connection m_Database;
   DBset m_dlgDBset;
@@ -216,8 +203,6 @@ class CCelvaneDlg : public platform::Dialog, public RecordHost {
   Tparameter m_dlgTparameter;
   Scell m_dlgScell;
   SPicture m_pagePicture;
-  double m_dSpecX[kSpectrumPoints] = {};
-  double m_dSpecY[kSpectrumPoints] = {};
   platform::ListControl* m_ListRecords = nullptr;
   platform::ShadeButton* m_btnVideo = nullptr;
   platform::ShadeButton* m_btnFigure = nullptr;

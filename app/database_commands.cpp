@@ -13,6 +13,7 @@
 #include "platform/widgets/prompts.h"
 #include "platform/widgets/tab_control.h"
 #include "settings/settings.h"
+#include "formats/spectrum_file.h"
 #include "formats/spectrum_text.h"
 
 namespace {
@@ -75,28 +76,29 @@ void CCelvaneDlg::OnBnClickedUpdate() {
   platform::LongWork work(&m_Progress, "file", m_nFileCount);
   for (const std::string& path : files) {
     work.advance(++visited);
-    const SpectrumFileKind kind = spectrumFileKind(path);
-    if (kind == SpectrumFileKind::kOther) continue;
-
     const std::string recordId = DB_WID + "-" + std::to_string(T_ID);
     std::string spectrum;
-    if (kind == SpectrumFileKind::kText) {
-      const std::size_t accepted = spectrumBytesAccepted(
-          m_Database, recordedRowSql(), recordedRow(recordId, P_ID, DB_Name, path, spectrum));
-      const ReadOutcome read = readSpectrumFile(path, &spectrum, accepted);
-      if (read == ReadOutcome::kCannotOpen) {
-        // A file that vanished or cannot be read ends the recording, as any file error does;
-        // the rows inserted so far stay.
-        platform::messageBox(this, readFailureText(read, path));
-        return;
-      }
-      if (read == ReadOutcome::kTooLarge) {
-        // Never stored cut short: the file is reported and left out, and its number is used up
-        // like that of a file whose insert failed.
-        platform::messageBox(this, readFailureText(read, path, accepted));
-        ++T_ID;
-        continue;
-      }
+    const std::size_t accepted =
+        spectrumBytesAccepted(m_Database, recordedRowSql(), recordedRow(recordId, P_ID, DB_Name, path, spectrum));
+    celvane::Expected<celvane::LoadedSpectrum> file =
+        celvane::loadSpectrum(path, celvane::SpectrumLoadOptions::recording(accepted));
+    if (!file && file.status().code() == celvane::StatusCode::kTooLarge) {
+      // Never stored cut short: the file is reported and left out, and its number is used up
+      // like that of a file whose insert failed.
+      platform::messageBox(this, file.message());
+      ++T_ID;
+      continue;
+    }
+    if (!file) {
+      // A file that vanished or cannot be read ends the recording, as any file error does; the
+      // rows inserted so far stay.
+      platform::messageBox(this, file.message());
+      return;
+    }
+    if (file->form == celvane::SpectrumFileForm::kNone) continue;
+
+    if (file->form == celvane::SpectrumFileForm::kSpectrumText) {
+      spectrum = std::move(file->bytes);
     } else {
       CNgsactivexctrl3& spectrometer = m_pageSpectrum.m_Spectrometer;
       const std::int32_t id = spectrometer.Load(QString::fromStdString(path));

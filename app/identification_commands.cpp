@@ -1,117 +1,134 @@
-// Identification of a test spectrum by its nearest stored spectrum (the Analysis group's
-// "Search"), and the spectrum filter of Analysis > Filtration.
+// Identification of a test spectrum by the method checked in the Analysis group (its "Search"),
+// and the spectrum filter of Analysis > Filtration.
 
 #include "app/celvane_dlg.h"
 
 #include <algorithm>
+#include <chrono>
+#include <exception>
+#include <future>
 
 #include "acquisition/instrument_wait.h"
 #include "acquisition/plot_sequence.h"
-#include "identification/stored_spectra.h"
+#include "app/method_choice.h"
 #include "formats/number_text.h"
+#include "formats/spectrum_file.h"
+#include "formats/spectrum_text.h"
+#include "identification/methods.h"
 #include "platform/widgets/files.h"
 #include "platform/widgets/list_control.h"
 #include "platform/widgets/picture_control.h"
+#include "platform/widgets/progress.h"
 #include "platform/widgets/prompts.h"
 #include "platform/widgets/tab_control.h"
 #include "resources/resource.h"
 #include "settings/settings.h"
-#include "formats/spectrum_text.h"
 
 namespace {
 
 constexpr int kTestSpectrumSize = 1600;  // entries of m_dTestSpectrum
-// A test spectrum file is read whole up to this size; only its first 1404 lines count, and
-// spectrum files of the workstation are some 25 kB, so this bound only stops a wrong pick from
-// filling memory.
-constexpr std::size_t kTestFileMaxBytes = 16u << 20;
 
-bool endsWith(const std::string& s, const char* tail) {
-  const std::size_t n = std::char_traits<char>::length(tail);
-  return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
-}
+// A method's count of stored spectra on the window's progress, which keeps the window painted.
+class WorkProgress final : public identification::Progress {
+ public:
+  explicit WorkProgress(platform::LongWork& work) : work_(work) {}
+  void advance(int done) override { work_.advance(done); }
 
-// "1 stored spectrum could not be compared", "2 stored spectra ...": rows whose distance is not
-// a finite number.
-std::string uncomparedText(int rows) {
-  return std::to_string(rows) + (rows == 1 ? " stored spectrum" : " stored spectra") +
-         " could not be compared";
-}
+ private:
+  platform::LongWork& work_;
+};
 
 }  // namespace
 
 void CCelvaneDlg::OnBnClickedUpdate2() {
-  const bool euclidean = isChecked(res::kIdcEuclidean);
-  const bool svm = !euclidean && isChecked(res::kIdcSvm);
+  identification::IdentificationMethod* method = CheckedMethod();
   m_ListResult->deleteAllItems();
   // Uncover the record list: the "Database" tab without its change handler, the Cell page away.
   m_Tab2->setCurSel(0);
   m_pageInformation.hide();
-  if (!euclidean && !svm) return;
+  if (!method) return;
   if (!m_Database.isOpen()) {
     SetStatus("Prompt:Please open DB first");
     // Through the command table, as DB > Open... runs it.
     dispatch(res::kIdDbOpen, platform::Event::Command);
     return;
   }
-  if (euclidean)
-    Get_Data();
-  else
-    SvmIdentify();
+  Get_Data(*method);
 }
 
-void CCelvaneDlg::Get_Data() {
+identification::IdentificationMethod* CCelvaneDlg::CheckedMethod() const {
+  for (std::size_t k = 0; k < identificationMethods_.size(); ++k)
+    if (isChecked(methodButtons_[k])) return identificationMethods_[k].get();
+  return nullptr;
+}
+
+void CCelvaneDlg::Get_Data(identification::IdentificationMethod& method) {
   m_pageSpectrum.show();
-  m_dDistance = 0;
-  m_Nearest.reset();
   std::string testName = "Test spectrum";
   if (!LoadTestSpectrum(&testName)) return;
-
+  // A method that trains a changed library takes a while; the prompt stays up meanwhile.
   SetStatus("Prompt: Ongoing test, please wait a moment.");
-
-  // The record named is taken from the very row whose spectrum is nearest, not from the record
-  // list: the list may show a search result, a filtered subset or rows since deleted.
-  identification::StoredSpectra rows;
-  if (platform::Status s = rows.open(m_Database); !s.ok()) {
-    platform::messageBox(this, s.message());
+  const celvane::Expected<identification::Identification> result = RunIdentification(method);
+  if (!result) {
+    if (*method.info().failureStatus) SetStatus(method.info().failureStatus);
+    platform::messageBox(this, result.message());
     return;
   }
-  identification::StoredRecord nearest;
-  int number = 0;
-  // The listing counted the stored spectra; past that count the progress just counts on.
-  platform::LongWork work(&m_Progress, "spectrum", Dnumber);
-  while (rows.next(m_dRefSpectrum)) {
-    EDCompare(number);
-    if (m_Nearest.bestIndex() == number) nearest = rows.takeRecord();
-    ++number;
-    work.advance(number);
+  ShowIdentification(*result, testName);
+}
+
+celvane::Expected<identification::Identification> CCelvaneDlg::RunIdentification(
+    identification::IdentificationMethod& method) {
+  const std::span<const double> test(m_dTestSpectrum);
+  if (method.info().progress == identification::ProgressKind::kStoredSpectra) {
+    // The listing counted the stored spectra; past that count the progress just counts on.
+    platform::LongWork work(&m_Progress, "spectrum", Dnumber);
+    WorkProgress progress(work);
+    return method.identify(m_Database, test, &progress);
   }
-  if (platform::Status s = rows.status(); !s.ok()) {
-    // A result over part of the table would name a record that may not be the nearest.
-    platform::messageBox(this, s.message());
+  // The method spends seconds to minutes in calls that cannot stop to let the window paint (a
+  // training), so it runs on a thread of its own while this one keeps the window painted and
+  // counts the seconds; commands and timer ticks wait meanwhile, so nothing else reaches the
+  // connection or the method.
+  platform::LongWork work(&m_Progress, "second", 0);
+  std::future<celvane::Expected<identification::Identification>> pending =
+      std::async(std::launch::async, [this, &method, test]() -> celvane::Expected<identification::Identification> {
+        // Nothing thrown on the worker may leave the handler: it becomes the search's message.
+        try {
+          return method.identify(m_Database, test, nullptr);
+        } catch (const std::exception& e) {
+          return celvane::Status::error(std::string("The ") + method.info().caption + " identification failed: " + e.what());
+        }
+      });
+  const auto start = std::chrono::steady_clock::now();
+  while (pending.wait_for(std::chrono::milliseconds(platform::LongWork::kKeepAliveMs)) != std::future_status::ready) {
+    const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
+    work.advance(static_cast<int>(elapsed.count()));
+  }
+  return pending.get();
+}
+
+void CCelvaneDlg::ShowIdentification(const identification::Identification& result, const std::string& testName) {
+  if (result.rows.empty()) {
+    // Without a result the status line keeps its prompt, unless the method has something to say.
+    if (!result.note.empty()) SetStatus("Prompt: " + result.note + ", no result.");
     return;
   }
-  const int uncompared = m_Nearest.uncompared();
-  if (!m_Nearest.found()) {
-    // Without any row the status line keeps its prompt; with rows none of which could be
-    // compared it says so.
-    if (uncompared > 0) SetStatus("Prompt: " + uncomparedText(uncompared) + ", no result.");
-    return;
+  for (std::size_t n = 0; n < result.rows.size(); ++n) {
+    const int row = static_cast<int>(n);
+    m_ListResult->insertItem(row, result.rows[n].id);
+    m_ListResult->setItemText(row, 1, result.rows[n].name);
+    m_ListResult->setItemText(row, 2, celvane::fixedText(result.rows[n].value, result.decimals));
   }
-
-  const std::string value = celvane::fixedText(m_Nearest.bestDistance());
-  m_ListResult->insertItem(0, nearest.id);
-  m_ListResult->setItemText(0, 1, nearest.name);
-  m_ListResult->setItemText(0, 2, value);
-
-  readSpectrumText(nearest.raman, m_dSpecX, m_dSpecY, kComparedPoints);
-  m_Picture->load(nearest.image);
-  acquisition::plotSpectrum(m_ctrlGraph, nearest.rpath, m_dSpecX, m_dSpecY, kComparedPoints);
-  // The comparison pairs point i of the test spectrum with point i of the record, so the test's
-  // intensities are drawn at the record's abscissae.
-  m_ctrlGraph.SetTestSpectrum(QString::fromStdString(testName), m_dSpecX, m_dTestSpectrum, kComparedPoints);
-  SetStatus(uncompared == 0 ? std::string("Prompt: Finish!")
-                            : "Prompt: Finish! " + uncomparedText(uncompared) + ".");
+  if (result.shownRaman) {
+    readSpectrumText(*result.shownRaman, m_dSpecX, m_dSpecY, kComparedPoints);
+    acquisition::plotSpectrum(m_ctrlGraph, result.shownRpath, m_dSpecX, m_dSpecY, kComparedPoints);
+    // The comparison pairs point i of the test spectrum with point i of the stored one, so the
+    // test's intensities are drawn at the stored spectrum's abscissae.
+    m_ctrlGraph.SetTestSpectrum(QString::fromStdString(testName), m_dSpecX, m_dTestSpectrum, kComparedPoints);
+  }
+  m_Picture->load(result.shownImage);
+  SetStatus(result.note.empty() ? std::string("Prompt: Finish!") : "Prompt: Finish! " + result.note + ".");
 }
 
 bool CCelvaneDlg::LoadTestSpectrum(std::string* testName) {
@@ -124,15 +141,16 @@ bool CCelvaneDlg::LoadTestSpectrum(std::string* testName) {
   request.filters = {{"Text Files(*.ngs)", "*.txt"}, {"ALL Files(*.*)", "*.*"}};
   // A cancelled dialog keeps the previous test spectrum, which is compared again.
   if (std::optional<std::string> path = platform::prompts().fileDialog(this, request)) {
-    if (endsWith(*path, "txt")) {
-      std::optional<std::string> text = platform::readFileBytes(*path, kTestFileMaxBytes);
-      if (!text) {
-        platform::messageBox(this, "Cannot open the test spectrum file " + *path);
-        return false;
-      }
-      readSpectrumText(*text, nullptr, m_dTestSpectrum, kComparedPoints);
+    const celvane::Expected<celvane::LoadedSpectrum> file =
+        celvane::loadSpectrum(*path, celvane::SpectrumLoadOptions::testSpectrum());
+    if (!file) {
+      platform::messageBox(this, "Cannot open the test spectrum file " + *path);
+      return false;
+    }
+    if (file->form == celvane::SpectrumFileForm::kSpectrumText) {
+      std::copy(file->y.begin(), file->y.end(), m_dTestSpectrum);
       *testName = "Test spectrum " + *path;
-    } else if (endsWith(*path, "ngs")) {
+    } else if (file->form == celvane::SpectrumFileForm::kInstrumentFile) {
       CNgsactivexctrl3::Variant value;
       spectrometer.GetValue(spectrometer.Load(QString::fromStdString(*path)), "Data", &value);
       // Only an array of intensities replaces the test spectrum; the whole of it then comes from
@@ -147,11 +165,6 @@ bool CCelvaneDlg::LoadTestSpectrum(std::string* testName) {
     }
   }
   return true;
-}
-
-void CCelvaneDlg::EDCompare(int number) {
-  m_dDistance = identification::euclideanDistance(m_dTestSpectrum, m_dRefSpectrum);
-  m_Nearest.offer(number, m_dDistance);
 }
 
 void CCelvaneDlg::OnAnalysisFiltration() {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "acquisition/fields.h"
 #include "acquisition/plot_sequence.h"
 #include "app/celvane_dlg.h"
-#include "app/workflow_steps.h"
 #include "formats/number_text.h"
 #include "platform/widgets/printing.h"
 #include "platform/widgets/prompts.h"
@@ -28,18 +28,8 @@ std::vector<std::string> details(const acquisition::SpectrumData& s) {
 }  // namespace
 
 acquisition::SignalUnderLaser WorkstationInstrumentHost::signalAt(double x, double y) {
-  const int last = std::max(1, workflow::fieldsInRun()) - 1;
-  const _sub_plate& field = dlg_.m_SubPlate[std::clamp(dlg_.m_nAcqField, 0, last)];
-  const _rm_signal signal = field.Get_RM(static_cast<float>(x), static_cast<float>(y));
-  acquisition::SignalUnderLaser out;
-  out.x.reserve(_rm_signal::kPoints);
-  out.y.reserve(_rm_signal::kPoints);
-  for (const _dot& d : signal.dots) {
-    out.x.push_back(d.x);
-    out.y.push_back(d.y);
-  }
-  out.cell = field.Get_Map(field.To_Pix_X(static_cast<float>(x)), field.To_Pix_Y(static_cast<float>(y)));
-  return out;
+  const int last = std::max(1, acquisition::fieldsInRun()) - 1;
+  return acquisition::signalUnderLaser(dlg_.m_SubPlate[std::clamp(dlg_.m_nAcqField, 0, last)], x, y);
 }
 
 void WorkstationInstrumentHost::show(const acquisition::SpectrumData& s) {
@@ -71,21 +61,3 @@ void WorkstationInstrumentHost::print(int mode, const acquisition::SpectrumData*
 }
 
 void WorkstationInstrumentHost::openSettings() { dlg_.m_dlgSystem.open(); }
-
-namespace workflow {
-
-void measureThroughDetector(CCelvaneDlg& dlg, const _sub_plate& field, double x, double y, _rm_signal& signal) {
-  acquisition::SimulatedInstrument& instrument = *dlg.simulator_;
-  if (!instrument.settings().detectorModel) return;
-  std::vector<double> xs, ys;
-  for (const _dot& d : signal.dots) {
-    xs.push_back(d.x);
-    ys.push_back(d.y);
-  }
-  const int cell = field.Get_Map(field.To_Pix_X(static_cast<float>(x)), field.To_Pix_Y(static_cast<float>(y)));
-  const std::vector<double> measured = instrument.detect(xs, ys, cell, instrument.settings().integrationTimeS);
-  for (std::size_t i = 0; i < signal.dots.size() && i < measured.size(); ++i)
-    signal.dots[i].y = static_cast<float>(measured[i]);
-}
-
-}  // namespace workflow

@@ -2,20 +2,20 @@
 
 #include <string>
 
-#include "app/workflow_steps.h"
+#include "acquisition/decimal_number.h"
 #include "formats/number_text.h"
 #include "platform/widgets/prompts.h"
 #include "resources/templates.h"
 
-InstrumentSettingsDialog::InstrumentSettingsDialog(acquisition::SimulatedInstrument& instrument,
+InstrumentSettingsDialog::InstrumentSettingsDialog(acquisition::InstrumentSettings& settings,
                                                    platform::Dialog* owner)
-    : Dialog(res::instrumentSettingsDialog(), owner), instrument_(instrument) {
+    : Dialog(res::instrumentSettingsDialog(), owner), settings_(settings) {
   bind(platform::kIdOk, platform::Event::Clicked, [this] { OnBnClickedOk(); });
 }
 
 void InstrumentSettingsDialog::open() {
   if (!isCreated()) Create();
-  const acquisition::InstrumentSettings& s = instrument_.settings();
+  const acquisition::InstrumentSettings& s = settings_;
   setItemText(kIntegrationTimeBox, celvane::shortestText(s.integrationTimeS));
   setItemText(kStageSpeedBox, celvane::shortestText(s.stageSpeedMmPerS));
   setChecked(kDetectorModelCheck, s.detectorModel);
@@ -24,9 +24,9 @@ void InstrumentSettingsDialog::open() {
 }
 
 void InstrumentSettingsDialog::OnBnClickedOk() {
-  acquisition::InstrumentSettings s = instrument_.settings();
-  s.integrationTimeS = workflow::decimalNumber(itemText(kIntegrationTimeBox));
-  s.stageSpeedMmPerS = workflow::decimalNumber(itemText(kStageSpeedBox));
+  acquisition::InstrumentSettings s = settings_;
+  s.integrationTimeS = acquisition::decimalNumber(itemText(kIntegrationTimeBox));
+  s.stageSpeedMmPerS = acquisition::decimalNumber(itemText(kStageSpeedBox));
   s.detectorModel = isChecked(kDetectorModelCheck);
   bool seedOk = false;
   const int seed = itemInt(kSeedBox, &seedOk);
@@ -37,7 +37,7 @@ void InstrumentSettingsDialog::OnBnClickedOk() {
     return;
   }
   s.seed = static_cast<std::uint32_t>(seed);
-  instrument_.setSettings(s);
+  settings_ = s;
   if (!acquisition::saveInstrumentSettings(s))
     platform::messageBox(this, "The settings are used but could not be stored for the next start.");
   OnOK();

@@ -1,10 +1,10 @@
 #pragma once
 // "System" (Para > System ...): the simulated instrument's integration time, stage speed,
 // detector model and seed. Each showing starts from the instrument's settings; OK checks them,
-// hands them to the instrument, stores them for the next start and hides the dialog; CANCEL
-// hides it and changes nothing.
+// puts them in place of the instrument's (whose devices read them at each call), stores them for
+// the next start and hides the dialog; CANCEL hides it and changes nothing.
 
-#include "acquisition/simulated_instrument.h"
+#include "acquisition/instrument_settings.h"
 #include "platform/widgets/dialog.h"
 
 class InstrumentSettingsDialog : public platform::Dialog {
@@ -14,11 +14,12 @@ class InstrumentSettingsDialog : public platform::Dialog {
   static constexpr int kDetectorModelCheck = 1203;
   static constexpr int kSeedBox = 1204;
 
-  InstrumentSettingsDialog(acquisition::SimulatedInstrument& instrument, platform::Dialog* owner);
+  // `settings` are the instrument's and must outlive the dialog.
+  InstrumentSettingsDialog(acquisition::InstrumentSettings& settings, platform::Dialog* owner);
   // Fills the boxes from the instrument's settings and shows the dialog.
   void open();
   void OnBnClickedOk();
 
  private:
-  acquisition::SimulatedInstrument& instrument_;
+  acquisition::InstrumentSettings& settings_;
 };

@@ -1,14 +1,10 @@
 // The three toggle buttons of the control area (video, figure, real-time spectrum) and the
 // spectrum file commands of the File menu.
 
-#include <algorithm>
-#include <cstdlib>
-
-#include "acquisition/instrument_wait.h"
-#include "acquisition/output_files.h"
+#include "acquisition/realtime.h"
+#include "acquisition/specimen_build.h"
+#include "acquisition/spectrum_files.h"
 #include "app/celvane_dlg.h"
-#include "app/workflow_steps.h"
-#include "platform/widgets/clock.h"
 #include "platform/widgets/picture_control.h"
 #include "platform/widgets/prompts.h"
 #include "platform/widgets/tab_control.h"
@@ -24,15 +20,6 @@ constexpr const char* kPartFigure = "   Part     figure";
 constexpr const char* kRtdStart = "  RTD    spectrum";
 constexpr const char* kRtdStop = "Stop";
 
-// The whole specimen as built by the last video start, in the working directory.
-constexpr const char* kWholeSlide = "all.bmp";
-
-constexpr int kPlateWidth = 6000;
-constexpr int kPlateHeight = 1500;
-constexpr int kRealtimeMode = 5;
-constexpr int kExecOpen = 7;
-constexpr int kExecShow = 0;
-
 const std::vector<std::pair<std::string, std::string>> kSpectrumFileFilters = {
     {"Text Files(*.txt)", "*.txt"},
     {"ALL Files(*.*)", "*.*"},
@@ -45,29 +32,9 @@ void CCelvaneDlg::OnBnClickedButton2() {
     setItemText(res::kIdcVideo, kVideoStart);
     return;
   }
-  // Building the plate writes "all.bmp" and the field picture; a file that cannot be created
-  // would end the program, so both places are checked first.
-  if (!acquisition::ensureWritableFolder(workflow::kPictureFolder)) {
-    SetStatus(workflow::cannotWriteMessage(workflow::kPictureFolder, "no specimen was built"));
-    return;
-  }
-  if (!acquisition::ensureWritableFolder(".")) {
-    SetStatus("Prompt: cannot write all.bmp in the working directory: no specimen was built");
-    return;
-  }
-  const acquisition::StampedName picture{workflow::kPicturePrefix, ".bmp"};
-  m_strImagePath = picture.with(acquisition::unusedStamp(acquisition::currentTimeStamp(), {picture}));
+  if (!acquisition::buildSpecimen(*this, *this)) return;
   setItemText(res::kIdcVideo, kVideoEnd);
-
-  const unsigned seed = static_cast<unsigned>(platform::clock().timeSeconds());
-  std::srand(seed);
-  simulator_->newSlide(seed);
-  m_Plate = _plate(kPlateWidth, kPlateHeight, static_cast<unsigned>(std::max(0, Cell_Number)));
-  m_SubPlate[0] = workflow::fieldOfView(m_Plate, 0);
-  m_SubPlate[0].Get_Img(m_strImagePath);
-  fieldZeroPicture_ = m_strImagePath;
-
-  workflow::showOnVideoPage(*this, m_strImagePath);
+  showOnVideoPage(m_strImagePath);
   m_Picture->load(m_strImagePath);
 }
 
@@ -75,9 +42,9 @@ void CCelvaneDlg::OnBnClickedGspectrum() {
   const std::string caption = itemText(res::kIdcFigure);
   if (caption == kFullFigure) {
     setItemText(res::kIdcFigure, kPartFigure);
-    workflow::showOnVideoPage(*this, kWholeSlide);
+    showOnVideoPage(_plate::kWholeSlidePicture);  // the whole specimen of the last video start
   } else if (caption == kPartFigure) {
-    workflow::showOnVideoPage(*this, m_strImagePath);
+    showOnVideoPage(m_strImagePath);
     setItemText(res::kIdcFigure, kFullFigure);
   }
 }
@@ -90,12 +57,16 @@ void CCelvaneDlg::OnBnClickedRtdspectrum() {
   }
   m_Tab1->setCurSel(1);
   PlaceSpectrumPage();
-  const double integrationTime = workflow::decimalNumber(itemText(res::kIdcRtdTime));
-  const int accumulations = itemInt(res::kIdcNum);
-  m_pageSpectrum.m_Spectrometer.Acq(kRealtimeMode, integrationTime, accumulations, 0.0, 0.0);
+  acquisition::requestRealtimeAcquisition(m_pageSpectrum.m_Spectrometer, realtimeRequest());
   m_nRunState = RUN_REALTIME;
   setItemText(res::kIdcRtd, kRtdStop);
 }
+
+acquisition::RealtimeRequest CCelvaneDlg::realtimeRequest() {
+  return {itemText(res::kIdcRtdTime), itemInt(res::kIdcNum)};
+}
+
+void CCelvaneDlg::realtimeStopped() { setItemText(res::kIdcRtd, kRtdStart); }
 
 void CCelvaneDlg::OnFileOpen32771() {
   platform::FileDialogRequest request;
@@ -105,11 +76,7 @@ void CCelvaneDlg::OnFileOpen32771() {
   std::optional<std::string> path = platform::prompts().fileDialog(this, request);
   if (!path) return;
 
-  CNgsactivexctrl3& spectrometer = m_pageSpectrum.m_Spectrometer;
-  const std::int32_t id = spectrometer.Load(QString::fromStdString(*path));
-  spectrometer.Exec(id, kExecOpen, nullptr);
-  spectrometer.Exec(id, kExecShow, nullptr);
-
+  acquisition::openSpectrumFile(m_pageSpectrum.m_Spectrometer, *path);
   m_Tab1->setCurSel(1);
   PlaceSpectrumPage();
   setFocus();
@@ -124,14 +91,6 @@ void CCelvaneDlg::OnFileSave() {
   std::optional<std::string> path = platform::prompts().fileDialog(this, request);
   if (!path) return;
 
-  CNgsactivexctrl3& spectrometer = m_pageSpectrum.m_Spectrometer;
-  acquisition::InstrumentWaitOptions options;
-  options.pause = acquisition::PollPause::kBetweenPolls;
-  acquisition::InstrumentWaitResult active = acquisition::waitForInstrument(
-      [&] { return spectrometer.GetActiveData("Spectrum"); }, [](std::int32_t id) { return id != -1; }, options);
-  if (active.ranOut) {
+  if (!acquisition::saveActiveSpectrum(m_pageSpectrum.m_Spectrometer, *path))
     SetStatus("Prompt: the instrument did not answer: it has no active spectrum, nothing was saved");
-    return;
-  }
-  spectrometer.Save(active.value, QString::fromStdString(*path), "");
 }

@@ -19,9 +19,10 @@
 #include <vector>
 #include <unistd.h>
 
+#include "acquisition/acquisition_run.h"
+#include "acquisition/positioning.h"
 #include "app/celvane_dlg.h"
 #include "app/host_hooks.h"
-#include "app/workflow_steps.h"
 #include "platform/widgets/clock.h"
 #include "platform/widgets/list_control.h"
 #include "platform/widgets/paths.h"
@@ -60,7 +61,7 @@ void BM_AcquisitionStep(benchmark::State& state) {
       state.ResumeTiming();
     }
     fakeClock->advance(1000);
-    benchmark::DoNotOptimize(workflow::acquisitionStep(*dlg));
+    benchmark::DoNotOptimize(acquisition::acquisitionStep(*dlg, *dlg));
   }
   state.counters["positions"] = dlg->m_dFieldCells[0] + dlg->m_dFieldCells[1];
 }
@@ -78,7 +79,7 @@ void BM_PositioningStep(benchmark::State& state) {
     dlg->m_nRunState = RUN_POSITION;
     fakeClock->advance(1000);
     state.ResumeTiming();
-    benchmark::DoNotOptimize(workflow::positioningStep(*dlg));
+    benchmark::DoNotOptimize(acquisition::positioningStep(*dlg, *dlg));
   }
   state.counters["cells"] = dlg->m_dFieldCells[0];
 }

@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "identification/nearest_spectrum.h"
-#include "identification/svm_identifier.h"
-#include "identification/svm_library_model.h"
+#include "identification/library_model.h"
+#include "identification/svm_method.h"
 #include "formats/spectrum_text.h"
 
 namespace {
@@ -135,8 +135,9 @@ int main(int argc, char** argv) {
   const double threshold = identification::minimumProbabilitySetting();
 
   // One model per left-out spectrum, trained on the other fifty-nine.
-  std::vector<identification::SvmLibraryModel> models(kFiles);
+  std::vector<identification::LibraryModel> models;
   for (int left = 0; left < kFiles; ++left) {
+    models.emplace_back(identification::makeSvmClassifier);
     int next = 0;
     models[static_cast<std::size_t>(left)].train([&](identification::StoredRecord* record, double* intensities) {
       if (next == left) ++next;
@@ -162,9 +163,9 @@ int main(int argc, char** argv) {
         if (other != left) nearest.offer(other, identification::euclideanDistance(test.data(), signals[static_cast<std::size_t>(other)].y.data()));
       euclideanRight += typeName(nearest.bestIndex() + 1) == typeName(left + 1);
       const auto classes = models[static_cast<std::size_t>(left)].classify(test.data());
-      const bool top = !classes.empty() && classes.front().name == typeName(left + 1);
+      const bool top = classes.ok() && classes->front().name == typeName(left + 1);
       svmTop += top;
-      svmRight += top && classes.front().probability >= threshold;
+      svmRight += top && classes->front().probability >= threshold;
     }
     const double svm = svmRight / double(kFiles);
     goalMet = goalMet && svm >= 0.95;
@@ -172,7 +173,7 @@ int main(int argc, char** argv) {
   }
 
   // The slide background against the whole library.
-  identification::SvmLibraryModel whole;
+  identification::LibraryModel whole(identification::makeSvmClassifier);
   int next = 0;
   whole.train([&](identification::StoredRecord* record, double* intensities) {
     if (next >= kFiles) return false;
@@ -187,10 +188,10 @@ int main(int argc, char** argv) {
   for (int trial = 0; trial < kBackgroundTrials; ++trial) {
     const std::vector<double> test = trial == 0 ? background.y : poisson(background.y, 1000, random);
     const auto classes = whole.classify(test.data());
-    noMatch += classes.empty() || classes.front().probability < threshold;
+    noMatch += !classes.ok() || classes->front().probability < threshold;
     if (trial == 0)
-      std::printf("slide background: best class %s, probability %.3f\n", classes.empty() ? "-" : classes.front().name.c_str(),
-                  classes.empty() ? 0.0 : classes.front().probability);
+      std::printf("slide background: best class %s, probability %.3f\n", classes.ok() ? classes->front().name.c_str() : "-",
+                  classes.ok() ? classes->front().probability : 0.0);
   }
   std::printf("slide background named \"no match\": %d of %d (threshold %.2f)\n", noMatch, kBackgroundTrials, threshold);
   goalMet = goalMet && noMatch == kBackgroundTrials;

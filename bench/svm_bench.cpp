@@ -20,8 +20,8 @@
 
 #include "bench/bench_library.h"
 #include "identification/library_fingerprint.h"
-#include "identification/svm_identifier.h"
-#include "identification/svm_library_model.h"
+#include "identification/library_model.h"
+#include "identification/svm_method.h"
 #include "platform/odbc/odbc.h"
 #include "formats/spectrum_text.h"
 
@@ -110,9 +110,9 @@ void BM_Train(benchmark::State& state) {
   platform::Connection db;
   if (!openLibrary(state, db)) return;
   for (auto _ : state) {
-    identification::SvmLibraryModel model;
-    const auto result = model.train(db);
-    if (result.outcome != identification::SvmLibraryModel::Outcome::kTrained) return state.SkipWithError(result.message.c_str());
+    identification::LibraryModel model(identification::makeSvmClassifier);
+    const celvane::Status result = model.train(db);
+    if (!result.ok()) return state.SkipWithError(result.message().c_str());
     benchmark::DoNotOptimize(model.rowCount());
   }
 }
@@ -134,13 +134,13 @@ BENCHMARK(BM_ReadFingerprint)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRea
 void BM_IdentifyCached(benchmark::State& state) {
   platform::Connection db;
   if (!openLibrary(state, db)) return;
-  identification::SvmIdentifier identifier;
+  identification::SvmMethod identifier;
   const std::vector<double> test = testSpectrum();
-  if (!identifier.identify(db, test.data(), 0.5).ok) return state.SkipWithError("training failed");
+  if (!identifier.identify(db, test, nullptr).ok()) return state.SkipWithError("training failed");
   for (auto _ : state) {
-    const auto result = identifier.identify(db, test.data(), 0.5);
+    const auto result = identifier.identify(db, test, nullptr);
     if (identifier.lastSource() != identification::ModelSource::kMemory) return state.SkipWithError("model not reused");
-    benchmark::DoNotOptimize(result.classes.data());
+    benchmark::DoNotOptimize(result->rows.data());
   }
 }
 BENCHMARK(BM_IdentifyCached)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -150,8 +150,8 @@ BENCHMARK(BM_IdentifyCached)->Arg(10000)->Unit(benchmark::kMillisecond)->UseReal
 void BM_Classify(benchmark::State& state) {
   platform::Connection db;
   if (!openLibrary(state, db)) return;
-  identification::SvmLibraryModel model;
-  if (model.train(db).outcome != identification::SvmLibraryModel::Outcome::kTrained) return state.SkipWithError("training failed");
+  identification::LibraryModel model(identification::makeSvmClassifier);
+  if (!model.train(db).ok()) return state.SkipWithError("training failed");
   const std::vector<double> test = testSpectrum();
   for (auto _ : state) benchmark::DoNotOptimize(model.classify(test.data()));
 }

@@ -1,9 +1,9 @@
 #include "database/recording.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <set>
 
+#include "formats/file_bytes.h"
 #include "formats/number_text.h"
 #include "platform/widgets/files.h"
 #include "platform/widgets/paths.h"
@@ -35,14 +35,6 @@ void traverseFolder(const std::string& folder, std::vector<std::string>& list) {
   walkFolder(folder, list, walked);
 }
 
-SpectrumFileKind spectrumFileKind(const std::string& path) {
-  if (path.size() < 3) return SpectrumFileKind::kOther;
-  const std::string ending = path.substr(path.size() - 3);
-  if (ending == "txt") return SpectrumFileKind::kText;
-  if (ending == "ngs") return SpectrumFileKind::kInstrument;
-  return SpectrumFileKind::kOther;
-}
-
 std::size_t spectrumBytesAccepted(const platform::Connection& database, const std::string& sql,
                                   const std::vector<platform::Value>& row) {
   const std::size_t statementLimit = database.maxStatementBytes();
@@ -60,16 +52,9 @@ std::size_t spectrumBytesAccepted(const platform::Connection& database, const st
 }
 
 ReadOutcome readSpectrumFile(const std::string& path, std::string* text, std::size_t maxBytes) {
-  // The buffer is sized from the file's length, not from the limit: most spectrum files are a
-  // few tens of kilobytes.
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(platform::toHostPath(path), ec);
-  if (!ec && size > maxBytes) return ReadOutcome::kTooLarge;
-  const std::size_t capacity = ec ? maxBytes : static_cast<std::size_t>(size) + 1;
-  bool truncated = false;
-  auto bytes = platform::readFileBytes(path, capacity, &truncated);
-  if (!bytes) return ReadOutcome::kCannotOpen;
-  if (truncated || bytes->size() > maxBytes) return ReadOutcome::kTooLarge;
+  celvane::Expected<std::string> bytes =
+      celvane::readFileBytes(platform::toHostPath(path), maxBytes, celvane::Oversize::kRefuse);
+  if (!bytes) return bytes.status().code() == celvane::StatusCode::kTooLarge ? ReadOutcome::kTooLarge : ReadOutcome::kCannotOpen;
   *text = std::move(*bytes);
   return ReadOutcome::kRead;
 }
@@ -77,10 +62,8 @@ ReadOutcome readSpectrumFile(const std::string& path, std::string* text, std::si
 std::string readFailureText(ReadOutcome outcome, const std::string& path, std::size_t maxBytes) {
   switch (outcome) {
     case ReadOutcome::kRead: return {};
-    case ReadOutcome::kCannotOpen: return "Cannot open the file " + path;
-    case ReadOutcome::kTooLarge:
-      return "The file " + path + " is larger than " + std::to_string(maxBytes) +
-             " bytes and was not read";
+    case ReadOutcome::kCannotOpen: return celvane::fileFailureMessage(celvane::StatusCode::kCannotRead, path, maxBytes);
+    case ReadOutcome::kTooLarge: return celvane::fileFailureMessage(celvane::StatusCode::kTooLarge, path, maxBytes);
   }
   return {};
 }

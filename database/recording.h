@@ -1,7 +1,8 @@
 #pragma once
 // The pieces of recording spectrum files into the table `data`: collecting the files of a folder,
-// telling spectrum files by their ending, reading a spectrum text file whole, the spectrum text of
-// an instrument file's values, and the 26 values of one recorded row.
+// reading a spectrum text file whole, the spectrum text of an instrument file's values, and the
+// 26 values of one recorded row. Spectrum files are told and loaded by celvane::loadSpectrum
+// (formats/spectrum_file.h).
 
 #include <cstddef>
 #include <string>
@@ -15,11 +16,6 @@
 // the first name met in the walk is the one its files are listed under. Paths are folder + "\"
 // + name. A folder that cannot be searched adds nothing.
 void traverseFolder(const std::string& folder, std::vector<std::string>& list);
-
-enum class SpectrumFileKind { kText, kInstrument, kOther };
-// By the last three characters, case-sensitively: "txt" a spectrum text file, "ngs" an
-// instrument file, anything else no spectrum file.
-SpectrumFileKind spectrumFileKind(const std::string& path);
 
 // The largest spectrum text file recorded or attached: the capacity of the `Raman` column on
 // MariaDB (MEDIUMTEXT). Larger files are refused whole, never cut.

@@ -1,11 +1,11 @@
 #include "formats/jcamp_dx.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
 
+#include "formats/number_reading.h"
 #include "formats/number_text.h"
 
 namespace jcamp {
@@ -16,6 +16,9 @@ constexpr std::size_t kMaxLine = 80;
 // Values one table line may give once its repeat counts are expanded: far more than any spectrum
 // holds, and little enough to keep a lying count from filling memory.
 constexpr double kMostValuesPerLine = 1 << 20;
+// Points one block may hold: some thousand times a CCD's, and few enough that the table's
+// abscissae and ordinates fit in memory. ##NPOINTS= is held to it before it is taken as a count.
+constexpr double kMostPoints = 1 << 22;
 
 // Record values are one line: a line end inside would start a new record.
 std::string oneLine(std::string s) {
@@ -92,33 +95,12 @@ std::string_view withoutComment(std::string_view line) {
 
 bool isSeparator(char c) { return c == ' ' || c == '\t' || c == ',' || c == ';'; }
 
-// An AFFN number at the start of `s`: an optional sign, digits with at most one decimal point,
-// an optional exponent (E or e, optional sign, digits). Sets `used` to the characters taken.
+// An AFFN number at the start of `s`; sets `used` to the characters taken.
 std::optional<double> affnNumber(std::string_view s, std::size_t* used) {
-  std::size_t i = 0;
-  bool negative = false;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-  const std::size_t digitsStart = i;
-  bool digits = false, point = false;
-  while (i < s.size() && ((s[i] >= '0' && s[i] <= '9') || (s[i] == '.' && !point))) {
-    if (s[i] == '.') point = true; else digits = true;
-    ++i;
-  }
-  if (!digits) return std::nullopt;
-  if (i < s.size() && (s[i] == 'E' || s[i] == 'e')) {
-    std::size_t j = i + 1;
-    if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
-    if (j < s.size() && s[j] >= '0' && s[j] <= '9') {
-      while (j < s.size() && s[j] >= '0' && s[j] <= '9') ++j;
-      i = j;
-    }
-  }
-  double value = 0.0;
-  std::string_view body = s.substr(digitsStart, i - digitsStart);
-  auto [end, error] = std::from_chars(body.data(), body.data() + body.size(), value);
-  if (error != std::errc() || end != body.data() + body.size()) return std::nullopt;
-  *used = i;
-  return negative ? -value : value;
+  const std::optional<celvane::NumberInText> n = celvane::readNumber(s, celvane::NumberRule::kAffn);
+  if (!n) return std::nullopt;
+  *used = n->end;
+  return n->value;
 }
 
 // One value of an XYDATA line and how it was written.
@@ -150,16 +132,18 @@ int dupDigit(char c) {
 }
 
 // The rest of a compressed number after its lead character: digits and at most one point.
-double compressedNumber(int lead, std::string_view s, std::size_t* used) {
+// Nothing when the digits make a number beyond a double's range.
+std::optional<double> compressedNumber(int lead, std::string_view s, std::size_t* used) {
   std::string text = std::to_string(std::abs(lead));
   std::size_t i = 0;
   while (i < s.size() && ((s[i] >= '0' && s[i] <= '9') || s[i] == '.')) text += s[i++];
-  *used = i;
-  // from_chars, not strtod: the decimal point is '.' whatever the process's locale.
-  double magnitude = 0;
-  std::from_chars(text.data(), text.data() + text.size(), magnitude);
-  return lead < 0 ? -magnitude : magnitude;
+  const std::optional<celvane::NumberInText> n = celvane::readNumber(text, celvane::NumberRule::kAffnWithoutExponent);
+  if (!n) return std::nullopt;
+  *used = n->end - 1;
+  return lead < 0 ? -n->value : n->value;
 }
+
+constexpr const char* kOutOfRange = "a value beyond the range of numbers";
 
 // The values of one XYDATA line, DUP counts expanded (a repeated difference stays a difference).
 std::optional<std::vector<Token>> tokens(std::string_view s, std::string* error) {
@@ -172,11 +156,14 @@ std::optional<std::vector<Token>> tokens(std::string_view s, std::string* error)
       continue;
     }
     std::size_t used = 0;
-    if (int d = sqzDigit(c); d != 99) {
-      out.push_back({compressedNumber(d, s.substr(i + 1), &used), Form::kAbsolute});
-      i += 1 + used;
-    } else if (int d = difDigit(c); d != 99) {
-      out.push_back({compressedNumber(d, s.substr(i + 1), &used), Form::kDifference});
+    const int sqz = sqzDigit(c), dif = difDigit(c);
+    if (sqz != 99 || dif != 99) {
+      const std::optional<double> v = compressedNumber(sqz != 99 ? sqz : dif, s.substr(i + 1), &used);
+      if (!v) {
+        *error = kOutOfRange;
+        return std::nullopt;
+      }
+      out.push_back({*v, sqz != 99 ? Form::kAbsolute : Form::kDifference});
       i += 1 + used;
     } else if (int d = dupDigit(c); d != 0) {
       if (out.empty()) {
@@ -185,7 +172,7 @@ std::optional<std::vector<Token>> tokens(std::string_view s, std::string* error)
       }
       // A repeat count is bounded before anything is repeated: one line of a file must not ask
       // for more values than any spectrum holds.
-      const double count = compressedNumber(d, s.substr(i + 1), &used);
+      const double count = compressedNumber(d, s.substr(i + 1), &used).value_or(kMostValuesPerLine + 1);
       if (!(count >= 1 && count + static_cast<double>(out.size()) <= kMostValuesPerLine)) {
         *error = "a repeat count (DUP) out of range";
         return std::nullopt;
@@ -232,6 +219,9 @@ std::optional<Fault> readXyData(const Record& table, const Scale& scale, Spectru
     return Fault{table.line, "##XYDATA= needs ##FIRSTX=, ##LASTX= and ##NPOINTS= before it"};
   const double n = *scale.nPoints;
   const double delta = n > 1 ? (*scale.lastX - *scale.firstX) / (n - 1) : 0.0;
+  // The points, and the check value a last line in DIF form repeats: lines that give more are
+  // refused as they come, before they fill memory.
+  const std::size_t most = static_cast<std::size_t>(n) + 1;
   bool previousEndedInDif = false;
   for (const Line& line : table.data) {
     std::string_view text = trim(withoutComment(line.text));
@@ -268,13 +258,20 @@ std::optional<Fault> readXyData(const Record& table, const Scale& scale, Spectru
     if (std::abs(lineX - expected) > std::max(std::abs(delta) * 0.5, 1e-9 * std::max(1.0, std::abs(expected))))
       return Fault{line.number, "the abscissa " + celvane::shortestText(lineX) + " is not that of point " +
                                     std::to_string(index + 1) + " (" + celvane::shortestText(expected) + ")"};
-    for (double y : ys) s.y.push_back(y * scale.yFactor);
+    if (s.y.size() + ys.size() > most)
+      return Fault{line.number, "the table holds more points than ##NPOINTS= says"};
+    for (double y : ys) {
+      if (!std::isfinite(y * scale.yFactor)) return Fault{line.number, kOutOfRange};
+      s.y.push_back(y * scale.yFactor);
+    }
     previousEndedInDif = values->back().form == Form::kDifference;
   }
   // After a last line in DIF form nothing follows to repeat its check value.
-  if (previousEndedInDif && s.y.size() == static_cast<std::size_t>(n) + 1) s.y.pop_back();
+  if (previousEndedInDif && s.y.size() == most) s.y.pop_back();
   s.x.resize(s.y.size());
   for (std::size_t i = 0; i < s.x.size(); ++i) s.x[i] = *scale.firstX + static_cast<double>(i) * delta;
+  if (!s.x.empty() && !(std::isfinite(s.x.front()) && std::isfinite(s.x.back())))
+    return Fault{table.line, "the abscissae from ##FIRSTX= and ##LASTX= are beyond the range of numbers"};
   return std::nullopt;
 }
 
@@ -298,6 +295,8 @@ std::optional<Fault> readXyPoints(const Record& table, const Scale& scale, Spect
       if (!haveX) {
         x = *v;
       } else {
+        if (!std::isfinite(x * scale.xFactor) || !std::isfinite(*v * scale.yFactor))
+          return Fault{line.number, kOutOfRange};
         s.x.push_back(x * scale.xFactor);
         s.y.push_back(*v * scale.yFactor);
       }
@@ -471,8 +470,9 @@ ReadResult read(std::string_view text) {
     else if (l == "LASTX") fault = number(scale.lastX);
     else if (l == "NPOINTS") {
       fault = number(scale.nPoints);
-      if (!fault && (*scale.nPoints < 0 || *scale.nPoints != std::floor(*scale.nPoints)))
-        fault = Fault{r.line, "##NPOINTS= must be a whole number of points"};
+      if (!fault && !(*scale.nPoints >= 0 && *scale.nPoints <= kMostPoints && *scale.nPoints == std::floor(*scale.nPoints)))
+        fault = Fault{r.line, "##NPOINTS= must be a whole number of points from 0 to " +
+                                  celvane::shortestText(kMostPoints)};
     } else if (l == "XFACTOR" || l == "YFACTOR") {
       fault = number(factor);
       if (!fault) (l == "XFACTOR" ? scale.xFactor : scale.yFactor) = *factor;

@@ -1,5 +1,6 @@
 #include "formats/spectrum_text.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include "formats/conversions.h"
 #include "formats/decimal_word.h"
 #include "formats/line_classes.h"
+#include "formats/number_reading.h"
 
 namespace {
 
@@ -127,4 +129,50 @@ void readSpectrumText(std::string_view text, double* x, double* y, int points) {
   } else if (y) {
     readPoints<false, true>(text, x, y, points);
   }
+}
+
+namespace {
+
+celvane::Status refusedLine(int line, const char* what) {
+  return celvane::Status::error(celvane::StatusCode::kMalformed, what, line);
+}
+
+celvane::Expected<SpectrumPoints> readLines(std::string_view text) {
+  SpectrumPoints points;
+  int lineNumber = 0;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(start, end - start);
+    start = end + 1;
+    ++lineNumber;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (first == std::string_view::npos) continue;
+    line.remove_prefix(first);
+    const std::optional<celvane::NumberInText> x = celvane::readNumber(line, celvane::NumberRule::kCDecimal);
+    if (!x) return refusedLine(lineNumber, "a spectrum line begins with its abscissa");
+    std::string_view rest = line.substr(x->end);
+    const std::size_t gap = rest.find_first_not_of(" \t");
+    if (gap == 0 || gap == std::string_view::npos)
+      return refusedLine(lineNumber, "the abscissa is not followed by an intensity");
+    const std::optional<celvane::NumberInText> y = celvane::readNumber(rest.substr(gap), celvane::NumberRule::kCDecimal);
+    if (!y) return refusedLine(lineNumber, "the abscissa is not followed by an intensity");
+    points.x.push_back(x->value);
+    points.y.push_back(y->value);
+  }
+  if (points.x.empty()) return refusedLine(0, "the file holds no spectrum line");
+  return points;
+}
+
+}  // namespace
+
+celvane::Expected<SpectrumPoints> readSpectrumPoints(std::string_view text, SpectrumTextRule rule, int points) {
+  if (rule == SpectrumTextRule::kLines) return readLines(text);
+  SpectrumPoints read;
+  read.x.resize(static_cast<std::size_t>(std::max(points, 0)));
+  read.y.resize(read.x.size());
+  readSpectrumText(text, read.x.data(), read.y.data(), static_cast<int>(read.x.size()));
+  return read;
 }

@@ -14,6 +14,15 @@
 
 namespace celvane {
 
+// What kind of failure a Status is, for the callers that handle kinds differently.
+enum class StatusCode {
+  kOk,
+  kFailed,      // any failure not told apart below
+  kCannotRead,  // a file that cannot be opened or read
+  kTooLarge,    // a file that holds more than its reader takes
+  kMalformed,   // an input not in its format; line() says where
+};
+
 class Status {
  public:
   // An ok status.
@@ -21,22 +30,28 @@ class Status {
   // A failure whose `message` is shown as it is. `line` is the 1-based line of an input file
   // where the fault is, 0 when the failure has no line.
   static Status error(std::string message, int line = 0) {
+    return error(StatusCode::kFailed, std::move(message), line);
+  }
+  // The same, of the kind `code` (not kOk).
+  static Status error(StatusCode code, std::string message, int line = 0) {
+    assert(code != StatusCode::kOk);
     Status s;
-    s.failed_ = true;
+    s.code_ = code;
     s.message_ = std::move(message);
     s.line_ = line;
     return s;
   }
 
-  bool ok() const { return !failed_; }
+  bool ok() const { return code_ == StatusCode::kOk; }
   explicit operator bool() const { return ok(); }
+  StatusCode code() const { return code_; }
   // Empty when ok().
   const std::string& message() const { return message_; }
   // The 1-based line of the fault in the input it came from; 0 when none.
   int line() const { return line_; }
 
  private:
-  bool failed_ = false;
+  StatusCode code_ = StatusCode::kOk;
   std::string message_;
   int line_ = 0;
 };

@@ -25,11 +25,13 @@ void FingerprintBuilder::addRow(const std::string& id, const std::string& name, 
     XXH3_128bits_update(state_->xxh, text->data(), text->size());
   }
   ++rows_;
+  names_.insert(textDigest(name));
+  recordBytes_ += id.size() + name.size() + image.size() + rpath.size();
 }
 
 LibraryFingerprint FingerprintBuilder::result() const {
   const XXH128_hash_t digest = XXH3_128bits_digest(state_->xxh);
-  return {rows_, digest.high64, digest.low64};
+  return {rows_, digest.high64, digest.low64, names_.size(), recordBytes_};
 }
 
 std::string LibraryFingerprint::toString() const {
@@ -51,6 +53,6 @@ platform::Status readFingerprint(platform::Connection& db, LibraryFingerprint* o
   return {};
 }
 
-std::uint64_t textDigest(const std::string& text) { return XXH3_64bits(text.data(), text.size()); }
+std::uint64_t textDigest(std::string_view text) { return XXH3_64bits(text.data(), text.size()); }
 
 }  // namespace identification

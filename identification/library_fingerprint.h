@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 
 #include "platform/odbc/odbc.h"
 
@@ -16,6 +18,10 @@ namespace identification {
 struct LibraryFingerprint {
   std::uint64_t rows = 0;
   std::uint64_t high = 0, low = 0;
+  // How large a model of the library can be: the number of different Names, and the bytes of
+  // the ID, Name, Image and Rpath texts of all rows (what a model keeps of each row).
+  std::uint64_t names = 0;
+  std::uint64_t recordBytes = 0;
   bool operator==(const LibraryFingerprint&) const = default;
   // "rows:hex", for messages and tests.
   std::string toString() const;
@@ -40,6 +46,8 @@ class FingerprintBuilder {
   struct State;
   State* state_;
   std::uint64_t rows_ = 0;
+  std::unordered_set<std::uint64_t> names_;  // digests of the Names met
+  std::uint64_t recordBytes_ = 0;
 };
 
 // Reads the fingerprint of the library on `db` (kFingerprintQuery). On failure the Status
@@ -47,6 +55,6 @@ class FingerprintBuilder {
 platform::Status readFingerprint(platform::Connection& db, LibraryFingerprint* out);
 
 // A 64-bit XXH3 digest of one text (a spectrum text, a file's bytes).
-std::uint64_t textDigest(const std::string& text);
+std::uint64_t textDigest(std::string_view text);
 
 }  // namespace identification

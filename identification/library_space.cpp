@@ -8,7 +8,6 @@
 #include <random>
 
 #include "identification/banded_whittaker.h"
-#include "identification/binary_io.h"
 #include "identification/parallel_for.h"
 
 namespace identification {
@@ -339,53 +338,50 @@ double LibrarySpace::thresholdAt(double level) const {
   return thresholds_.back();
 }
 
-void LibrarySpace::write(std::ostream& out) const {
-  binary::writeSize(out, static_cast<std::size_t>(first_));
-  binary::writeSize(out, static_cast<std::size_t>(last_));
+void LibrarySpace::write(ByteWriter& out) const {
+  out.word(static_cast<std::uint64_t>(first_));
+  out.word(static_cast<std::uint64_t>(last_));
   components_.write(out);
-  binary::writeSize(out, classMeans_.size());
+  out.word(classMeans_.size());
   for (std::size_t c = 0; c < classMeans_.size(); ++c) {
-    binary::writeDoubles(out, classMeans_[c].empty() ? std::vector<double>(grid_.x.size(), 0.0) : classMeans_[c]);
-    binary::writeSize(out, scoreMeans_[c].empty() ? 0 : 1);
-    binary::writeDoubles(out, scoreMeans_[c].empty() ? std::vector<double>(components_.components(), 0.0) : scoreMeans_[c]);
+    out.numbers(classMeans_[c].empty() ? std::vector<double>(grid_.x.size(), 0.0) : classMeans_[c]);
+    out.word(scoreMeans_[c].empty() ? 0 : 1);
+    out.numbers(scoreMeans_[c].empty() ? std::vector<double>(components_.components(), 0.0) : scoreMeans_[c]);
   }
-  binary::writeDoubles(out, withinAxes_);
-  binary::writeDoubles(out, withinSpread_);
-  binary::writeDouble(out, noiseGain_);
-  binary::writeDouble(out, comparedPoints_);
-  binary::writeDouble(out, q0_);
-  binary::writeDouble(out, h0_);
-  binary::writeSize(out, levels_.size());
-  binary::writeDoubles(out, levels_);
-  binary::writeDoubles(out, thresholds_);
+  out.numbers(withinAxes_);
+  out.numbers(withinSpread_);
+  out.number(noiseGain_);
+  out.number(comparedPoints_);
+  out.number(q0_);
+  out.number(h0_);
+  out.word(levels_.size());
+  out.numbers(levels_);
+  out.numbers(thresholds_);
 }
 
-bool LibrarySpace::read(std::istream& in, const ComparisonGrid& grid) {
+bool LibrarySpace::read(ByteReader& in, const ComparisonGrid& grid) {
   *this = {};
   grid_ = grid;
   const std::size_t points = grid.x.size();
-  std::size_t first = 0, last = 0, classes = 0, levels = 0;
+  std::uint64_t first = 0, last = 0, has = 0;
+  std::size_t classes = 0, levels = 0;
   auto fail = [this] { return *this = {}, false; };
-  if (!binary::readSize(in, &first, points) || !binary::readSize(in, &last, points) || last >= points || first > last)
-    return fail();
+  if (points == 0 || !in.word(&first, points - 1) || !in.word(&last, points - 1) || first > last) return fail();
   first_ = static_cast<int>(first);
   last_ = static_cast<int>(last);
-  if (!components_.read(in) || components_.dims() != points) return fail();
+  if (!components_.read(in, points, kSpaceComponents)) return fail();
   const std::size_t k = components_.components();
-  if (!binary::readSize(in, &classes, binary::kMaxElements / std::max<std::size_t>(points, 1))) return fail();
+  if (!in.count(&classes, ByteReader::kAny, points * sizeof(double))) return fail();
   classMeans_.resize(classes);
   scoreMeans_.resize(classes);
   for (std::size_t c = 0; c < classes; ++c) {
-    std::size_t has = 0;
-    if (!binary::readDoubles(in, points, &classMeans_[c]) || !binary::readSize(in, &has, 1) ||
-        !binary::readDoubles(in, k, &scoreMeans_[c]))
-      return fail();
+    if (!in.numbers(points, &classMeans_[c]) || !in.word(&has, 1) || !in.numbers(k, &scoreMeans_[c])) return fail();
     if (!has) classMeans_[c].clear(), scoreMeans_[c].clear();
   }
-  if (!binary::readDoubles(in, k * k, &withinAxes_) || !binary::readDoubles(in, k, &withinSpread_) ||
-      !binary::readDouble(in, &noiseGain_) || !binary::readDouble(in, &comparedPoints_) || !binary::readDouble(in, &q0_) || !binary::readDouble(in, &h0_) ||
-      !binary::readSize(in, &levels, std::size(kCalibrationLevels)) || !binary::readDoubles(in, levels, &levels_) ||
-      !binary::readDoubles(in, levels, &thresholds_) || !(q0_ > 0) || !(h0_ > 0))
+  if (!in.numbers(k * k, &withinAxes_) || !in.numbers(k, &withinSpread_) || !in.number(&noiseGain_) ||
+      !in.number(&comparedPoints_) || !in.number(&q0_) || !in.number(&h0_) ||
+      !in.count(&levels, std::size(kCalibrationLevels), 2 * sizeof(double)) || !in.numbers(levels, &levels_) ||
+      !in.numbers(levels, &thresholds_) || !(q0_ > 0) || !(h0_ > 0))
     return fail();
   return true;
 }

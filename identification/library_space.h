@@ -22,11 +22,10 @@
 // level is farther from the library than 99 % of its own spectra: "no match".
 
 #include <cstddef>
-#include <istream>
-#include <ostream>
 #include <span>
 #include <vector>
 
+#include "identification/byte_io.h"
 #include "identification/principal_components.h"
 #include "identification/spectrum_preparation.h"
 
@@ -95,9 +94,10 @@ class LibrarySpace {
   // The noisiest level calibrated: a spectrum noisier than this is not placed.
   double maxNoiseLevel() const;
 
-  void write(std::ostream& out) const;
-  // Reads what write() wrote for `grid`; false, and not built, on a short or inconsistent stream.
-  bool read(std::istream& in, const ComparisonGrid& grid);
+  // The binary form a model cache keeps.
+  void write(ByteWriter& out) const;
+  // Reads what write() wrote for `grid`; false, and not built, on short or inconsistent bytes.
+  bool read(ByteReader& in, const ComparisonGrid& grid);
 
  private:
   // Components and class statistics from prepared vectors (no thresholds).

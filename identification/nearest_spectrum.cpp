@@ -13,6 +13,12 @@ double euclideanDistance(const double* test, const double* reference, int points
   return std::sqrt(sum);
 }
 
+int firstNonFinitePoint(const double* spectrum, int points) {
+  for (int i = 0; i < points; ++i)
+    if (!std::isfinite(spectrum[i])) return i;
+  return -1;
+}
+
 void NearestSpectrum::reset() { *this = NearestSpectrum(); }
 
 bool NearestSpectrum::offer(int index, double distance) {

@@ -14,6 +14,10 @@ inline constexpr int kComparedPoints = kSpectrumTextPoints;
 // index order. Both arrays must hold at least `points` values.
 double euclideanDistance(const double* test, const double* reference, int points = kComparedPoints);
 
+// The first of the first `points` values of `spectrum` that is not a finite number (a number
+// too large for a double reads as infinity); -1 when all are finite.
+int firstNonFinitePoint(const double* spectrum, int points = kComparedPoints);
+
 // The running best over stored spectra offered one at a time with their position in the stream
 // (0, 1, 2 ...). Only the best is kept, so memory does not depend on how many are offered.
 class NearestSpectrum {

@@ -110,8 +110,7 @@ std::unique_ptr<OpenSetLibrary::RangeModel> OpenSetLibrary::buildRange(int first
   std::vector<int> labels;
   for (std::size_t i = 0; i < rows_.size(); ++i)
     if (!model->scores[i].empty()) features.push_back(model->scores[i]), labels.push_back(labels_[i]);
-  std::string error;
-  if (features.empty() || !model->svm.train(features, labels, static_cast<int>(classes_.size()), &error)) return nullptr;
+  if (features.empty() || !model->svm.train(features, labels, static_cast<int>(classes_.size())).ok()) return nullptr;
   return model;
 }
 

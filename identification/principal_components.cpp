@@ -3,7 +3,6 @@
 #include <Eigen/Dense>
 #include <algorithm>
 
-#include "identification/binary_io.h"
 
 namespace identification {
 
@@ -70,20 +69,21 @@ std::vector<double> PrincipalComponents::project(std::span<const float> x) const
   return projectOnto(x, mean_, axes_, componentCount_);
 }
 
-void PrincipalComponents::write(std::ostream& out) const {
-  binary::writeSize(out, mean_.size());
-  binary::writeSize(out, componentCount_);
-  binary::writeDoubles(out, mean_);
-  binary::writeDoubles(out, axes_);
+void PrincipalComponents::write(ByteWriter& out) const {
+  out.word(mean_.size());
+  out.word(componentCount_);
+  out.numbers(mean_);
+  out.numbers(axes_);
 }
 
-bool PrincipalComponents::read(std::istream& in) {
+bool PrincipalComponents::read(ByteReader& in, std::size_t dims, std::size_t maxComponents) {
   *this = {};
-  std::size_t dims = 0, count = 0;
-  if (!binary::readSize(in, &dims, binary::kMaxElements) || !binary::readSize(in, &count, binary::kMaxElements) ||
-      count > dims)
-    return false;
-  if (!binary::readDoubles(in, dims, &mean_) || !binary::readDoubles(in, dims * count, &axes_)) return *this = {}, false;
+  std::uint64_t storedDims = 0;
+  std::size_t count = 0;
+  // Each component takes dims doubles further on.
+  if (!in.word(&storedDims) || storedDims != dims || dims == 0 || !in.count(&count, maxComponents, dims * sizeof(double)) ||
+      !in.numbers(dims, &mean_) || !in.numbers(count * dims, &axes_))
+    return *this = {}, false;
   componentCount_ = count;
   return true;
 }

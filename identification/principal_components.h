@@ -9,10 +9,10 @@
 // the centred rows (G u = s u gives v = X' u / |X' u|), which gives the same leading directions.
 
 #include <cstddef>
-#include <istream>
-#include <ostream>
 #include <span>
 #include <vector>
+
+#include "identification/byte_io.h"
 
 namespace identification {
 
@@ -31,10 +31,11 @@ class PrincipalComponents {
   std::vector<double> project(std::span<const double> x) const;
   std::vector<double> project(std::span<const float> x) const;
 
-  // Binary form (host byte order) used by the model cache. read() returns false on a short or
-  // inconsistent stream and leaves this object empty.
-  void write(std::ostream& out) const;
-  bool read(std::istream& in);
+  // The binary form the model cache keeps: dims, components, the mean, the axes. read() takes
+  // components of exactly `dims` values, at most `maxComponents` of them, and returns false (and
+  // leaves this object empty) for anything else.
+  void write(ByteWriter& out) const;
+  bool read(ByteReader& in, std::size_t dims, std::size_t maxComponents);
 
  private:
   std::vector<double> mean_;

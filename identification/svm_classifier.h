@@ -4,15 +4,14 @@
 // and class probabilities by pairwise coupling (T.-F. Wu, C.-J. Lin and R. C. Weng, 2004) of
 // Platt-scaled decision values (platt_scaling.h) fitted on held-out folds dealt deterministically,
 // so that the same samples always give the same model. Classes are weighted against their sizes.
+//
+// The trained model is kept in arrays of our own, which libsvm's prediction reads through a view:
+// a model written to a cache is read back from our binary form with every count and value
+// checked, and never goes through libsvm's model-file parser.
 
 #include <memory>
 
 #include "identification/classifier.h"
-
-struct svm_model;
-struct svm_node;
-struct svm_problem;
-struct svm_parameter;
 
 namespace identification {
 
@@ -31,30 +30,28 @@ class SvmClassifier final : public Classifier {
   SvmClassifier(const SvmClassifier&) = delete;
   SvmClassifier& operator=(const SvmClassifier&) = delete;
 
-  bool train(const std::vector<std::vector<double>>& samples, const std::vector<int>& labels, int classes,
-             std::string* error) override;
+  celvane::Status train(const std::vector<std::vector<double>>& samples, const std::vector<int>& labels,
+                        int classes) override;
   bool trained() const override { return model_ != nullptr; }
+  int classes() const override;
   std::vector<double> probabilities(std::span<const double> sample) const override;
-  bool save(const std::string& path) const override;
-  bool load(const std::string& path) override;
 
-  // Forgets the model held.
-  void clear();
+  // The form written: the tag kFormat, gamma, the class count, the model's classes and features,
+  // each class's label and support-vector count, the support vectors (dense, features values
+  // each), the (classes - 1) coefficient rows, then rho, A and B of each pair of classes.
+  void write(ByteWriter& out) const override;
+  celvane::Status read(ByteReader& in, const ModelBounds& bounds) override;
+  std::uint64_t maxWrittenBytes(const ModelBounds& bounds) const override;
+
+  static constexpr const char* kFormat = "libsvm c-svc rbf 1\n";
 
   // Folds of the probability calibration.
   static constexpr int kCalibrationFolds = 5;
 
  private:
-  // Fits each pair's probability sigmoid on decision values of rows held out of folds.
-  void calibrate(const svm_problem& problem, const svm_parameter& parameter);
-
+  struct Model;
   SvmOptions options_;
-  std::vector<int> weightLabels_;  // the class weights the model was trained with
-  std::vector<double> weights_;
-  svm_model* model_ = nullptr;
-  int classes_ = 0;
-  // A trained libsvm model points into the training nodes, so they live as long as it does.
-  std::vector<svm_node> nodes_;
+  std::unique_ptr<Model> model_;
 };
 
 }  // namespace identification

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "imaging/stage_scale.h"
+
 const std::array<NeighbourStep, 8> move_8 = {{
     {0, -1}, {0, 1}, {-1, 0}, {1, 0}, {-1, -1}, {-1, 1}, {1, -1}, {1, 1},
 }};
@@ -97,8 +99,8 @@ int _bitmap_parser::Scan_points() {
   const int cx = width / 2;
   const int cy = height / 2;
   for (const _cell& c : cells) {
-    points.emplace_back((c.Center_x() - cx) / kPixelsPerMicrometreX,
-                        (c.Center_y() - cy) / kPixelsPerMicrometreY);
+    points.emplace_back((c.Center_x() - cx) / celvane::kPixelsPerMicrometreX,
+                        (c.Center_y() - cy) / celvane::kPixelsPerMicrometreY);
   }
   return static_cast<int>(points.size());
 }

@@ -52,9 +52,6 @@ struct _point {
 // Scan_points append to their lists. An image that is not 8-bit has no white pixels.
 class _bitmap_parser {
  public:
-  static constexpr double kPixelsPerMicrometreX = 6.5;
-  static constexpr double kPixelsPerMicrometreY = 3.6;
-
   _bitmap* bmp = nullptr;
   std::int32_t width = 0;
   std::int32_t height = 0;
@@ -78,7 +75,8 @@ class _bitmap_parser {
   // Fills rows top..bottom-1 and columns left..right-1 of every accepted cell with 255.
   // Returns the number of cells.
   int Mark();
-  // Appends ((Center_x - width/2) / 6.5, (Center_y - height/2) / 3.6) per cell, in micrometres.
+  // Appends ((Center_x - width/2) / kPixelsPerMicrometreX, (Center_y - height/2) /
+  // kPixelsPerMicrometreY) per cell, in micrometres (imaging/stage_scale.h).
   // Returns the number of points.
   int Scan_points();
   std::vector<_point> Get_points() const { return points; }

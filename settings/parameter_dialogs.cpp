@@ -8,15 +8,12 @@
 #include "platform/widgets/prompts.h"
 #include "resources/templates.h"
 #include "formats/conversions.h"
+#include "imaging/stage_scale.h"
 #include "settings/settings.h"
 
 platform::Dialog* Ttest1 = nullptr;
 
 namespace {
-
-// Pixels per micrometre of the field images.
-constexpr double kPixelsPerMicrometreX = 6.5;
-constexpr double kPixelsPerMicrometreY = 3.6;
 
 // Cell sizes are whole micrometres from 0 up; a negative entry counts as 0, which for the upper
 // limits means "use the detection's own limits". The caller has checked that the product fits.
@@ -67,10 +64,10 @@ void Scell::OnBnClickedOk() {
     const char* label;
     double pixelsPerMicrometre;  // 0 for the cell number, which is no size
   };
-  static constexpr Box kBoxes[] = {{1069, "Min height", kPixelsPerMicrometreY},
-                                   {1070, "Max height", kPixelsPerMicrometreY},
-                                   {1071, "Min width", kPixelsPerMicrometreX},
-                                   {1072, "Max width", kPixelsPerMicrometreX},
+  static constexpr Box kBoxes[] = {{1069, "Min height", celvane::kPixelsPerMicrometreY},
+                                   {1070, "Max height", celvane::kPixelsPerMicrometreY},
+                                   {1071, "Min width", celvane::kPixelsPerMicrometreX},
+                                   {1072, "Max width", celvane::kPixelsPerMicrometreX},
                                    {1073, "Cell number", 0}};
   int values[std::size(kBoxes)];  // pixels for the sizes
   // A number too large for the settings is refused as a whole: the dialog stays open and no

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <optional>
 
+#include "imaging/stage_scale.h"
+
 _plate::_plate() : base(kBaseSignal) {}
 
 _plate::_plate(unsigned w, unsigned h)
@@ -43,11 +45,11 @@ unsigned toPixel(double v) {
 }  // namespace
 
 unsigned _plate::To_Pix_X(float x) const {
-  return toPixel(static_cast<double>(x) * kPixelsPerMicrometreX + static_cast<double>(width / 2));
+  return toPixel(static_cast<double>(x) * celvane::kPixelsPerMicrometreX + static_cast<double>(width / 2));
 }
 
 unsigned _plate::To_Pix_Y(float y) const {
-  return toPixel(static_cast<double>(y) * kPixelsPerMicrometreY + static_cast<double>(height / 2));
+  return toPixel(static_cast<double>(y) * celvane::kPixelsPerMicrometreY + static_cast<double>(height / 2));
 }
 
 int _plate::Fill_Map(unsigned x, unsigned y, unsigned w, unsigned h, int n) {

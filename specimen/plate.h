@@ -14,16 +14,14 @@
 // (by ascending index), and a colour image with every cell drawn. Rows count from the bottom of
 // the picture, as in the image. Copies share nothing.
 //
-// Stage positions are micrometres from the centre, at 6.5 pixels per micrometre along x and 3.6
-// along y. Every constructor reads the background signal "data\base.txt"; a missing signal file
+// Stage positions are micrometres from the centre, at the pixels per micrometre of
+// imaging/stage_scale.h. Every constructor reads the background signal "data\base.txt"; a missing signal file
 // or picture ends the process (see _rm_signal and _bitmap).
 class _plate {
  public:
   static constexpr int kCellWidth = 34;
   static constexpr int kCellHeight = 20;
   static constexpr int kSignalFiles = 60;
-  static constexpr double kPixelsPerMicrometreX = 6.5;
-  static constexpr double kPixelsPerMicrometreY = 3.6;
   static constexpr const char* kBaseSignal = "data\\base.txt";
   static constexpr const char* kCellSignalPattern = "data\\rm_signal\\%d.txt";
   static constexpr const char* kBackground = "data\\bk1.bmp";
@@ -51,10 +49,10 @@ class _plate {
   // A copy of cell n; the default record (id -1) when there is none.
   _plate_cell Get_Cell(int n) const;
   _bitmap_plus Get_BMP() const { return bmp; }
-  // The column of stage position x (micrometres): (int)(x * 6.5 + width / 2). Positions whose
-  // column is not a 32-bit integer give a column far outside the plate.
+  // The column of stage position x (micrometres): (int)(x * kPixelsPerMicrometreX + width / 2).
+  // Positions whose column is not a 32-bit integer give a column far outside the plate.
   unsigned To_Pix_X(float x) const;
-  // The row of stage position y (micrometres): (int)(y * 3.6 + height / 2).
+  // The row of stage position y (micrometres): (int)(y * kPixelsPerMicrometreY + height / 2).
   unsigned To_Pix_Y(float y) const;
   // Writes n into the w x h grid rectangle from (x, y), clipped at the right and top edges.
   // Returns the number of entries written.

@@ -2,15 +2,17 @@
 # Builds the fuzz targets with clang into build-fuzz/ and runs them side by side for a bounded
 # time, starting from the seeds in tests/fuzz/seeds/<target>/. Fails on a crash, a sanitizer
 # finding, an input that runs longer than 10 s, or one that takes more than 2 GB.
-#   tools/fuzz.sh [target...]      targets: bitmap signal_file spectrum_text number (default all)
+#   tools/fuzz.sh [target...]      targets: bitmap signal_file spectrum_text number jcamp settings
+#                                  (default all)
 #   CELVANE_FUZZ_SECONDS=600       time per target (default 60)
+#   CELVANE_BUILD_JOBS=6           parallel jobs of the build (default: every core)
 # The inputs found along the way are kept in build-fuzz/corpus/<target>/ for the next run; a
 # failing input is written to build-fuzz/findings/.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${CELVANE_FUZZ_SECONDS:-60}
 targets=("$@")
-((${#targets[@]})) || targets=(bitmap signal_file spectrum_text number)
+((${#targets[@]})) || targets=(bitmap signal_file spectrum_text number jcamp settings)
 
 # clang and its fuzzer runtime are needed only here, so the fuzz script installs them itself.
 installed=$(dpkg-query -W -f='${Status}\n' clang libclang-rt-14-dev 2>/dev/null | grep -c 'install ok installed' || true)
@@ -24,7 +26,7 @@ fi
 build="$top/build-fuzz"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DCELVANE_FUZZ=ON >/dev/null
-cmake --build "$build" --parallel "$(nproc)" --target "${targets[@]/#/fuzz_}"
+cmake --build "$build" --parallel "${CELVANE_BUILD_JOBS:-$(nproc)}" --target "${targets[@]/#/fuzz_}"
 
 mkdir -p "$build/findings"
 # One target: its own corpus folder and log; the exit status is libFuzzer's.

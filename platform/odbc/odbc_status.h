@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "formats/status.h"
+
 namespace platform {
 
 class Status {
@@ -44,5 +46,10 @@ class Status {
   int nativeError_ = 0;
   bool connectionLost_ = false;
 };
+
+// The failure as the code above the ODBC layer carries it: the message alone.
+inline celvane::Status toStatus(const Status& s) {
+  return s.ok() ? celvane::Status() : celvane::Status::error(s.message());
+}
 
 }  // namespace platform

@@ -7,8 +7,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
-#include <fstream>
+
+#include "formats/file_bytes.h"
 
 #include "platform/widgets/paths.h"
 
@@ -83,13 +85,13 @@ std::optional<FileIdentity> fileIdentity(const std::string& path) {
 }
 
 std::optional<std::string> readFileBytes(const std::string& path, std::size_t maxBytes, bool* truncated) {
-  std::ifstream in(toHostPath(path), std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes(maxBytes, '\0');
-  in.read(bytes.data(), static_cast<std::streamsize>(maxBytes));
-  bytes.resize(static_cast<std::size_t>(in.gcount()));
-  if (truncated) *truncated = in.peek() != std::ifstream::traits_type::eof();
-  return bytes;
+  // One byte past the bound tells whether the file holds more.
+  const std::size_t bound = maxBytes == SIZE_MAX ? maxBytes : maxBytes + 1;
+  celvane::Expected<std::string> bytes = celvane::readFileBytes(toHostPath(path), bound, celvane::Oversize::kReadTheStart);
+  if (!bytes) return std::nullopt;
+  if (truncated) *truncated = bytes->size() > maxBytes;
+  if (bytes->size() > maxBytes) bytes->resize(maxBytes);
+  return std::move(*bytes);
 }
 
 }  // namespace platform

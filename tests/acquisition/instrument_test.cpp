@@ -69,24 +69,31 @@ TEST(UnconnectedInstrument, OtherOperationsReturnZero) {
   EXPECT_EQ(five, Variant(5)) << "parameters are left alone";
 }
 
+enum class Device { kSpectrometer, kStage };
+
 struct ForwardCase {
   const char* name;
   std::function<std::int32_t(CNgsactivexctrl3&)> call;
   QString text;
+  Device device = Device::kSpectrometer;
 };
 
 class InstrumentForwarding : public ::testing::TestWithParam<ForwardCase> {};
 
-TEST_P(InstrumentForwarding, EachOperationReachesTheBackendWithItsArguments) {
+TEST_P(InstrumentForwarding, EachOperationReachesItsDeviceWithItsArguments) {
   const ForwardCase& c = GetParam();
-  auto recorder = std::make_shared<RecordingInstrument>();
-  CNgsactivexctrl3 control(recorder);
+  auto spectrometer = std::make_shared<RecordingInstrument>();
+  auto stage = std::make_shared<RecordingInstrument>();
+  CNgsactivexctrl3 control(spectrometer, stage);
+  RecordingInstrument& reached = c.device == Device::kStage ? *stage : *spectrometer;
+  RecordingInstrument& passed = c.device == Device::kStage ? *spectrometer : *stage;
   const QString operation = c.text.left(c.text.indexOf('('));
-  recorder->script(operation, {-42});
+  reached.script(operation, {-42});
 
-  EXPECT_EQ(c.call(control), -42) << "the backend's result comes back unchanged";
-  ASSERT_EQ(recorder->calls.size(), 1u);
-  EXPECT_EQ(recorder->calls[0].text(), c.text);
+  EXPECT_EQ(c.call(control), -42) << "the device's result comes back unchanged";
+  ASSERT_EQ(reached.calls.size(), 1u);
+  EXPECT_EQ(reached.calls[0].text(), c.text);
+  EXPECT_TRUE(passed.calls.empty());
 }
 
 Variant five(5);
@@ -105,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "Acq(5, 0.25, 3, 0, 0)"},
         ForwardCase{"GetAcqID", [](auto& c) { return c.GetAcqID(); }, "GetAcqID()"},
         ForwardCase{"MoveMotor", [](auto& c) { return c.MoveMotor("X", -12.625, "", 0); },
-                    "MoveMotor(X, -12.625, , 0)"},
+                    "MoveMotor(X, -12.625, , 0)", Device::kStage},
         ForwardCase{"loadConfig", [](auto& c) { return c.loadConfig("", 2); },
                     "loadConfig(, 2)"},
         ForwardCase{"Treat",
@@ -116,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
         ForwardCase{"GetActiveData", [](auto& c) { return c.GetActiveData("Spectrum"); },
                     "GetActiveData(Spectrum)"},
         ForwardCase{"GetMotorStatus", [](auto& c) { return c.GetMotorStatus("Y", 0); },
-                    "GetMotorStatus(Y, 0)"},
+                    "GetMotorStatus(Y, 0)", Device::kStage},
         ForwardCase{"PutDataInfo", [](auto& c) { return c.PutDataInfo(7, "Acq", "Filter", "0.3"); },
                     "PutDataInfo(7, Acq, Filter, 0.3)"},
         ForwardCase{"Print", [](auto& c) { return c.Print(3); }, "Print(3)"}),
@@ -124,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(RecordingInstrument, ScriptedAnswersComeFirstThenTheUnconnectedOnes) {
   auto recorder = std::make_shared<RecordingInstrument>();
-  CNgsactivexctrl3 control(recorder);
+  CNgsactivexctrl3 control(recorder, recorder);
   recorder->script("GetAcqID", {0, -1, 7});
   EXPECT_EQ(control.GetAcqID(), 0);
   EXPECT_EQ(control.GetAcqID(), -1);
@@ -137,7 +144,7 @@ TEST(RecordingInstrument, ScriptedAnswersComeFirstThenTheUnconnectedOnes) {
 
 TEST(RecordingInstrument, GetValueWritesTheScriptedValueByName) {
   auto recorder = std::make_shared<RecordingInstrument>();
-  CNgsactivexctrl3 control(recorder);
+  CNgsactivexctrl3 control(recorder, recorder);
   recorder->values["XYData"] = Variant::arrayOfDoubles({400.0, 10.0, 401.9, 11.0});
   Variant value;
   control.GetValue(1, "XYData", &value);
@@ -149,7 +156,7 @@ TEST(RecordingInstrument, GetValueWritesTheScriptedValueByName) {
 
 TEST(RecordingInstrument, OnCallSeesEachCallAsItHappens) {
   auto recorder = std::make_shared<RecordingInstrument>();
-  CNgsactivexctrl3 control(recorder);
+  CNgsactivexctrl3 control(recorder, recorder);
   QStringList seen;
   recorder->onCall = [&](const acquisition::InstrumentCall& call) { seen << call.operation; };
   control.Print(0);
@@ -157,13 +164,17 @@ TEST(RecordingInstrument, OnCallSeesEachCallAsItHappens) {
   EXPECT_EQ(seen, (QStringList{"Print", "loadConfig"}));
 }
 
-TEST(CNgsactivexctrl3, NullBackendMeansUnconnected) {
+TEST(CNgsactivexctrl3, ANullDeviceMeansUnconnected) {
   auto recorder = std::make_shared<RecordingInstrument>();
-  CNgsactivexctrl3 control(recorder);
-  control.setBackend(nullptr);
-  EXPECT_NE(dynamic_cast<UnconnectedInstrument*>(&control.backend()), nullptr);
+  CNgsactivexctrl3 control(recorder, recorder);
+  control.setDevices(nullptr, recorder);
+  EXPECT_NE(dynamic_cast<UnconnectedInstrument*>(&control.spectrometer()), nullptr);
   control.GetAcqID();
   EXPECT_TRUE(recorder->calls.empty());
+  control.GetMotorStatus("X", 0);
+  EXPECT_EQ(recorder->count("GetMotorStatus"), 1) << "the stage stays";
+  control.setDevices(recorder, nullptr);
+  EXPECT_NE(dynamic_cast<UnconnectedInstrument*>(&control.stage()), nullptr);
 }
 
 }  // namespace

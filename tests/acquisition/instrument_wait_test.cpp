@@ -106,7 +106,7 @@ TEST_F(InstrumentWait, EveryWaitEndsAtOnceOnTheUnconnectedInstrument) {
 TEST_F(InstrumentWait, MotorWaitMatchesTheStageLoop) {
   auto recorder = std::make_shared<acquisition::RecordingInstrument>();
   recorder->script("GetMotorStatus", {3, 3, 3, 0});
-  CNgsactivexctrl3 control(recorder);
+  CNgsactivexctrl3 control(recorder, recorder);
   InstrumentWaitOptions options;
   options.pause = PollPause::kBetweenPolls;
   auto r = waitForInstrument([&] { return control.GetMotorStatus("Y", 0); },

@@ -30,8 +30,8 @@ class MainWindowTest : public ::testing::Test {
     instrument = std::make_shared<acquisition::RecordingInstrument>();
     spectrometer = std::make_shared<acquisition::RecordingInstrument>();
     dlg = std::make_unique<CCelvaneDlg>();
-    dlg->m_Instrument.setBackend(instrument);
-    dlg->m_pageSpectrum.m_Spectrometer.setBackend(spectrometer);
+    dlg->m_Instrument.setDevices(instrument, instrument);
+    dlg->m_pageSpectrum.m_Spectrometer.setDevices(spectrometer, spectrometer);
     dlg->Create();
     dlg->show();
     dlg->moveTo(40, 30);

@@ -1,11 +1,13 @@
 #pragma once
-// A stand-in instrument for tests: records every call with its arguments and answers from
-// scripts, falling back to what an UnconnectedInstrument answers.
+// A stand-in spectrometer and stage for tests: records every call of the instrument control's
+// operations with its arguments and answers from scripts, falling back to what an
+// UnconnectedInstrument answers. What is not an operation of the control (measure, newSlide,
+// position) is answered as the UnconnectedInstrument answers it and not recorded.
 //
 //   auto instrument = std::make_shared<acquisition::RecordingInstrument>();
 //   instrument->script("GetAcqID", {0, 0, 7});      // two "not ready", then id 7
 //   instrument->values["XYData"] = Variant::arrayOfDoubles({100.0, 5.0, 101.0, 6.0});
-//   CNgsactivexctrl3 control(instrument);
+//   CNgsactivexctrl3 control(instrument, instrument);
 //   ... run the code under test ...
 //   EXPECT_EQ(instrument->count("GetAcqID"), 3);
 //   EXPECT_EQ(instrument->calls.back().text(), "PutDataInfo(7, Acq, Filter, 0.3)");
@@ -22,7 +24,9 @@
 #include <map>
 #include <vector>
 
-#include "acquisition/instrument_backend.h"
+#include "acquisition/spectrometer.h"
+#include "acquisition/stage.h"
+#include "acquisition/unconnected_instrument.h"
 #include "acquisition/variant.h"
 
 namespace acquisition {
@@ -56,7 +60,7 @@ struct InstrumentCall {
   }
 };
 
-class RecordingInstrument : public InstrumentBackend {
+class RecordingInstrument : public Spectrometer, public Stage {
  public:
   std::vector<InstrumentCall> calls;
   // Per operation, the results to give next, front first; once empty, the unconnected answer.
@@ -113,6 +117,9 @@ class RecordingInstrument : public InstrumentBackend {
     record("GetAcqID", {});
     return answer("GetAcqID", fallback_.getAcqId());
   }
+  std::vector<double> measure(const SignalUnderLaser& signal) override { return fallback_.measure(signal); }
+  void newSlide(std::uint64_t) override {}
+  double position(const QString& motorName) const override { return fallback_.position(motorName); }
   std::int32_t moveMotor(const QString& motorName, double positionValue,
                          const QString& positionName, std::int32_t mode) override {
     record("MoveMotor", {motorName, positionValue, positionName, mode});

@@ -55,8 +55,8 @@ class LocaleTest : public SessionWindowTest {
     clock = std::make_shared<platform::FakeClock>();
     platform::setClock(clock);
     dlg = std::make_unique<CCelvaneDlg>();
-    dlg->m_Instrument.setBackend(instrument);
-    dlg->m_pageSpectrum.m_Spectrometer.setBackend(spectrometer);
+    dlg->m_Instrument.setDevices(instrument, instrument);
+    dlg->m_pageSpectrum.m_Spectrometer.setDevices(spectrometer, spectrometer);
     dlg->Create();
     dlg->show();
   }

@@ -115,6 +115,16 @@ TEST(JcampRead, MalformedBlocksAreRefusedAtTheirLine) {
       {head + "##FIRSTX=1\n##LASTX=2\n##NPOINTS=2\n##XYDATA=(X++(Y..Y))\n1 1Z99999999\n##END=\n", 10,
        "repeat count (DUP) out of range"},
       {head + "##XYPOINTS=(XY..XY)\n1 2\n##TITLE=y\n", 8, "second ##TITLE="},
+      // Counts beyond any integer a reader keeps, or beyond what a block may hold.
+      {head + "##NPOINTS=1e30\n##XYPOINTS=(XY..XY)\n1 2\n##END=\n", 6, "whole number of points from 0 to"},
+      {head + "##NPOINTS=-1\n##XYPOINTS=(XY..XY)\n1 2\n##END=\n", 6, "whole number of points"},
+      {head + "##NPOINTS=4194305\n##XYPOINTS=(XY..XY)\n1 2\n##END=\n", 6, "from 0 to 4194304"},
+      {head + "##NPOINTS=2.5\n##END=\n", 6, "whole number of points"},
+      {head + "##FIRSTX=1\n##LASTX=1\n##NPOINTS=2\n##XYDATA=(X++(Y..Y))\n1 1Z9\n##END=\n", 10,
+       "more points than ##NPOINTS= says"},
+      {head + "##FIRSTX=1\n##LASTX=2\n##NPOINTS=2\n##XYDATA=(X++(Y..Y))\n1 A" + std::string(400, '1') + "\n##END=\n",
+       10, "beyond the range"},
+      {head + "##NPOINTS=1\n##YFACTOR=1e300\n##XYPOINTS=(XY..XY)\n1 1e10\n##END=\n", 9, "beyond the range"},
       {head + "##END=\n", 6, "no ##XYDATA="},
       {"", 1, "no ##TITLE="},
   };

@@ -63,8 +63,8 @@ TEST(SvmClassifier, TheSameSamplesGiveTheSameModelWhateverTheRandomState) {
   for (unsigned seed : {1u, 77u, 12345u}) {
     std::srand(seed);
     SvmClassifier svm;
-    std::string error;
-    ASSERT_TRUE(svm.train(x, y, 3, &error)) << error;
+    const celvane::Status trained = svm.train(x, y, 3);
+    ASSERT_TRUE(trained.ok()) << trained.message();
     for (const auto& probe : std::vector<std::vector<double>>{{0.2, 0.1}, {1.5, 1.5}, {0.1, 2.8}}) {
       const std::vector<double> p = svm.probabilities(probe);
       answers.push_back(p);

@@ -4,9 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 #include <random>
-#include <unistd.h>
 
 #include "identification/preprocessing.h"
 #include "identification/principal_components.h"
@@ -132,10 +130,11 @@ class SvmClassifierTest : public ::testing::Test {
   std::vector<int> labels;
 };
 
-TEST_F(SvmClassifierTest, NamesEachClusterWithAHighProbabilityAndKeepsItThroughAFile) {
+TEST_F(SvmClassifierTest, NamesEachClusterWithAHighProbabilityAndKeepsItThroughItsBinaryForm) {
   SvmClassifier svm;
-  std::string error;
-  ASSERT_TRUE(svm.train(samples, labels, 3, &error)) << error;
+  const celvane::Status trained = svm.train(samples, labels, 3);
+  ASSERT_TRUE(trained.ok()) << trained.message();
+  EXPECT_EQ(svm.classes(), 3);
   const std::vector<std::vector<double>> centres = {{0, 0}, {4, 0}, {0, 4}};
   for (int label = 0; label < 3; ++label) {
     const std::vector<double> p = svm.probabilities(centres[static_cast<std::size_t>(label)]);
@@ -144,26 +143,33 @@ TEST_F(SvmClassifierTest, NamesEachClusterWithAHighProbabilityAndKeepsItThroughA
     EXPECT_GT(p[static_cast<std::size_t>(label)], 0.8) << label;
   }
 
-  const std::string path = (std::filesystem::temp_directory_path() / ("celvane-svm-" + std::to_string(::getpid()))).string();
-  ASSERT_TRUE(svm.save(path));
+  ByteWriter out;
+  svm.write(out);
+  EXPECT_LE(out.bytes().size(), svm.maxWrittenBytes({60, 2, 3}));
   SvmClassifier loaded;
-  ASSERT_TRUE(loaded.load(path));
-  // The file keeps the support vectors to eight significant digits.
+  ByteReader in(out.bytes());
+  const celvane::Status read = loaded.read(in, {60, 2, 3});
+  ASSERT_TRUE(read.ok()) << read.message();
+  EXPECT_EQ(in.left(), 0u);
+  // The binary form keeps every double as it is.
   for (const auto& point : {std::vector<double>{1, 1}, std::vector<double>{3.5, 0.2}})
-    EXPECT_LT(maxAbsDifference(loaded.probabilities(point), svm.probabilities(point)), 1e-6);
-  std::filesystem::remove(path);
-  EXPECT_FALSE(loaded.load(path)) << "the file is gone";
-  EXPECT_FALSE(loaded.trained());
+    EXPECT_EQ(loaded.probabilities(point), svm.probabilities(point));
+
+  // A model of another shape than the caller expects is refused: other features, fewer classes,
+  // more support vectors (three classes have three at least) than samples.
+  for (const ModelBounds& other : {ModelBounds{60, 3, 3}, ModelBounds{60, 2, 2}, ModelBounds{2, 2, 3}}) {
+    ByteReader again(out.bytes());
+    EXPECT_FALSE(loaded.read(again, other).ok()) << other.samples << " " << other.features << " " << other.classes;
+    EXPECT_FALSE(loaded.trained());
+  }
 }
 
 TEST_F(SvmClassifierTest, RefusesSamplesItCannotTrainOn) {
   SvmClassifier svm;
-  std::string error;
-  EXPECT_FALSE(svm.train({}, {}, 2, &error));
-  EXPECT_FALSE(error.empty());
+  EXPECT_FALSE(svm.train({}, {}, 2).ok());
   samples[3].push_back(1);
-  EXPECT_FALSE(svm.train(samples, labels, 3, &error));
-  EXPECT_EQ(error, "training samples of different lengths");
+  const celvane::Status refused = svm.train(samples, labels, 3);
+  EXPECT_EQ(refused.message(), "training samples of different lengths");
   EXPECT_FALSE(svm.trained());
   EXPECT_TRUE(svm.probabilities(std::vector<double>{0, 0}).empty());
 }

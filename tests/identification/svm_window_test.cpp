@@ -13,7 +13,7 @@
 #include <sstream>
 
 #include "../app/main_window_fixture.h"
-#include "identification/svm_identifier.h"
+#include "identification/svm_method.h"
 #include "platform/widgets/paths.h"
 #include "platform/widgets/picture_control.h"
 #include "platform/widgets/progress.h"
@@ -124,7 +124,12 @@ class SvmWindowTest : public MainWindowTest, public ::testing::WithParamInterfac
             dlg->m_ListResult->itemText(row, 2)};
   }
 
-  std::string cachePath() { return identification::SvmIdentifier::cachePath(dlg->m_Database.describe()); }
+  std::string cachePath() { return identification::SvmMethod::cachePath(dlg->m_Database.describe()); }
+  identification::ModelSource lastSource() {
+    for (const auto& method : dlg->identificationMethods_)
+      if (auto* svm = dynamic_cast<identification::SvmMethod*>(method.get())) return svm->lastSource();
+    return identification::ModelSource::kNone;
+  }
 
   fs::path cacheFolder_;
   std::unique_ptr<testsupport::TestDatabase> db;
@@ -258,19 +263,19 @@ TEST_P(SvmWindowTest, TheModelIsCachedAndTrainedAgainOnlyWhenTheLibraryChanged) 
     return resultRow(0)[1];
   };
   EXPECT_EQ(identifyOnce(), typeOf(14));
-  EXPECT_EQ(dlg->m_Svm.lastSource(), identification::ModelSource::kTrained);
+  EXPECT_EQ(lastSource(), identification::ModelSource::kTrained);
   ASSERT_TRUE(fs::exists(cache));
   const auto written = fs::last_write_time(cache);
 
   EXPECT_EQ(identifyOnce(), typeOf(14));
-  EXPECT_EQ(dlg->m_Svm.lastSource(), identification::ModelSource::kMemory);
+  EXPECT_EQ(lastSource(), identification::ModelSource::kMemory);
 
   // A new window (the program started again) reads the cache file.
   MainWindowTest::TearDown();
   MainWindowTest::SetUp();
   openDatabase();
   EXPECT_EQ(identifyOnce(), typeOf(14));
-  EXPECT_EQ(dlg->m_Svm.lastSource(), identification::ModelSource::kCacheFile);
+  EXPECT_EQ(lastSource(), identification::ModelSource::kCacheFile);
   EXPECT_EQ(fs::last_write_time(cache), written);
 
   // Changes of the library: a row added, an ID edited, a row removed.
@@ -282,9 +287,9 @@ TEST_P(SvmWindowTest, TheModelIsCachedAndTrainedAgainOnlyWhenTheLibraryChanged) 
     else
       ASSERT_TRUE(db->connection().execute(change).ok());
     identifyOnce();
-    EXPECT_EQ(dlg->m_Svm.lastSource(), identification::ModelSource::kTrained);
+    EXPECT_EQ(lastSource(), identification::ModelSource::kTrained);
     identifyOnce();
-    EXPECT_EQ(dlg->m_Svm.lastSource(), identification::ModelSource::kMemory);
+    EXPECT_EQ(lastSource(), identification::ModelSource::kMemory);
   }
 
   // A damaged cache file is trained again, not trusted.
@@ -297,7 +302,7 @@ TEST_P(SvmWindowTest, TheModelIsCachedAndTrainedAgainOnlyWhenTheLibraryChanged) 
     damage.write("\xff\xff\xff\xff", 4);
   }
   EXPECT_EQ(identifyOnce(), typeOf(14));
-  EXPECT_EQ(dlg->m_Svm.lastSource(), identification::ModelSource::kTrained);
+  EXPECT_EQ(lastSource(), identification::ModelSource::kTrained);
 }
 
 TEST_P(SvmWindowTest, TheEuclideanMethodIsUntouchedBySvmSearches) {

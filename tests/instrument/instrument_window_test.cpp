@@ -43,8 +43,8 @@ class InstrumentWindowTest : public WorkflowTest {
   }
   // The fixture puts recording stand-ins behind the controls; these tests want the real thing.
   void useSimulator() {
-    dlg->m_Instrument.setBackend(dlg->simulator_);
-    dlg->m_pageSpectrum.m_Spectrometer.setBackend(dlg->simulator_);
+    dlg->m_Instrument.setDevices(dlg->devices_.spectrometer, dlg->devices_.stage);
+    dlg->m_pageSpectrum.m_Spectrometer.setDevices(dlg->devices_.spectrometer, dlg->devices_.stage);
   }
   // A new main window, as after closing the program and starting it again.
   void restart() {
@@ -233,7 +233,7 @@ TEST_F(InstrumentWindowTest, APrintThatCannotBeWrittenIsReported) {
 TEST_F(InstrumentWindowTest, TheStageTourTakesTheTimeItsMovesNeed) {
   acquisition::InstrumentSettings s;
   s.stageSpeedMmPerS = 0.125;  // 0.125 um per ms
-  dlg->simulator_->setSettings(s);
+  dlg->instrumentSettings_ = s;
   setCollectionNumber(1);
   dlg->m_dFieldCells[0] = 3;
   const double positions[3][2] = {{30, -20}, {-50, 10}, {-50, 70}};
@@ -247,8 +247,8 @@ TEST_F(InstrumentWindowTest, TheStageTourTakesTheTimeItsMovesNeed) {
   //   -> (-50, 10):         X 640 ms -> 800, Y 240 ms -> 400, + 4000
   //   -> (-50, 70):         X 0 ms   -> 0,   Y 480 ms -> 600, + 4000
   EXPECT_EQ(clock->sleptMilliseconds() - before, 4600 + 5200 + 4600);
-  EXPECT_EQ(dlg->simulator_->stagePosition("X"), -50);
-  EXPECT_EQ(dlg->simulator_->stagePosition("Y"), 70);
+  EXPECT_EQ(dlg->devices_.stage->position("X"), -50);
+  EXPECT_EQ(dlg->devices_.stage->position("Y"), 70);
 }
 
 TEST_F(InstrumentWindowTest, SystemChangesTheDetectorModelAndItHoldsAfterARestart) {
@@ -263,7 +263,7 @@ TEST_F(InstrumentWindowTest, SystemChangesTheDetectorModelAndItHoldsAfterARestar
   qobject_cast<QAbstractButton*>(system.item(platform::kIdOk))->click();
   ASSERT_EQ(prompts->messages.size(), 1u);  // refused, the dialog stays
   EXPECT_TRUE(system.isVisible());
-  EXPECT_EQ(dlg->simulator_->settings().stageSpeedMmPerS, 1.0);
+  EXPECT_EQ(dlg->instrumentSettings_.stageSpeedMmPerS, 1.0);
 
   system.setItemText(InstrumentSettingsDialog::kIntegrationTimeBox, "2.5");
   system.setItemText(InstrumentSettingsDialog::kStageSpeedBox, "0.5");
@@ -271,10 +271,10 @@ TEST_F(InstrumentWindowTest, SystemChangesTheDetectorModelAndItHoldsAfterARestar
   qobject_cast<QAbstractButton*>(system.item(InstrumentSettingsDialog::kDetectorModelCheck))->click();
   qobject_cast<QAbstractButton*>(system.item(platform::kIdOk))->click();
   EXPECT_FALSE(system.isVisible());
-  EXPECT_TRUE(dlg->simulator_->settings().detectorModel);
+  EXPECT_TRUE(dlg->instrumentSettings_.detectorModel);
 
   restart();
-  const acquisition::InstrumentSettings& s = dlg->simulator_->settings();
+  const acquisition::InstrumentSettings& s = dlg->instrumentSettings_;
   EXPECT_TRUE(s.detectorModel);
   EXPECT_EQ(s.integrationTimeS, 2.5);
   EXPECT_EQ(s.stageSpeedMmPerS, 0.5);
@@ -310,7 +310,7 @@ TEST_F(InstrumentWindowTest, WithTheDetectorModelOnAcquisitionsDifferAndIdentifi
   }
   acquisition::InstrumentSettings s;
   s.detectorModel = true;
-  dlg->simulator_->setSettings(s);
+  dlg->instrumentSettings_ = s;
 
   positionFirstOfThreeFields();
   ASSERT_GE(dlg->m_dFieldCells[0], 3);
@@ -383,8 +383,8 @@ TEST_F(InstrumentWindowTest, RealTimeAcquisitionTakesTheSignalWhereTheStageStand
   command(res::kIdCellMove);
   dlg->OnTimer(1);  // the stage goes to stored position 0 of field 0
   const double x = dlg->m_dPosX[0][0], y = dlg->m_dPosY[0][0];
-  ASSERT_EQ(dlg->simulator_->stagePosition("X"), x);
-  ASSERT_EQ(dlg->simulator_->stagePosition("Y"), y);
+  ASSERT_EQ(dlg->devices_.stage->position("X"), x);
+  ASSERT_EQ(dlg->devices_.stage->position("Y"), y);
 
   dlg->setItemText(res::kIdcRtdTime, "0.5");
   dlg->OnBnClickedRtdspectrum();  // the button is hidden in the window; its handler runs the same

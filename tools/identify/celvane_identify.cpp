@@ -1,41 +1,79 @@
 // celvane-identify: identifies spectrum text files against the spectrum library of an ODBC data
-// source, with the workstation's own identification code, and prints one CSV line per file:
-//   file,ID,name,value
-// "euclidean": the nearest stored spectrum and its distance ("%f"); "svm": the most probable
-// class with the ID of its nearest stored spectrum and the probability ("%.3f"), or "no match"
-// under the threshold (CELVANE_SVM_MIN_PROBABILITY). A file that cannot be read gives a message
-// on stderr and a non-zero exit status; the others are still identified.
+// source, with the workstation's own identification methods (identification/methods.h), and
+// prints one CSV line per file: file,ID,name,value, the first row of the method's result. A file
+// that cannot be read or is no spectrum the methods can take gives a message on stderr and exit
+// status 1; the others are still identified. The manual page is docs/celvane-identify.1.
 
+#include <algorithm>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/odbc/connection_settings.h"
-#include "identification/euclidean_search.h"
-#include "identification/svm_identifier.h"
 #include "formats/number_text.h"
-#include "platform/odbc/odbc.h"
+#include "formats/spectrum_file.h"
 #include "formats/spectrum_text.h"
+#include "identification/methods.h"
+#include "identification/nearest_spectrum.h"
+#include "platform/odbc/connection_settings.h"
+#include "platform/odbc/odbc.h"
 
 namespace {
 
-constexpr int kExitUnreadableFile = 1;
+constexpr int kExitUnusableFile = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitDatabase = 3;
-// Only the first 1404 lines of a spectrum file count; this bound stops a wrong file from
-// filling memory.
-constexpr std::size_t kMaxFileBytes = 16u << 20;
 
-const char kUsage[] =
-    "usage: celvane-identify --dsn NAME [--uid USER --pwd-file FILE] --method euclidean|svm FILE...\n";
+using Methods = std::vector<std::unique_ptr<identification::IdentificationMethod>>;
+
+// "euclidean|svm", or with another separator "euclidean or svm".
+std::string methodNames(const Methods& methods, const char* between, const char* last) {
+  std::string names;
+  for (std::size_t k = 0; k < methods.size(); ++k) {
+    if (k > 0) names += k + 1 == methods.size() ? last : between;
+    names += methods[k]->info().commandName;
+  }
+  return names;
+}
+
+std::string usage(const Methods& methods) {
+  return "usage: celvane-identify --dsn NAME [--uid USER --pwd-file FILE] --method " + methodNames(methods, "|", "|") +
+         " [--header] FILE...\n"
+         "       celvane-identify --help | --version\n";
+}
+
+std::string help(const Methods& methods) {
+  std::string text = usage(methods) +
+                     "\nIdentifies spectrum text files against the spectra stored in the table data of an ODBC\n"
+                     "data source and prints one CSV line per file: file,ID,name,value.\n\n"
+                     "  --dsn NAME       the data source (see odbc.ini)\n"
+                     "  --uid USER       the user name, over the data source's own\n"
+                     "  --pwd-file FILE  a file whose first line is the password (never printed)\n"
+                     "  --method NAME    the identification method:\n";
+  for (const auto& method : methods)
+    text += std::string("                     ") + method->info().commandName + ": " + method->info().summary + "\n";
+  text +=
+      "  --header         print a first line naming the columns: file,ID,name and the value's\n"
+      "                   name (" +
+      methodNames(methods, ", ", " or ") +
+      ": see above)\n"
+      "  --help           print this help and exit\n"
+      "  --version        print the version and exit\n\n"
+      "Exit status: 0 when every file was identified, 1 when a file could not be read or is no\n"
+      "spectrum the method can take (the others are still identified), 2 for wrong arguments, 3 when\n"
+      "the data source cannot be opened or read or the library cannot be used.\n"
+      "See the manual page celvane-identify(1).\n";
+  return text;
+}
 
 struct Options {
   std::string dsn, uid, passwordFile, method;
+  bool header = false, help = false, version = false;
   std::vector<std::string> files;
 };
 
-bool parse(int argc, char** argv, Options* o, std::string* error) {
+bool parse(int argc, char** argv, const Methods& methods, Options* o, std::string* error) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     auto value = [&](std::string* into) {
@@ -51,6 +89,12 @@ bool parse(int argc, char** argv, Options* o, std::string* error) {
       if (!value(&o->passwordFile)) return false;
     } else if (arg == "--method") {
       if (!value(&o->method)) return false;
+    } else if (arg == "--header") {
+      o->header = true;
+    } else if (arg == "--help") {
+      o->help = true;
+    } else if (arg == "--version") {
+      o->version = true;
     } else if (arg == "--") {
       for (++i; i < argc; ++i) o->files.push_back(argv[i]);
     } else if (arg.rfind("--", 0) == 0) {
@@ -59,8 +103,11 @@ bool parse(int argc, char** argv, Options* o, std::string* error) {
       o->files.push_back(arg);
     }
   }
+  if (o->help || o->version) return true;
   if (o->dsn.empty()) return *error = "--dsn is required", false;
-  if (o->method != "euclidean" && o->method != "svm") return *error = "--method must be euclidean or svm", false;
+  bool known = false;
+  for (const auto& method : methods) known = known || o->method == method->info().commandName;
+  if (!known) return *error = "--method must be " + methodNames(methods, ", ", " or "), false;
   if (o->files.empty()) return *error = "no spectrum file given", false;
   return true;
 }
@@ -75,13 +122,10 @@ bool readPassword(const std::string& path, std::string* password) {
 }
 
 bool readSpectrumFile(const std::string& path, double* intensities) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::string text(kMaxFileBytes, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  if (in.bad()) return false;
-  text.resize(static_cast<std::size_t>(in.gcount()));
-  readSpectrumText(text, nullptr, intensities, identification::kComparedPoints);
+  const celvane::Expected<celvane::LoadedSpectrum> file =
+      celvane::loadSpectrum(path, celvane::SpectrumLoadOptions::batchCommand());
+  if (!file) return false;
+  std::copy(file->y.begin(), file->y.end(), intensities);
   return true;
 }
 
@@ -97,12 +141,25 @@ std::string csv(const std::string& field) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  Methods methods = identification::makeIdentificationMethods();
   Options options;
   std::string error;
-  if (!parse(argc, argv, &options, &error)) {
-    std::cerr << "celvane-identify: " << error << "\n" << kUsage;
+  if (!parse(argc, argv, methods, &options, &error)) {
+    std::cerr << "celvane-identify: " << error << "\n" << usage(methods);
     return kExitUsage;
   }
+  if (options.help) {
+    std::cout << help(methods);
+    return 0;
+  }
+  if (options.version) {
+    std::cout << "celvane-identify " << CELVANE_VERSION << "\n";
+    return 0;
+  }
+  identification::IdentificationMethod* method = nullptr;
+  for (const auto& m : methods)
+    if (options.method == m->info().commandName) method = m.get();
+
   std::string password;
   if (!options.passwordFile.empty() && !readPassword(options.passwordFile, &password)) {
     std::cerr << "celvane-identify: cannot read the password file " << options.passwordFile << "\n";
@@ -118,39 +175,37 @@ int main(int argc, char** argv) {
     return kExitDatabase;
   }
 
-  const double threshold = identification::minimumProbabilitySetting();
-  identification::SvmIdentifier svm;
+  if (options.header) std::cout << "file,ID,name," << method->info().valueName << '\n';
   int status = 0;
   std::vector<double> test(identification::kComparedPoints);
   for (const std::string& file : options.files) {
     if (!readSpectrumFile(file, test.data())) {
       std::cerr << "celvane-identify: cannot read " << file << "\n";
-      status = kExitUnreadableFile;
+      status = kExitUnusableFile;
       continue;
     }
-    if (options.method == "euclidean") {
-      identification::EuclideanMatch match;
-      if (platform::Status s = identification::searchNearest(db, test.data(), &match); !s.ok()) {
-        std::cerr << "celvane-identify: " << s.message() << "\n";
-        return kExitDatabase;
-      }
-      if (!match.found) {
-        std::cerr << "celvane-identify: the table data holds no spectrum\n";
-        return kExitDatabase;
-      }
-      std::cout << csv(file) << ',' << csv(match.record.id) << ',' << csv(match.record.name) << ','
-                << celvane::fixedText(match.distance) << '\n';
-    } else {
-      const identification::SvmIdentification result = svm.identify(db, test.data(), threshold);
-      if (!result.ok) {
-        std::cerr << "celvane-identify: " << result.message << "\n";
-        return kExitDatabase;
-      }
-      const identification::ClassMatch& best = result.classes.front();
-      std::cout << csv(file) << ',' << csv(result.noMatch ? std::string() : best.id) << ','
-                << csv(result.noMatch ? identification::kNoMatch : best.name) << ','
-                << celvane::fixedText(best.probability, 3) << '\n';
+    // A number too large for a double is the test file's fault, not the library's: that file
+    // is left out and the others go on.
+    if (const int point = identification::firstNonFinitePoint(test.data()); point >= 0) {
+      std::cerr << "celvane-identify: cannot identify " << file << ": the intensity of its point " << point + 1
+                << " is not a finite number\n";
+      status = kExitUnusableFile;
+      continue;
     }
+    const celvane::Expected<identification::Identification> result = method->identify(db, test, nullptr);
+    if (!result) {
+      std::cerr << "celvane-identify: " << result.message() << "\n";
+      return kExitDatabase;
+    }
+    if (result->rows.empty()) {
+      std::cerr << "celvane-identify: " << (result->note.empty() ? "the table data holds no spectrum" : result->note)
+                << "\n";
+      return kExitDatabase;
+    }
+    if (!result->note.empty()) std::cerr << "celvane-identify: " << result->note << "\n";
+    const identification::RankedRow& first = result->rows.front();
+    std::cout << csv(file) << ',' << csv(first.id) << ',' << csv(first.name) << ','
+              << celvane::fixedText(first.value, result->decimals) << '\n';
     std::cout.flush();
   }
   return status;

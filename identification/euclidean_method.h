@@ -1,0 +1,33 @@
+#pragma once
+// The "Euclidean Distance" method: the stored spectrum nearest the test spectrum, point by point
+// (nearest_spectrum.h), read from the table as StoredSpectra gives it. The record named is taken
+// from the very row whose spectrum is nearest, never from a listing that may have changed since.
+
+#include "identification/identification_method.h"
+#include "identification/nearest_spectrum.h"
+#include "identification/stored_spectra.h"
+
+namespace identification {
+
+struct NearestMatch {
+  bool found = false;   // false when no stored spectrum could be compared (or there is none)
+  double distance = 0;
+  int uncompared = 0;   // stored spectra whose distance is not a finite number
+  StoredRecord record;  // the nearest row's fields
+};
+
+// Compares the first kComparedPoints values of `test` with every stored spectrum on `db`, in
+// query order, calling `progress` (may be null) after each. A database error gives the data
+// source's text and no match: a result over part of the table could name a record that is not
+// the nearest.
+celvane::Expected<NearestMatch> searchNearest(platform::Connection& db, const double* test, Progress* progress);
+
+class EuclideanMethod final : public IdentificationMethod {
+ public:
+  const MethodInfo& info() const override;
+  // One row: the nearest record with its distance (six decimals), its spectrum shown.
+  celvane::Expected<Identification> identify(platform::Connection& db, std::span<const double> test,
+                                             Progress* progress) override;
+};
+
+}  // namespace identification

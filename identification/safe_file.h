@@ -1,0 +1,26 @@
+#pragma once
+// Files the identification keeps beside a database or in the user's cache folder (the model
+// cache), written so that no reader ever sees half of one and no planted link is followed.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "formats/status.h"
+
+namespace identification {
+
+// Replaces the file `path` by `bytes`, whole or not at all. The bytes go into a new file of a
+// unique name in the same folder, created exclusively (O_CREAT | O_EXCL: never through a link or
+// into a file that exists), with the permissions a new file gets from the umask; they are written
+// in full, synced and closed, every step checked, and only then is the file renamed to `path`.
+// On any failure the new file is removed, `path` is left as it was, and the Status names `path`
+// and the system's reason ("The file ... could not be written: No space left on device").
+celvane::Status replaceFile(const std::string& path, std::string_view bytes);
+
+// Reads the regular file `path` whole when it holds at most `maxBytes` bytes. A file that is
+// larger is refused without reading any of it; so is one that is not a regular file (a folder, a
+// device, a pipe). The Status says which.
+celvane::Expected<std::string> readSmallFile(const std::string& path, std::uint64_t maxBytes);
+
+}  // namespace identification

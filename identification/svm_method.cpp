@@ -1,0 +1,71 @@
+#include "identification/svm_method.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+
+#include "identification/svm_classifier.h"
+
+namespace identification {
+
+namespace {
+
+const MethodInfo kInfo{"SVM", "svm",
+                       "the most probable name by an SVM trained on the library, the ID of its stored spectrum nearest "
+                       "the test spectrum, and the probability (three decimals); \"no match\" without an ID under "
+                       "CELVANE_SVM_MIN_PROBABILITY (default 0.5)",
+                       "probability", "Prompt: No SVM identification.", ProgressKind::kNone};
+
+// The stored spectrum text of the row `match` names: the first row with its ID whose text is the
+// one the model was trained on. Empty when that row is gone.
+std::string nearestRamanText(platform::Connection& db, const ClassMatch& match) {
+  platform::Result rows;
+  if (!db.query("select Raman from data where ID = ?", {match.id}, &rows).ok()) return {};
+  while (rows.next()) {
+    std::string text = rows.takeText(0);
+    if (textDigest(text) == match.ramanDigest) return text;
+  }
+  return {};
+}
+
+}  // namespace
+
+double minimumProbabilitySetting() {
+  const char* text = std::getenv(kMinimumProbabilityVariable);
+  if (!text || !*text) return kDefaultMinimumProbability;
+  // from_chars, not strtod: "0.7" means the same whatever the desktop's locale.
+  const char* end = text + std::strlen(text);
+  double value = 0;
+  const auto [stop, error] = std::from_chars(text, end, value);
+  if (error != std::errc() || stop != end || !(value >= 0 && value <= 1)) return kDefaultMinimumProbability;
+  return value;
+}
+
+std::unique_ptr<Classifier> makeSvmClassifier() { return std::make_unique<SvmClassifier>(); }
+
+SvmMethod::SvmMethod() : cache_(makeSvmClassifier) {}
+
+const MethodInfo& SvmMethod::info() const { return kInfo; }
+
+celvane::Expected<Identification> SvmMethod::identify(platform::Connection& db, std::span<const double> test,
+                                                      Progress* /*progress*/) {
+  const double minimumProbability = minimumProbabilitySetting();
+  if (celvane::Status s = cache_.ensure(db); !s.ok()) return s;
+  celvane::Expected<std::vector<ClassMatch>> classes = cache_.model().classify(test.data());
+  if (!classes) return classes.status();
+  if (classes->size() > kShownClasses) classes->resize(kShownClasses);
+
+  Identification result;
+  result.decimals = 3;
+  const ClassMatch& best = classes->front();
+  // Too unlikely to name the spectrum: the classes still follow, for a look.
+  if (best.probability < minimumProbability) result.rows.push_back({"", kNoMatch, best.probability});
+  for (const ClassMatch& match : *classes) result.rows.push_back({match.id, match.name, match.probability});
+  if (std::string raman = nearestRamanText(db, best); !raman.empty()) result.shownRaman = std::move(raman);
+  result.shownRpath = best.rpath;
+  result.shownImage = best.image;
+  if (!cache_.writeProblem().empty()) result.note = cache_.writeProblem();
+  return result;
+}
+
+}  // namespace identification
