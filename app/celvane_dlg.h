@@ -157,8 +157,8 @@ class CCelvaneDlg : public platform::Dialog,
   identification::IdentificationMethod* CheckedMethod() const;
   // Loads the test spectrum and identifies it by `method` against the stored spectra.
   void Get_Data(identification::IdentificationMethod& method);
-  // The laser value, then the "Open" dialog for the test spectrum file into m_dTestSpectrum (a
-  // cancelled dialog keeps the previous one); `*testName` becomes "Test spectrum <path>" for a
+  // The laser value, then the "Open" dialog for the test spectrum file into m_dTestSpectrum and
+  // testX_, testY_ (a cancelled dialog keeps the previous one); `*testName` becomes "Test spectrum <path>" for a
   // file that gave the intensities (the plot's legend name of the test spectrum). False, after a
   // message, when the chosen text file cannot be read.
   bool LoadTestSpectrum(std::string* testName);
@@ -168,7 +168,9 @@ class CCelvaneDlg : public platform::Dialog,
   celvane::Expected<identification::Identification> RunIdentification(identification::IdentificationMethod& method);
   // The result rows, the stored spectrum shown with the test spectrum over it, its picture and
   // the status line.
-  void ShowIdentification(const identification::Identification& result, const std::string& testName);
+  // A method comparing by abscissa has the test spectrum drawn on its own axis.
+  void ShowIdentification(const identification::Identification& result, const std::string& testName,
+                          bool byAbscissa);
 
   // Members, in the order the workstation's data model gives them.
   const char* const* m_hIcon;
@@ -186,6 +188,10 @@ class CCelvaneDlg : public platform::Dialog,
   CNgsactivexctrl3 m_Instrument;
   CGraph m_pageSpectrum;
   double m_dTestSpectrum[1600] = {};
+  // The same test spectrum whole, with its abscissae, for the methods that compare by abscissa;
+  // empty, with the reason, when its file could not be read point by point.
+  std::vector<double> testX_, testY_;
+  std::string testUnreadable_;
   // The identification methods of identification/methods.h, each kept between searches (a
   // trained model), and the Analysis group's button of each.
   std::vector<std::unique_ptr<identification::IdentificationMethod>> identificationMethods_ =

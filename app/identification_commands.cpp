@@ -66,6 +66,10 @@ void CCelvaneDlg::Get_Data(identification::IdentificationMethod& method) {
   m_pageSpectrum.show();
   std::string testName = "Test spectrum";
   if (!LoadTestSpectrum(&testName)) return;
+  if (method.info().byAbscissa && testX_.empty()) {
+    platform::messageBox(this, testUnreadable_);
+    return;
+  }
   // A method that trains a changed library takes a while; the prompt stays up meanwhile.
   SetStatus("Prompt: Ongoing test, please wait a moment.");
   const celvane::Expected<identification::Identification> result = RunIdentification(method);
@@ -74,12 +78,16 @@ void CCelvaneDlg::Get_Data(identification::IdentificationMethod& method) {
     platform::messageBox(this, result.message());
     return;
   }
-  ShowIdentification(*result, testName);
+  ShowIdentification(*result, testName, method.info().byAbscissa);
 }
 
 celvane::Expected<identification::Identification> CCelvaneDlg::RunIdentification(
     identification::IdentificationMethod& method) {
-  const std::span<const double> test(m_dTestSpectrum);
+  identification::TestSpectrum test;
+  test.intensities = m_dTestSpectrum;
+  test.x = testX_;
+  test.y = testY_;
+  test.unreadable = testUnreadable_;
   if (method.info().progress == identification::ProgressKind::kStoredSpectra) {
     // The listing counted the stored spectra; past that count the progress just counts on.
     platform::LongWork work(&m_Progress, "spectrum", Dnumber);
@@ -108,7 +116,8 @@ celvane::Expected<identification::Identification> CCelvaneDlg::RunIdentification
   return pending.get();
 }
 
-void CCelvaneDlg::ShowIdentification(const identification::Identification& result, const std::string& testName) {
+void CCelvaneDlg::ShowIdentification(const identification::Identification& result, const std::string& testName,
+                                     bool byAbscissa) {
   if (result.rows.empty()) {
     // Without a result the status line keeps its prompt, unless the method has something to say.
     if (!result.note.empty()) SetStatus("Prompt: " + result.note + ", no result.");
@@ -123,9 +132,13 @@ void CCelvaneDlg::ShowIdentification(const identification::Identification& resul
   if (result.shownRaman) {
     readSpectrumText(*result.shownRaman, m_dSpecX, m_dSpecY, kComparedPoints);
     acquisition::plotSpectrum(m_ctrlGraph, result.shownRpath, m_dSpecX, m_dSpecY, kComparedPoints);
-    // The comparison pairs point i of the test spectrum with point i of the stored one, so the
-    // test's intensities are drawn at the stored spectrum's abscissae.
-    m_ctrlGraph.SetTestSpectrum(QString::fromStdString(testName), m_dSpecX, m_dTestSpectrum, kComparedPoints);
+    if (byAbscissa)
+      m_ctrlGraph.SetTestSpectrum(QString::fromStdString(testName), testX_.data(), testY_.data(),
+                                  static_cast<int>(testX_.size()));
+    else
+      // The comparison pairs point i of the test spectrum with point i of the stored one, so the
+      // test's intensities are drawn at the stored spectrum's abscissae.
+      m_ctrlGraph.SetTestSpectrum(QString::fromStdString(testName), m_dSpecX, m_dTestSpectrum, kComparedPoints);
   }
   m_Picture->load(result.shownImage);
   SetStatus(result.note.empty() ? std::string("Prompt: Finish!") : "Prompt: Finish! " + result.note + ".");
@@ -150,9 +163,17 @@ bool CCelvaneDlg::LoadTestSpectrum(std::string* testName) {
     if (file->form == celvane::SpectrumFileForm::kSpectrumText) {
       std::copy(file->y.begin(), file->y.end(), m_dTestSpectrum);
       *testName = "Test spectrum " + *path;
+      // Whole, by its content: JCAMP-DX or spectrum text one point a line.
+      const celvane::Expected<celvane::LoadedSpectrum> whole =
+          celvane::loadSpectrum(*path, celvane::SpectrumLoadOptions::instrument());
+      testX_ = whole ? whole->x : std::vector<double>();
+      testY_ = whole ? whole->y : std::vector<double>();
+      testUnreadable_ = whole ? std::string() : whole.message();
     } else if (file->form == celvane::SpectrumFileForm::kInstrumentFile) {
-      CNgsactivexctrl3::Variant value;
-      spectrometer.GetValue(spectrometer.Load(QString::fromStdString(*path)), "Data", &value);
+      CNgsactivexctrl3::Variant value, points;
+      const std::int32_t loaded = spectrometer.Load(QString::fromStdString(*path));
+      spectrometer.GetValue(loaded, "Data", &value);
+      spectrometer.GetValue(loaded, "XYData", &points);
       // Only an array of intensities replaces the test spectrum; the whole of it then comes from
       // the file, so a shorter array leaves zeros rather than points of the previous spectrum.
       if (value.isArray()) {
@@ -161,6 +182,16 @@ bool CCelvaneDlg::LoadTestSpectrum(std::string* testName) {
         for (int k = 0; k < n; ++k) m_dTestSpectrum[k] = items[static_cast<std::size_t>(k)].toDouble();
         std::fill(m_dTestSpectrum + n, m_dTestSpectrum + kTestSpectrumSize, 0.0);
         *testName = "Test spectrum " + *path;
+        testX_.clear();
+        testY_.clear();
+        testUnreadable_ = "The instrument gave no abscissae for the test spectrum file " + *path;
+        if (points.isArray()) {
+          const auto& xy = points.array();
+          for (std::size_t k = 0; k + 1 < xy.size(); k += 2) {
+            testX_.push_back(xy[k].toDouble());
+            testY_.push_back(xy[k + 1].toDouble());
+          }
+        }
       }
     }
   }

@@ -135,6 +135,12 @@ Placement LibrarySpace::place(const PreparedSpectrum& prepared) const {
   if (p.vector.empty()) return p;
   p.placed = true;
   p.noiseVariance = prepared.noise * prepared.noise / (p.signalNorm * p.signalNorm);
+  // A vector made mostly of the spectrum's own noise (its share of the unit length) holds too
+  // little of any band to be named, however near the library that noise happens to fall.
+  if (p.noiseVariance * noiseGain_ * comparedPoints_ > kMaxNoiseShare) {
+    p.placed = false;
+    return p;
+  }
   measure(&p);
   return p;
 }

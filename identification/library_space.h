@@ -35,6 +35,8 @@ inline constexpr double kMaxShift = 6;             // cm^-1
 inline constexpr std::size_t kSpaceComponents = 30;
 inline constexpr int kFolds = 5;
 inline constexpr double kRejectionQuantile = 0.99;
+// The share of a spectrum's unit-length vector that its own noise may take at most.
+inline constexpr double kMaxNoiseShare = 0.5;
 // Components are fitted on at most this many rows, spread over the training rows.
 inline constexpr std::size_t kComponentRows = 600;
 

@@ -121,11 +121,28 @@ bool readPassword(const std::string& path, std::string* password) {
   return true;
 }
 
-bool readSpectrumFile(const std::string& path, double* intensities) {
+// The test spectrum of `path` in both forms: its first kComparedPoints intensities as stored
+// spectrum text is read (false when the file cannot be read), and whole with its abscissae, by
+// its content (JCAMP-DX or spectrum text one point a line; left empty with the reason when it is
+// neither).
+bool readSpectrumFile(const std::string& path, double* intensities, std::vector<double>* x, std::vector<double>* y,
+                      std::string* unreadable) {
   const celvane::Expected<celvane::LoadedSpectrum> file =
       celvane::loadSpectrum(path, celvane::SpectrumLoadOptions::batchCommand());
   if (!file) return false;
   std::copy(file->y.begin(), file->y.end(), intensities);
+  celvane::SpectrumLoadOptions byContent;
+  byContent.path = celvane::PathKind::kHost;
+  const celvane::Expected<celvane::LoadedSpectrum> whole = celvane::loadSpectrum(path, byContent);
+  x->clear();
+  y->clear();
+  unreadable->clear();
+  if (whole) {
+    *x = whole->x;
+    *y = whole->y;
+  } else {
+    *unreadable = whole.message();
+  }
   return true;
 }
 
@@ -177,16 +194,25 @@ int main(int argc, char** argv) {
 
   if (options.header) std::cout << "file,ID,name," << method->info().valueName << '\n';
   int status = 0;
-  std::vector<double> test(identification::kComparedPoints);
+  std::vector<double> intensities(identification::kComparedPoints), x, y;
+  identification::TestSpectrum test;
   for (const std::string& file : options.files) {
-    if (!readSpectrumFile(file, test.data())) {
+    if (!readSpectrumFile(file, intensities.data(), &x, &y, &test.unreadable)) {
       std::cerr << "celvane-identify: cannot read " << file << "\n";
       status = kExitUnusableFile;
       continue;
     }
+    if (method->info().byAbscissa && x.empty()) {
+      std::cerr << "celvane-identify: cannot identify " << file << ": " << test.unreadable << "\n";
+      status = kExitUnusableFile;
+      continue;
+    }
+    test.intensities = intensities;
+    test.x = x;
+    test.y = y;
     // A number too large for a double is the test file's fault, not the library's: that file
     // is left out and the others go on.
-    if (const int point = identification::firstNonFinitePoint(test.data()); point >= 0) {
+    if (const int point = identification::firstNonFinitePoint(intensities.data()); point >= 0) {
       std::cerr << "celvane-identify: cannot identify " << file << ": the intensity of its point " << point + 1
                 << " is not a finite number\n";
       status = kExitUnusableFile;
