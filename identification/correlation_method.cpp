@@ -50,7 +50,7 @@ celvane::Expected<Identification> CorrelationMethod::identify(platform::Connecti
   if (found.verdict.noMatch())
     result.rows.push_back({"", kFartherThanTheLibrary, best});
   else if (found.mixture())
-    result.rows.push_back({"", "possible mixture of \"" + found.mixtureOf[0] + "\" and \"" + found.mixtureOf[1] + "\"", best});
+    result.rows.push_back({"", "possible mixture of " + found.mixtureOf[0] + " and " + found.mixtureOf[1], best});
   for (const CorrelationHit& hit : found.hits) result.rows.push_back({hit.record.id, hit.record.name, hit.hqi()});
   if (!found.hits.empty()) {
     const LibrarySpectrum& shown = found.hits.front().record;

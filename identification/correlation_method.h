@@ -22,7 +22,7 @@ class CorrelationMethod final : public IdentificationMethod {
   const MethodInfo& info() const override;
   // Up to kShownHits rows of a stored record, its Name and its HQI (two decimals), best first.
   // Above them, without an ID and with the best HQI: kFartherThanTheLibrary when the spectrum
-  // lies outside the library, else "possible mixture of "A" and "B"" when it looks like one.
+  // lies outside the library, else "possible mixture of A and B" when it looks like one.
   // A test spectrum that shares too little of its range with the library gives a "no match" row
   // and the reason as the note. The best hit's stored spectrum is shown.
   celvane::Expected<Identification> identify(platform::Connection& db, const TestSpectrum& test,
