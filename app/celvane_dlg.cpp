@@ -4,6 +4,7 @@
 #include "app/celvane_dlg.h"
 
 #include "acquisition/simulated_devices.h"
+#include "database/data_table.h"
 #include "platform/widgets/list_control.h"
 #include "platform/widgets/picture_control.h"
 #include "platform/widgets/shade_button.h"
@@ -214,20 +215,9 @@ void CCelvaneDlg::CreateModelessDialogs() {
 
 void CCelvaneDlg::SDet() {
   // One column per column of the table `data`, in table order.
-  static const struct {
-    const char* caption;
-    int width;
-  } kRecordColumns[] = {
-      {"ID", 30},          {"Project ID", 30},     {"Name", 50},         {"Temperature_sample", 50},
-      {"Coordinate", 80},  {"Image", 80},          {"Rpath", 80},        {"Date", 70},
-      {"Humidity", 50},    {"Raman", 50},          {"Operator", 50},     {"Medium", 50},
-      {"Shaking", 50},     {"Incubation time", 50}, {"OD", 50},          {"Note", 50},
-      {"Slide", 50},       {"Power", 50},          {"Temperature", 50},  {"Note_instrument", 50},
-      {"Laser", 50},       {"Filter", 50},         {"Grating", 50},      {"Objective", 50},
-      {"Acquisition time", 50}, {"Wavelength", 50},
-  };
   int column = 0;
-  for (const auto& c : kRecordColumns) m_ListRecords->insertColumn(column++, c.caption, c.width);
+  for (const data_table::ColumnLayout& c : data_table::columns())
+    m_ListRecords->insertColumn(column++, std::string(c.name), c.listWidth);
   m_ListRecords->setFullRowSelect(true);
 
   m_ListResult->insertColumn(0, "ID", 30);

@@ -6,6 +6,7 @@
 
 #include "acquisition/plot_sequence.h"
 #include "app/celvane_dlg.h"
+#include "database/data_table.h"
 #include "database/record_listing.h"
 #include "database/recording.h"
 #include "platform/widgets/list_control.h"
@@ -17,11 +18,6 @@
 #include "formats/spectrum_text.h"
 
 namespace {
-
-// Columns of the record list that the display reads.
-constexpr int kIdColumn = 0;
-constexpr int kImageColumn = 5;
-constexpr int kRamanColumn = 9;
 
 // The Start ID box of the "Test Parameter" dialog.
 constexpr int kStartIdBox = 1072;
@@ -79,7 +75,7 @@ void CCelvaneDlg::OnBnClickedUpdate() {
     const std::string recordId = DB_WID + "-" + std::to_string(T_ID);
     std::string spectrum;
     const std::size_t accepted =
-        spectrumBytesAccepted(m_Database, recordedRowSql(), recordedRow(recordId, P_ID, DB_Name, path, spectrum));
+        spectrumBytesAccepted(m_Database, data_table::insertRowSql(), recordedRow(recordId, P_ID, DB_Name, path, spectrum));
     celvane::Expected<celvane::LoadedSpectrum> file =
         celvane::loadSpectrum(path, celvane::SpectrumLoadOptions::recording(accepted));
     if (!file && file.status().code() == celvane::StatusCode::kTooLarge) {
@@ -118,7 +114,7 @@ void CCelvaneDlg::OnBnClickedUpdate() {
     }
 
     const platform::Status status =
-        m_Database.execute(recordedRowSql(), recordedRow(recordId, P_ID, DB_Name, path, spectrum));
+        m_Database.execute(data_table::insertRowSql(), recordedRow(recordId, P_ID, DB_Name, path, spectrum));
     ++T_ID;
     if (status.ok()) {
       ++inserted;
@@ -148,9 +144,9 @@ void CCelvaneDlg::OnNMClickList1() {
 }
 
 void CCelvaneDlg::ShowRecord(int row) {
-  m_strSelectedID = m_ListRecords->itemText(row, kIdColumn);
-  readSpectrumText(m_ListRecords->itemText(row, kRamanColumn), m_dSpecX, m_dSpecY, kComparedPoints);
-  const std::string image = m_ListRecords->itemText(row, kImageColumn);
+  m_strSelectedID = m_ListRecords->itemText(row, data_table::kId);
+  readSpectrumText(m_ListRecords->itemText(row, data_table::kRaman), m_dSpecX, m_dSpecY, kComparedPoints);
+  const std::string image = m_ListRecords->itemText(row, data_table::kImage);
   m_Picture->load(image);
   if (m_pagePicture.m_Picture) m_pagePicture.m_Picture->load(image);
   acquisition::plotSpectrum(m_ctrlGraph, m_strSelectedID, m_dSpecX, m_dSpecY, kComparedPoints);
@@ -167,7 +163,7 @@ void CCelvaneDlg::OnBnClickedDelete() {
   // only once the data source has deleted its record.
   const int row = m_ListRecords->firstSelectedRow();
   if (row < 0) return;
-  const std::string id = m_ListRecords->itemText(row, kIdColumn);
+  const std::string id = m_ListRecords->itemText(row, data_table::kId);
   std::int64_t deleted = -1;
   const platform::Status status = m_Database.execute("delete from data where ID = ?", {id}, &deleted);
   if (!status.ok()) {

@@ -23,6 +23,7 @@
 
 #include "bench/bench_library.h"
 #include "bench/reference_ratio.h"
+#include "database/data_table.h"
 #include "database/record_host.h"
 #include "database/record_listing.h"
 #include "database/recording.h"
@@ -100,7 +101,7 @@ struct BenchDatabase {
     c.execute("BEGIN");
     for (int i = 0; i < kRecords; ++i) {
       s = c.execute(
-          recordedRowSql(), recordedRow("W1-" + std::to_string(i), 1, "cell", "C:\\Spectrum\\" + std::to_string(i) + ".txt",
+          data_table::insertRowSql(), recordedRow("W1-" + std::to_string(i), 1, "cell", "C:\\Spectrum\\" + std::to_string(i) + ".txt",
                                         spectrum(i % 50)));
       if (!s.ok()) return;
     }
@@ -127,7 +128,8 @@ void BM_ListRecords(benchmark::State& state) {
   // Timed: listings as a user repeats them, each reusing the heap the one before freed.
   for (auto _ : state) {
     host.recordList().deleteAllItems();
-    rows = listRecords(host, Listing::kFull).rows;
+    const celvane::Expected<int> listed = listRecords(host, Listing::kFull);
+    rows = listed.ok() ? *listed : 0;
   }
   // Untimed: one more listing on a heap handed back to the system, whose growth is then all the
   // memory a listing takes. Without the trim the allocator gives it what the last one freed.

@@ -44,7 +44,7 @@ void DBset::OnBnClickedOk() {
     return;
   }
   hide();
-  const ListingOutcome listed = listRecords(*test, Listing::kConnect);
-  test->setRecordStatus(listed.empty() ? "Prompt:Successful open the DB, the table is empty"
-                                        : "Prompt:Successful open the DB");
+  const celvane::Expected<int> listed = listRecords(*test, Listing::kConnect);
+  test->setRecordStatus(listed.ok() && *listed == 0 ? "Prompt:Successful open the DB, the table is empty"
+                                                    : "Prompt:Successful open the DB");
 }

@@ -114,13 +114,12 @@ void CInsert::OnBnClickedRaman() {
   static const std::string kUpdateRaman = "update data set Raman = ? where ID = ?";
   const std::size_t accepted =
       test1 ? spectrumBytesAccepted(test1->recordDatabase(), kUpdateRaman, {"", key}) : kMaxSpectrumFileBytes;
-  std::string text;
-  const ReadOutcome read = readSpectrumFile(*chosen, &text, accepted);
-  if (read != ReadOutcome::kRead) {
-    platform::messageBox(this, readFailureText(read, *chosen, accepted));
+  celvane::Expected<std::string> text = readSpectrumFile(*chosen, accepted);
+  if (!text) {
+    platform::messageBox(this, text.message());
     return;
   }
-  m_strRamanText = std::move(text);
+  m_strRamanText = std::move(*text);
   DB_ID = itemInt(ids::kProjectId);
   if (run(kUpdateRaman, {m_strRamanText, keyText()}, "The spectrum could not be stored in the record"))
     setStatus("Prompt: Successful updata raman data");

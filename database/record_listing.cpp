@@ -18,27 +18,24 @@ std::string ListingQuery::sql() const {
 namespace {
 
 // The Open dialog and the record editor say what failed before the data source's own text; the
-// other listings show that text alone.
-void reportListingError(RecordHost& host, Listing variant, const std::string& message) {
+// other listings show that text alone. Gives the failure as it was shown.
+celvane::Status reportListingError(RecordHost& host, Listing variant, const std::string& message) {
   const bool explained = variant == Listing::kConnect || variant == Listing::kEditor;
-  platform::messageBox(&host.recordWindow(), explained ? "The records could not be listed: " + message : message);
+  const std::string shown = explained ? "The records could not be listed: " + message : message;
+  platform::messageBox(&host.recordWindow(), shown);
+  return celvane::Status::error(shown);
 }
 
 }  // namespace
 
-ListingOutcome listRecords(RecordHost& host, Listing variant, const ListingQuery& query) {
-  ListingOutcome outcome;
+celvane::Expected<int> listRecords(RecordHost& host, Listing variant, const ListingQuery& query) {
   const bool counts = variant == Listing::kFull || variant == Listing::kConnect;
   if (counts) Dnumber = 0;
 
   platform::ListControl& list = host.recordList();
   platform::Result result;
   platform::Status status = host.recordDatabase().query(query.sql(), query.params, &result);
-  if (!status.ok()) {
-    reportListingError(host, variant, status.message());
-    outcome.failed = true;
-    return outcome;
-  }
+  if (!status.ok()) return reportListingError(host, variant, status.message());
   // Some drivers report a failed query only at the first fetch; a query failing there counts as
   // failing at once, and leaves the list as it was.
   bool more = result.next();
@@ -50,6 +47,7 @@ ListingOutcome listRecords(RecordHost& host, Listing variant, const ListingQuery
   std::vector<std::vector<std::string>> batch;
   batch.reserve(kRowsPerBatch);
   const int columns = std::min(list.columnCount(), result.columnCount());
+  int rows = 0;
   for (bool cleared = variant == Listing::kSearch; more; more = result.next()) {
     // Clear only once the first row is there, so that an empty table leaves the list alone.
     if (!cleared) {
@@ -58,18 +56,14 @@ ListingOutcome listRecords(RecordHost& host, Listing variant, const ListingQuery
     }
     std::vector<std::string>& cells = batch.emplace_back(static_cast<std::size_t>(std::max(columns, 1)));
     for (int c = 0; c < static_cast<int>(cells.size()); ++c) cells[static_cast<std::size_t>(c)] = result.text(c);
-    ++outcome.rows;
+    ++rows;
     if (counts) ++Dnumber;
     if (!result.status().ok()) break;
     if (batch.size() == kRowsPerBatch) list.appendRows(batch);
   }
   list.appendRows(batch);
-  if (!result.status().ok()) {
-    reportListingError(host, variant, result.status().message());
-    outcome.failed = true;
-  } else if (variant == Listing::kConnect && outcome.rows == 0) {
-    // A newly opened data source with an empty table: rows still listed came from another one.
-    list.deleteAllItems();
-  }
-  return outcome;
+  if (!result.status().ok()) return reportListingError(host, variant, result.status().message());
+  // A newly opened data source with an empty table: rows still listed came from another one.
+  if (variant == Listing::kConnect && rows == 0) list.deleteAllItems();
+  return rows;
 }

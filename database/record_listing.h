@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/status.h"
 #include "platform/odbc/odbc.h"
 
 class RecordHost;
@@ -33,11 +34,6 @@ struct ListingQuery {
   std::string sql() const;
 };
 
-struct ListingOutcome {
-  bool failed = false;  // a database error was reported
-  int rows = 0;         // rows listed
-  bool empty() const { return !failed && rows == 0; }
-};
-
-// Runs one listing on the host's connection into its record list.
-ListingOutcome listRecords(RecordHost& host, Listing variant, const ListingQuery& query = {});
+// Runs one listing on the host's connection into its record list. Gives the number of rows
+// listed, or the database error that ended the listing, already reported in its message box.
+celvane::Expected<int> listRecords(RecordHost& host, Listing variant, const ListingQuery& query = {});

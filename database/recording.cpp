@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "database/data_table.h"
 #include "formats/file_bytes.h"
 #include "formats/number_text.h"
 #include "platform/widgets/files.h"
@@ -37,7 +38,7 @@ void traverseFolder(const std::string& folder, std::vector<std::string>& list) {
 
 std::size_t spectrumBytesAccepted(const platform::Connection& database, const std::string& sql,
                                   const std::vector<platform::Value>& row) {
-  const std::size_t statementLimit = database.maxStatementBytes();
+  const std::size_t statementLimit = database.properties().maxStatementBytes;
   if (statementLimit == 0) return kMaxSpectrumFileBytes;
   // The statement travels with every value: its text, each text value, a few bytes of length
   // and type per value, and a little framing.
@@ -51,21 +52,12 @@ std::size_t spectrumBytesAccepted(const platform::Connection& database, const st
   return std::min(kMaxSpectrumFileBytes, statementLimit - others);
 }
 
-ReadOutcome readSpectrumFile(const std::string& path, std::string* text, std::size_t maxBytes) {
+celvane::Expected<std::string> readSpectrumFile(const std::string& path, std::size_t maxBytes) {
   celvane::Expected<std::string> bytes =
       celvane::readFileBytes(platform::toHostPath(path), maxBytes, celvane::Oversize::kRefuse);
-  if (!bytes) return bytes.status().code() == celvane::StatusCode::kTooLarge ? ReadOutcome::kTooLarge : ReadOutcome::kCannotOpen;
-  *text = std::move(*bytes);
-  return ReadOutcome::kRead;
-}
-
-std::string readFailureText(ReadOutcome outcome, const std::string& path, std::size_t maxBytes) {
-  switch (outcome) {
-    case ReadOutcome::kRead: return {};
-    case ReadOutcome::kCannotOpen: return celvane::fileFailureMessage(celvane::StatusCode::kCannotRead, path, maxBytes);
-    case ReadOutcome::kTooLarge: return celvane::fileFailureMessage(celvane::StatusCode::kTooLarge, path, maxBytes);
-  }
-  return {};
+  if (!bytes) return celvane::Status::error(bytes.status().code(),
+                                  celvane::fileFailureMessage(bytes.status().code(), path, maxBytes));
+  return bytes;
 }
 
 std::string spectrumTextFromValues(const std::vector<double>& values) {
@@ -81,16 +73,11 @@ std::string spectrumTextFromValues(const std::vector<double>& values) {
 
 std::vector<platform::Value> recordedRow(const std::string& id, int projectId, const std::string& name,
                                          const std::string& rpath, const std::string& raman) {
-  const std::string space = " ";
-  return {id,    projectId, name,  0.0,   space, space, rpath, space, 0,   raman, space, space, space,
-          space, space,     space, space, space, 0.0,   space, space, space, 0, space, 0.0,   "532"};
-}
-
-const std::string& recordedRowSql() {
-  static const std::string sql = [] {
-    std::string s = "insert into data values (?";
-    for (int i = 1; i < 26; ++i) s += ", ?";
-    return s + ")";
-  }();
-  return sql;
+  std::vector<platform::Value> row = data_table::recordedDefaults();
+  row[data_table::kId] = id;
+  row[data_table::kProjectId] = projectId;
+  row[data_table::kName] = name;
+  row[data_table::kRpath] = rpath;
+  row[data_table::kRaman] = raman;
+  return row;
 }

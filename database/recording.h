@@ -1,13 +1,14 @@
 #pragma once
 // The pieces of recording spectrum files into the table `data`: collecting the files of a folder,
 // reading a spectrum text file whole, the spectrum text of an instrument file's values, and the
-// 26 values of one recorded row. Spectrum files are told and loaded by celvane::loadSpectrum
+// values of one recorded row. Spectrum files are told and loaded by celvane::loadSpectrum
 // (formats/spectrum_file.h).
 
 #include <cstddef>
 #include <string>
 #include <vector>
 
+#include "formats/status.h"
 #include "platform/odbc/odbc.h"
 
 // Collects every file under `folder` (a Windows path) into `list`, in the order the file system
@@ -27,15 +28,12 @@ inline constexpr std::size_t kMaxSpectrumFileBytes = 16u * 1024 * 1024 - 1;
 std::size_t spectrumBytesAccepted(const platform::Connection& database, const std::string& sql,
                                   const std::vector<platform::Value>& row);
 
-enum class ReadOutcome { kRead, kCannotOpen, kTooLarge };
-// Reads the whole file at Windows path `path` into `*text`, each byte one character (spectrum
-// files are ASCII; other bytes pass through unchanged); a file of more than `maxBytes` is
-// kTooLarge. `*text` is untouched unless kRead.
-ReadOutcome readSpectrumFile(const std::string& path, std::string* text,
-                             std::size_t maxBytes = kMaxSpectrumFileBytes);
-// The message shown for a file that could not be read ("" for kRead), naming `maxBytes`.
-std::string readFailureText(ReadOutcome outcome, const std::string& path,
-                            std::size_t maxBytes = kMaxSpectrumFileBytes);
+// Reads the whole file at Windows path `path`, each byte one character (spectrum files are
+// ASCII; other bytes pass through unchanged). Fails with "Cannot open the file <path>", or, for
+// a file of more than `maxBytes`, "The file <path> is larger than <maxBytes> bytes and was not
+// read" (StatusCode::kTooLarge).
+celvane::Expected<std::string> readSpectrumFile(const std::string& path,
+                                                std::size_t maxBytes = kMaxSpectrumFileBytes);
 
 // At most this many values of an instrument file are taken: 1580 points.
 inline constexpr std::size_t kMaxInstrumentValues = 3160;
@@ -44,10 +42,8 @@ inline constexpr std::size_t kMaxInstrumentValues = 3160;
 // kMaxInstrumentValues values.
 std::string spectrumTextFromValues(const std::vector<double>& values);
 
-// The row recorded for one spectrum file: ID `id`, project `projectId`, name `name`, path
-// `rpath`, spectrum `raman`, and the fixed values of the columns recording does not fill
-// (0, one space, "532"); in the table's column order.
+// The row recorded for one spectrum file, for data_table::insertRowSql(): ID `id`, project
+// `projectId`, name `name`, path `rpath`, spectrum `raman`, and in the other columns
+// data_table::recordedDefaults().
 std::vector<platform::Value> recordedRow(const std::string& id, int projectId, const std::string& name,
                                          const std::string& rpath, const std::string& raman);
-// "insert into data values (?, ...)" with 26 markers.
-const std::string& recordedRowSql();

@@ -74,8 +74,9 @@ SearchCriteria DBsearch::criteria() const {
 void DBsearch::OnBnClickedOk() {
   if (!Dtest) return;
   platform::Connection& database = Dtest->recordDatabase();
-  const ListingOutcome outcome = listRecords(*Dtest, Listing::kSearch, buildSearchQuery(criteria(), database));
-  if (outcome.empty()) return;
+  const celvane::Expected<int> listed = listRecords(*Dtest, Listing::kSearch, buildSearchQuery(criteria(), database));
+  // An empty result keeps the dialog and the connection open.
+  if (listed.ok() && *listed == 0) return;
   hide();
   database.close();
 }

@@ -56,10 +56,9 @@ std::uint64_t maxModelFileBytes(const LibraryModel& model, const LibraryFingerpr
 ModelCache::ModelCache(LibraryModel::ClassifierFactory makeClassifier)
     : makeClassifier_(std::move(makeClassifier)), model_(std::make_unique<LibraryModel>(makeClassifier_)) {}
 
-std::string ModelCache::cachePath(const platform::DataSourceInfo& info) {
-  const bool onFile = info.dbms.find("SQLite") != std::string::npos && !info.database.empty();
-  if (onFile) return info.database + ".svm-model";
-  return userCacheFolder() + "/" + safeFileName(info.dataSource + "-" + info.database) + ".svm-model";
+std::string ModelCache::cachePath(const platform::DataSourceProperties& source) {
+  if (!source.databaseFile.empty()) return source.databaseFile + ".svm-model";
+  return userCacheFolder() + "/" + safeFileName(source.dataSource + "-" + source.database) + ".svm-model";
 }
 
 celvane::Status ModelCache::readFile(const std::string& path, const LibraryFingerprint& library, LibraryModel* model) {
@@ -72,7 +71,7 @@ celvane::Status ModelCache::ensure(platform::Connection& db) {
   writeProblem_.clear();
   LibraryFingerprint now;
   if (platform::Status s = readFingerprint(db, &now); !s.ok()) return platform::toStatus(s);
-  const std::string path = cachePath(db.describe());
+  const std::string path = cachePath(db.properties());
 
   if (model_->trained() && modelPath_ == path && model_->fingerprint() == now) {
     lastSource_ = ModelSource::kMemory;

@@ -51,8 +51,8 @@ class ModelCache {
   // Why the cache file could not be written when the last ensure() trained; empty otherwise.
   const std::string& writeProblem() const { return writeProblem_; }
 
-  // The cache file for the data source `info` describes.
-  static std::string cachePath(const platform::DataSourceInfo& info);
+  // The cache file for the data source `source`.
+  static std::string cachePath(const platform::DataSourceProperties& source);
   // Reads the cache file `path` for `library` into `model`, refusing it unread when it is larger
   // than such a model can be.
   static celvane::Status readFile(const std::string& path, const LibraryFingerprint& library, LibraryModel* model);

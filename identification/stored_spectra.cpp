@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <utility>
 
@@ -14,11 +15,6 @@ namespace identification {
 namespace {
 enum Column { kRaman = 0, kId = 1, kName = 2, kImage = 3, kRpath = 4 };
 
-// The rowids of the table and the size of the database file, without reading the table: the
-// smallest and largest rowid come from the two ends of its tree.
-constexpr const char* kExtentQuery =
-    "select min(rowid), max(rowid), (select page_count from pragma_page_count()) * "
-    "(select page_size from pragma_page_size()) from data";
 // Stripes only pay where most of the rowids between the first and the last are rows holding
 // spectra (about 25 KB each). A table whose rowids are mostly gaps would give mostly empty
 // stripes, each a statement of its own: at fewer than this many bytes of file per rowid, one
@@ -77,14 +73,22 @@ void StoredSpectra::stopThreads() {
 }
 
 int StoredSpectra::planStripes(platform::Connection& db, int readers) {
-  if (readers < 2 || db.describe().dbms != "SQLite") return 1;
+  const platform::DataSourceProperties& source = db.properties();
+  if (readers < 2 || !source.extraReaders || source.rowIdColumn.empty()) return 1;
+  rowId_ = source.rowIdColumn;
+  // The smallest and largest row key come from the two ends of the table's tree, without
+  // reading the table.
   platform::Result extent;
-  if (!db.query(kExtentQuery, {}, &extent).ok() || !extent.next()) return 1;
-  long long first = 0, last = 0, fileBytes = 0;
-  // An empty table has no smallest rowid.
-  if (!integerIn(extent.text(0), &first) || !integerIn(extent.text(1), &last) ||
-      !integerIn(extent.text(2), &fileBytes))
+  if (!db.query("select min(" + rowId_ + "), max(" + rowId_ + ") from data", {}, &extent).ok() ||
+      !extent.next())
     return 1;
+  long long first = 0, last = 0;
+  // An empty table has no smallest key.
+  if (!integerIn(extent.text(0), &first) || !integerIn(extent.text(1), &last)) return 1;
+  extent.close();
+  std::error_code ec;
+  const auto fileBytes = static_cast<long long>(std::filesystem::file_size(source.databaseFile, ec));
+  if (ec) return 1;
   // In unsigned arithmetic, so that rowids at either end of the 64-bit range cannot overflow.
   using Unsigned = unsigned long long;
   const Unsigned span = static_cast<Unsigned>(last) - static_cast<Unsigned>(first);
@@ -100,8 +104,8 @@ int StoredSpectra::planStripes(platform::Connection& db, int readers) {
 std::string StoredSpectra::stripeQuery(long long stripe) const {
   const long long from = firstRowid_ + stripe * kStripeRowids;
   const long long to = lastRowid_ - from < kStripeRowids ? lastRowid_ : from + kStripeRowids - 1;
-  return std::string(kStoredSpectraQuery) + " where rowid >= " + std::to_string(from) +
-         " and rowid <= " + std::to_string(to);
+  return std::string(kStoredSpectraQuery) + " where " + rowId_ + " >= " + std::to_string(from) +
+         " and " + rowId_ + " <= " + std::to_string(to);
 }
 
 platform::Status StoredSpectra::open(platform::Connection& db, int readers) {

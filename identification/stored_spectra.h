@@ -13,11 +13,12 @@
 // keeping its buffers from one use to the next, so memory stays the same whatever the number of
 // rows.
 //
-// One reader runs the query on the caller's connection. On an SQLite database, whose file
-// several connections can read at once, more readers share the work: the table is cut into
-// stripes of kStripeRowids consecutive rowids, stripe m is read by reader m % readers over a
-// connection of its own, and the caller takes the stripes in rowid order, which is the order a
-// plain scan of the table gives. Each stripe is read as it is when its reader gets to it.
+// One reader runs the query on the caller's connection. Where the data source lets more
+// connections read its database at once and has a row key that a plain scan follows (an SQLite
+// file and its rowids), more readers share the work: the table is cut into stripes of
+// kStripeRowids consecutive row keys, stripe m is read by reader m % readers over a connection
+// of its own, and the caller takes the stripes in key order, which is the order a plain scan of
+// the table gives. Each stripe is read as it is when its reader gets to it.
 //
 // The connection belongs to the readers from open() until the rows end or this object is
 // destroyed: run nothing else on it meanwhile.
@@ -66,8 +67,8 @@ class StoredSpectra {
   StoredSpectra& operator=(const StoredSpectra&) = delete;
 
   // Starts reading the table on `db` (which must stay open while the rows are read) with up to
-  // `readers` readers; one when the data source is not SQLite, the table is small or its rowids
-  // are too sparse for stripes, or no second connection opens. On failure the Status carries
+  // `readers` readers; one when the data source offers no extra readers or row key, the table is
+  // small or its keys are too sparse for stripes, or no second connection opens. On failure the Status carries
   // the data source's text and next() returns false. Call once.
   platform::Status open(platform::Connection& db, int readers = readerThreads());
   // Moves to the next row and writes the first 1404 intensities of its spectrum text into
@@ -125,6 +126,7 @@ class StoredSpectra {
   Batch* held_ = nullptr;  // the batch of the current row, the caller's until released
   std::size_t heldRow_ = 0;
 
+  std::string rowId_;         // the data source's row key column
   long long firstRowid_ = 0;  // of the first stripe
   long long lastRowid_ = 0;
   long long stripes_ = 0;     // 0: one reader, one statement over the whole table

@@ -40,7 +40,7 @@ class SvmMethod final : public IdentificationMethod {
                                              Progress* progress) override;
 
   ModelSource lastSource() const { return cache_.lastSource(); }
-  static std::string cachePath(const platform::DataSourceInfo& info) { return ModelCache::cachePath(info); }
+  static std::string cachePath(const platform::DataSourceProperties& source) { return ModelCache::cachePath(source); }
 
  private:
   ModelCache cache_;

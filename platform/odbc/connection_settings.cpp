@@ -5,13 +5,17 @@
 #include <cstring>
 #include <fstream>
 
+#include "platform/odbc/connect_string.h"
 #include "platform/odbc/odbc.h"
 
 std::string buildConnectString(const std::string& server, const std::string& dsn,
                                const std::string& user, const std::string& password) {
-  using platform::connectStringValue;
-  return "ODBC;server=" + connectStringValue(server) + ";DSN=" + connectStringValue(dsn) +
-         ";UID=" + connectStringValue(user) + ";PWD=" + connectStringValue(password);
+  platform::ConnectString connect(true);
+  connect.add("server", server, "the server");
+  connect.add("DSN", dsn, "the data source name");
+  connect.add("UID", user, "the user name");
+  connect.add("PWD", password, "the password");
+  return "ODBC;" + connect.text();
 }
 
 std::string defaultPasswordFile() {

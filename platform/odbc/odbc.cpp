@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
@@ -9,6 +10,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/odbc/connect_string.h"
+#include "platform/odbc/data_source_kinds.h"
 #include "platform/odbc/odbc_handle.h"
 
 namespace platform {
@@ -25,12 +28,10 @@ struct Session {
   Handle env;
   Handle dbc;
   bool connected = false;
-  std::string quote;
+  DataSourceProperties properties;
+  const KindEntry* kind = &kindEntry(DataSourceKind::kUnknown);
   // Kept across connections: a setting of the Connection, not of one connection.
   int queryTimeoutSeconds = Connection::kDefaultQueryTimeoutSeconds;
-  // MariaDB's driver ignores the statement attribute; the server's own limit is set instead.
-  bool mariaDb = false;
-  std::size_t maxStatementBytes = 0;
   std::vector<std::weak_ptr<Statement>> statements;
 
   ~Session() { disconnect(); }
@@ -47,9 +48,8 @@ struct Session {
     statements.clear();
     if (connected) SQLDisconnect(dbc.get());
     connected = false;
-    quote.clear();
-    mariaDb = false;
-    maxStatementBytes = 0;
+    properties = {};
+    kind = &kindEntry(DataSourceKind::kUnknown);
     dbc.reset();
     env.reset();
   }
@@ -78,6 +78,7 @@ struct Cursor {
 using odbc_detail::Cell;
 using odbc_detail::Cursor;
 using odbc_detail::Handle;
+using odbc_detail::KindEntry;
 using odbc_detail::Session;
 using odbc_detail::Statement;
 using odbc_detail::check;
@@ -92,14 +93,6 @@ constexpr SQLULEN kLoginTimeoutSeconds = 15;
 // SQLDriverConnect takes the length of the connection string as an SQLSMALLINT: a longer string
 // would wrap to a small or negative length, and the driver would read a part of it or past it.
 constexpr size_t kMaxConnectStringBytes = std::numeric_limits<SQLSMALLINT>::max();
-// How much of an SQLite database file is read through a memory map rather than with a read
-// call per page: the whole file, up to what the library allows (SQLite clamps the request to its
-// build's limit, 2 GB on Debian). A scan of the stored spectra spends about half its time
-// copying pages out of the kernel otherwise. The mapped pages are the file's page cache: they
-// count in the program's resident size but are not its own memory, and the system reclaims them.
-// The cost: a disk failing under the map ends the program with SIGBUS instead of failing a
-// statement.
-constexpr long long kSqliteMapBytes = 1LL << 40;
 // Room beyond a column's previous length that its first piece asks for: values a little longer
 // than the row before still come in one SQLGetData.
 constexpr size_t kSlack = 64;
@@ -170,7 +163,8 @@ Status bindParameters(const Handle& stmt, const std::vector<Value>& params,
 }
 
 // Runs a statement of the layer's own on the connection, without a result; ok or the failure.
-Status runDirect(Session& session, const std::string& sql) {
+Status runDirect(Session& session, std::string_view sqlView) {
+  const std::string sql(sqlView);
   Handle stmt;
   Status s = odbc_detail::allocate(SQL_HANDLE_STMT, session.dbc, &stmt);
   if (!s.ok()) return s;
@@ -179,7 +173,8 @@ Status runDirect(Session& session, const std::string& sql) {
 }
 
 // The first column of the first row of `sql` as text ("" when there is none or on a failure).
-std::string firstValue(Session& session, const std::string& sql) {
+std::string firstValue(Session& session, std::string_view sqlView) {
+  const std::string sql(sqlView);
   Handle stmt;
   if (!odbc_detail::allocate(SQL_HANDLE_STMT, session.dbc, &stmt).ok()) return {};
   if (!SQL_SUCCEEDED(SQLExecDirect(stmt.get(), sqlText(sql), static_cast<SQLINTEGER>(sql.size()))) ||
@@ -199,21 +194,22 @@ std::string firstValue(Session& session, const std::string& sql) {
 // failed; a trivial statement tells.
 bool connectionDead(Session& session) { return firstValue(session, "select 1") != "1"; }
 
-// A failed statement as the caller gets it: marked as a lost connection when it was one. Errors
-// of the statement itself (data, constraint, syntax: SQLSTATE classes 21, 22, 23, 42 ...) say
-// the link works, so only a link error (class 08) or a general one (HY, S1, or none) is checked.
+// A failed statement as the caller gets it: marked as a lost connection or as full storage when
+// it was one. Errors of the statement itself (data, constraint, syntax: SQLSTATE classes 21, 22,
+// 23, 42 ...) say the link works, so only a link error (class 08) or a general one (HY, S1, or
+// none) is checked.
 Status failedStatement(Session& session, const Status& s) {
+  if (odbc_detail::meansStorageFull(*session.kind, s.nativeError())) return s.fullStorage();
   const std::string& state = s.sqlState();
   const bool mayBeTheLink = state.empty() || state.rfind("08", 0) == 0 || state.rfind("HY", 0) == 0 ||
                             state.rfind("S1", 0) == 0;
   return mayBeTheLink && connectionDead(session) ? s.lostConnection() : s;
 }
 
-// MariaDB keeps the limit per session, in seconds (0: none); it ends a statement waiting for a
-// lock as well as a long-running one.
+// Where the server keeps the limit itself, it is set for the session.
 Status applyServerTimeout(Session& session) {
-  if (!session.mariaDb) return Status();
-  return runDirect(session, "SET SESSION max_statement_time = " +
+  if (session.properties.timeout != TimeoutMechanism::kServerSessionLimit) return Status();
+  return runDirect(session, std::string(session.kind->sessionTimeoutPrefix) +
                                 std::to_string(session.queryTimeoutSeconds));
 }
 
@@ -230,8 +226,8 @@ Status run(Session& session, const std::string& sql, const std::vector<Value>& p
                            reinterpret_cast<SQLPOINTER>(SQL_CURSOR_FORWARD_ONLY), 0),
             stmt, "SQLSetStmtAttr");
   if (!s.ok()) return s;
-  // A driver that cannot keep to the timeout says so and goes on without one (MariaDB's: the
-  // server's statement limit, set at connect, stands in for it).
+  // A driver that cannot keep to the timeout says so and goes on without one (where the server
+  // limits the session, that limit, set at connect, stands in for it).
   SQLSetStmtAttr(stmt.get(), SQL_ATTR_QUERY_TIMEOUT,
                  reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(session.queryTimeoutSeconds)), 0);
 
@@ -402,6 +398,47 @@ void Result::close() {
 
 // ---- Connection
 
+namespace {
+
+std::string infoText(SQLHDBC dbc, SQLUSMALLINT type) {
+  SQLCHAR text[1024] = {};
+  SQLSMALLINT length = 0;
+  if (!SQL_SUCCEEDED(SQLGetInfo(dbc, type, text, sizeof text, &length))) return {};
+  return reinterpret_cast<const char*>(text);
+}
+
+// What the newly opened data source is and can do, from its driver's answers and its kind's
+// entry: everything the layer and its callers need to know of it, asked once.
+void learnProperties(Session& s) {
+  DataSourceProperties& p = s.properties;
+  SQLHDBC dbc = s.dbc.get();
+  p.product = infoText(dbc, SQL_DBMS_NAME);
+  s.kind = &odbc_detail::kindByProduct(p.product);
+  const KindEntry& kind = *s.kind;
+  p.kind = kind.kind;
+  p.dataSource = infoText(dbc, SQL_DATA_SOURCE_NAME);
+  p.database = infoText(dbc, SQL_DATABASE_NAME);
+  p.identifierQuote = infoText(dbc, SQL_IDENTIFIER_QUOTE_CHAR);
+  if (p.identifierQuote == " ") p.identifierQuote.clear();  // " ": identifiers cannot be delimited
+  // An in-memory or temporary database has no file, and a second connection would reach
+  // another, empty one.
+  std::error_code ec;
+  if (kind.databaseIsFile && !p.database.empty() && std::filesystem::is_regular_file(p.database, ec))
+    p.databaseFile = p.database;
+  if (!kind.statementLimitQuery.empty()) {
+    const std::string limit = firstValue(s, kind.statementLimitQuery);
+    p.maxStatementBytes = limit.empty() ? 0 : std::strtoull(limit.c_str(), nullptr, 10);
+  }
+  p.timeout = kind.sessionTimeoutPrefix.empty() ? TimeoutMechanism::kStatementAttribute
+                                                : TimeoutMechanism::kServerSessionLimit;
+  p.connectStringBracesHold = kind.bracesHold;
+  p.extraReaders = !p.databaseFile.empty() && !p.dataSource.empty();
+  p.readSnapshots = !kind.changeCounterQuery.empty() && !kind.beginSnapshot.empty();
+  p.rowIdColumn = kind.rowIdColumn;
+}
+
+}  // namespace
+
 void useHomeDataSources() {
   static std::once_flag once;
   std::call_once(once, [] {
@@ -464,85 +501,41 @@ Status Connection::open(const std::string& connectString) {
   }
   s.connected = true;
 
-  SQLCHAR quote[8] = {};
-  SQLSMALLINT quoteLength = 0;
-  if (SQL_SUCCEEDED(SQLGetInfo(s.dbc.get(), SQL_IDENTIFIER_QUOTE_CHAR, quote, sizeof quote,
-                               &quoteLength))) {
-    s.quote = reinterpret_cast<const char*>(quote);
-    if (s.quote == " ") s.quote.clear();  // " " means identifiers cannot be delimited
-  }
-
-  SQLCHAR dbms[64] = {};
-  SQLSMALLINT dbmsLength = 0;
-  const std::string product =
-      SQL_SUCCEEDED(SQLGetInfo(s.dbc.get(), SQL_DBMS_NAME, dbms, sizeof dbms, &dbmsLength))
-          ? reinterpret_cast<const char*>(dbms)
-          : "";
-  s.mariaDb = product == "MariaDB";
-  // Only speed depends on it: a library that refuses keeps reading through the kernel.
-  if (product == "SQLite") runDirect(s, "PRAGMA mmap_size = " + std::to_string(kSqliteMapBytes));
-  if (s.mariaDb) {
-    status = applyServerTimeout(s);
-    if (!status.ok()) {
-      s.disconnect();
-      return status;
-    }
-    // A statement larger than this makes the server drop the connection.
-    const std::string packet = firstValue(s, "select @@max_allowed_packet");
-    s.maxStatementBytes = packet.empty() ? 0 : std::strtoull(packet.c_str(), nullptr, 10);
+  learnProperties(s);
+  // Only speed depends on it: a data source that refuses keeps its own way.
+  if (!s.kind->afterOpen.empty()) runDirect(s, s.kind->afterOpen);
+  status = applyServerTimeout(s);
+  if (!status.ok()) {
+    s.disconnect();
+    return status;
   }
   return Status();
 }
-
-namespace {
-
-std::string infoText(SQLHDBC dbc, SQLUSMALLINT type) {
-  SQLCHAR text[1024] = {};
-  SQLSMALLINT length = 0;
-  if (!SQL_SUCCEEDED(SQLGetInfo(dbc, type, text, sizeof text, &length))) return {};
-  return reinterpret_cast<const char*>(text);
-}
-
-}  // namespace
 
 Status Connection::openBeside(const Connection& other) {
   close();
-  const DataSourceInfo info = other.describe();
-  // An in-memory or temporary database would be another, empty one on a second connection.
-  std::error_code ec;
-  if (info.dbms != "SQLite" || info.dataSource.empty() ||
-      !std::filesystem::is_regular_file(info.database, ec))
-    return Status::error(
-        "Only an SQLite database file opened by its data source name can be opened twice");
+  const DataSourceProperties& there = other.properties();
+  if (!other.isOpen() || !there.extraReaders)
+    return Status::error("Only a database file opened by its data source name can be opened twice");
   setQueryTimeout(other.queryTimeout());
-  // The SQLite driver reads a braced value with its braces: a path that needs them fails here.
-  Status s = open("DSN=" + connectStringValue(info.dataSource) +
-                  ";Database=" + connectStringValue(info.database));
+  ConnectString connect(there.connectStringBracesHold);
+  if (celvane::Status s = connect.add("DSN", there.dataSource, "the data source name"); !s.ok())
+    return Status::error(s.message());
+  if (celvane::Status s = connect.add("Database", there.databaseFile, "the database file's path"); !s.ok())
+    return Status::error(s.message());
+  Status s = open(connect.text());
   if (!s.ok()) return s;
   // The data source's entry, not the string, may have had the last word on the file.
-  if (describe().database != info.database) {
+  if (properties().databaseFile != there.databaseFile) {
     close();
-    return Status::error("The second connection reached another database than " + info.database);
+    return Status::error("The second connection reached another database than " + there.databaseFile);
   }
   return Status();
 }
 
-std::string connectStringValue(const std::string& value) {
-  const bool plain = value.find_first_of(";{}") == std::string::npos &&
-                     (value.empty() || (value.front() != ' ' && value.back() != ' '));
-  if (plain) return value;
-  std::string quoted = "{";
-  for (char c : value) {
-    quoted += c;
-    if (c == '}') quoted += '}';
-  }
-  return quoted + "}";
-}
-
-DataSourceInfo Connection::describe() const {
-  if (!isOpen()) return {};
-  SQLHDBC dbc = session_->dbc.get();
-  return {infoText(dbc, SQL_DBMS_NAME), infoText(dbc, SQL_DATABASE_NAME), infoText(dbc, SQL_DATA_SOURCE_NAME)};
+const DataSourceProperties& Connection::properties() const {
+  static const DataSourceProperties kClosed;
+  return isOpen() ? session_->properties : kClosed;
 }
 
 bool Connection::isOpen() const { return session_ && session_->connected; }
@@ -555,10 +548,6 @@ Status Connection::setQueryTimeout(int seconds) {
 
 int Connection::queryTimeout() const {
   return session_ ? session_->queryTimeoutSeconds : kDefaultQueryTimeoutSeconds;
-}
-
-std::size_t Connection::maxStatementBytes() const {
-  return isOpen() ? session_->maxStatementBytes : 0;
 }
 
 void Connection::close() {
@@ -609,9 +598,41 @@ Status Connection::query(const std::string& sql, const std::vector<Value>& param
   return Status();
 }
 
+Status Connection::changeCounter(std::int64_t* out) {
+  if (!properties().readSnapshots) return Status::error("This data source keeps no change counter");
+  Result counter;
+  Status s = query(std::string(session_->kind->changeCounterQuery), {}, &counter);
+  if (!s.ok()) return s;
+  if (!counter.next())
+    return counter.status().ok() ? Status::error("The data source gave no change counter") : counter.status();
+  const std::string text = counter.text(0);
+  counter.close();
+  char* end = nullptr;
+  errno = 0;
+  *out = std::strtoll(text.c_str(), &end, 10);
+  if (text.empty() || errno != 0 || *end != '\0')
+    return Status::error("The data source's change counter is not a whole number: " + text);
+  return Status();
+}
+
+Status Connection::beginReadSnapshot(std::int64_t* counter) {
+  if (!properties().readSnapshots) return Status::error("This data source gives no read snapshots");
+  Status s = execute(std::string(session_->kind->beginSnapshot));
+  if (!s.ok()) return s;
+  // The transaction takes its snapshot at its first read, this one.
+  s = changeCounter(counter);
+  if (!s.ok()) endReadSnapshot();
+  return s;
+}
+
+Status Connection::endReadSnapshot() {
+  if (!properties().readSnapshots) return Status::error("This data source gives no read snapshots");
+  return execute(std::string(session_->kind->endSnapshot));
+}
+
 std::string Connection::quoteIdentifier(const std::string& name) const {
-  if (!isOpen() || session_->quote.empty()) return name;
-  const std::string& q = session_->quote;
+  const std::string& q = properties().identifierQuote;
+  if (q.empty()) return name;
   std::string quoted = q;
   for (size_t i = 0; i < name.size();) {
     if (name.compare(i, q.size(), q) == 0) {

@@ -16,6 +16,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/odbc/data_source_properties.h"
 #include "platform/odbc/odbc_status.h"
 
 namespace platform {
@@ -106,17 +107,6 @@ class Result {
 // ODBCINI already set is left as it is.
 void useHomeDataSources();
 
-// `value` as the value of one key of an ODBC connection string: as it is, or in braces with every
-// '}' doubled when it holds ';', '{' or '}' or has blanks at either end.
-std::string connectStringValue(const std::string& value);
-
-// What a connection reaches, as its driver reports it.
-struct DataSourceInfo {
-  std::string dbms;        // the database system's product name ("SQLite", "MariaDB")
-  std::string database;    // the current database: a file path on SQLite, a schema on servers
-  std::string dataSource;  // the data source name the connection was opened with ("" if none)
-};
-
 class Connection {
  public:
   Connection();
@@ -129,30 +119,32 @@ class Connection {
   // Connects with a connection string such as "ODBC;server=127.0.0.1;DSN=raman;UID=root;PWD=...".
   // A leading "ODBC;" is dropped; the rest goes to the driver manager as it is, without prompting
   // (there is no window to prompt in): the driver takes what is missing from the data source's
-  // entry. The connection is shared (not exclusive), read-write, in auto-commit mode. An open
-  // connection is closed first. On failure the Status carries the driver's text and isOpen() is
-  // false. A string longer than ODBC can pass (32767 bytes after the prefix) is refused before
-  // it reaches the driver. The connection string (it holds the password) is not kept.
+  // entry. Values typed or read from files belong in it only through ConnectString
+  // (connect_string.h). The connection is shared (not exclusive), read-write, in auto-commit
+  // mode. An open connection is closed first. On failure the Status carries the driver's text
+  // and isOpen() is false. A string longer than ODBC can pass (32767 bytes after the prefix) is
+  // refused before it reaches the driver. The connection string (it holds the password) is not
+  // kept. Once open, properties() says what the data source is and can do.
   Status open(const std::string& connectString);
   bool isOpen() const;
-  // Opens a second connection to the very database file that `other` has open, so that another
-  // thread can read it at the same time. Only an SQLite data source opened by its name offers
-  // that (a server's connection would need the password, which is not kept); for any other the
+  // Opens a second connection to the very database that `other` has open, so that another
+  // thread can read it at the same time; only where other.properties().extraReaders (a server's
+  // connection would need the password, which is not kept). For any other data source the
   // Status is an error and this connection stays closed. The query timeout is `other`'s.
   Status openBeside(const Connection& other);
+
+  // What the open data source is and can do, learned when it opened; the unknown kind's
+  // properties, with empty fields, while closed.
+  const DataSourceProperties& properties() const;
 
   // Every statement waits at most this long for the data source (a lock another client holds, a
   // long query) and then fails with the driver's text, like any other database error.
   static constexpr int kDefaultQueryTimeoutSeconds = 30;
   // Sets the wait, in seconds, for the statements from now on, on this connection and on later
-  // ones (0: no limit). Drivers that have no timeout of their own get the server's limit where
-  // it has one (MariaDB's max_statement_time). Fails only when an open connection refuses it.
+  // ones (0: no limit), by the data source's TimeoutMechanism. Fails only when an open
+  // connection refuses it.
   Status setQueryTimeout(int seconds);
   int queryTimeout() const;
-  // The largest statement, with its bound values, in bytes, that the data source takes in one
-  // piece, as it says when the connection opens (MariaDB's max_allowed_packet; above it the
-  // server drops the connection); 0 when it sets no such limit or the connection is closed.
-  std::size_t maxStatementBytes() const;
 
   // Disconnects. Results still alive lose their statement: their next() returns false with an
   // error status. A no-op when closed.
@@ -160,7 +152,8 @@ class Connection {
 
   // Runs one statement with `params` bound, in order, to its '?' markers. `rowsAffected`, when
   // given, receives the driver's row count (-1 when it has none). A failure that left the
-  // connection unusable is marked Status::connectionLost(); isOpen() stays true until close().
+  // connection unusable is marked Status::connectionLost(), one of a database that can take no
+  // more Status::storageFull(); isOpen() stays true until close().
   Status execute(const std::string& sql, const std::vector<Value>& params = {},
                  std::int64_t* rowsAffected = nullptr);
   // Runs one query with `params` bound and hands its rows to `out` (replacing what it held). On
@@ -173,9 +166,19 @@ class Connection {
   // doubled inside. Unchanged when closed or when the data source has no quote character.
   std::string quoteIdentifier(const std::string& name) const;
 
-  // The driver's description of the open connection; empty fields when closed or when the
-  // driver gives no answer.
-  DataSourceInfo describe() const;
+  // The database's change counter, where properties().readSnapshots: a number that changes
+  // whenever another connection commits a change. Outside a snapshot it is read anew; inside one
+  // it is the snapshot's.
+  Status changeCounter(std::int64_t* out);
+  // Starts a read transaction, where properties().readSnapshots: every read on this connection
+  // until endReadSnapshot() sees the database as it is now, whatever other connections commit
+  // meanwhile (on SQLite without WAL, by holding their commits off until the end). `*counter`
+  // receives the change counter as the snapshot sees it: connections whose counters did not
+  // change between a reading before their snapshots began and this one see one state.
+  Status beginReadSnapshot(std::int64_t* counter);
+  // Ends the read transaction; run no other statement on this connection while its results are
+  // open.
+  Status endReadSnapshot();
 
  private:
   std::shared_ptr<odbc_detail::Session> session_;

@@ -15,7 +15,13 @@ Status Status::error(std::string message, std::string sqlState, int nativeError)
 
 Status Status::lostConnection() const {
   Status s = *this;
-  s.connectionLost_ = true;
+  s.reach_ = Reach::kConnection;
+  return s;
+}
+
+Status Status::fullStorage() const {
+  Status s = *this;
+  s.reach_ = Reach::kStorage;
   return s;
 }
 

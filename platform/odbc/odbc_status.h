@@ -31,10 +31,15 @@ class Status {
   int nativeError() const { return nativeError_; }
 
   // Whether the failure lost the connection: the data source went away or dropped it, so every
-  // later statement on it would fail too.
-  bool connectionLost() const { return connectionLost_; }
-  // The same failure, marked as having lost the connection.
+  // later statement on it would fail too. A statement that lost the connection may or may not
+  // have taken effect: the data source may have done it and lost only its answer.
+  bool connectionLost() const { return reach_ == Reach::kConnection; }
+  // Whether the database can take no more rows (its file, its disk or its table is full), so
+  // that every later statement that adds data would fail too; the statement itself did nothing.
+  bool storageFull() const { return reach_ == Reach::kStorage; }
+  // The same failure, marked as having lost the connection or as one of full storage.
   Status lostConnection() const;
+  Status fullStorage() const;
 
   // "[SQLSTATE] message", or "OK"; for logs and test output.
   std::string toString() const;
@@ -44,7 +49,9 @@ class Status {
   std::string message_;
   std::string sqlState_;
   int nativeError_ = 0;
-  bool connectionLost_ = false;
+  // How far the failure reaches beyond its own statement.
+  enum class Reach { kStatement, kConnection, kStorage };
+  Reach reach_ = Reach::kStatement;
 };
 
 // The failure as the code above the ODBC layer carries it: the message alone.

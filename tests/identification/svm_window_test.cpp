@@ -124,7 +124,7 @@ class SvmWindowTest : public MainWindowTest, public ::testing::WithParamInterfac
             dlg->m_ListResult->itemText(row, 2)};
   }
 
-  std::string cachePath() { return identification::SvmMethod::cachePath(dlg->m_Database.describe()); }
+  std::string cachePath() { return identification::SvmMethod::cachePath(dlg->m_Database.properties()); }
   identification::ModelSource lastSource() {
     for (const auto& method : dlg->identificationMethods_)
       if (auto* svm = dynamic_cast<identification::SvmMethod*>(method.get())) return svm->lastSource();

@@ -42,6 +42,43 @@ TEST_P(ConnectionTest, OpensWithTheFrameworkStyleString) {
   }
 }
 
+TEST_P(ConnectionTest, LearnsWhatTheDataSourceIsAndCanDoWhenItOpens) {
+  Connection c;
+  EXPECT_EQ(c.properties().kind, platform::DataSourceKind::kUnknown);
+  ASSERT_TRUE(c.open(db_->connectString()).ok());
+  const platform::DataSourceProperties& p = c.properties();
+  EXPECT_EQ(p.dataSource, db_->dataSourceName());
+  if (GetParam() == Backend::kSqlite) {
+    const std::string file = db_->folder() + "/raman.db";
+    EXPECT_EQ(p.kind, platform::DataSourceKind::kSqlite);
+    EXPECT_EQ(p.product, "SQLite");
+    EXPECT_EQ(p.database, file);
+    EXPECT_EQ(p.databaseFile, file);
+    EXPECT_EQ(p.identifierQuote, "\"");
+    EXPECT_EQ(p.maxStatementBytes, 0u);
+    EXPECT_EQ(p.timeout, platform::TimeoutMechanism::kStatementAttribute);
+    EXPECT_FALSE(p.connectStringBracesHold);
+    EXPECT_TRUE(p.extraReaders);
+    EXPECT_TRUE(p.readSnapshots);
+    EXPECT_EQ(p.rowIdColumn, "rowid");
+  } else {
+    EXPECT_EQ(p.kind, platform::DataSourceKind::kMariaDb);
+    EXPECT_EQ(p.product, "MariaDB");
+    EXPECT_EQ(p.database.rfind("celvane_t", 0), 0u) << p.database;
+    EXPECT_EQ(p.databaseFile, "");
+    EXPECT_EQ(p.identifierQuote, "`");
+    EXPECT_GT(p.maxStatementBytes, 0u);
+    EXPECT_EQ(p.timeout, platform::TimeoutMechanism::kServerSessionLimit);
+    EXPECT_TRUE(p.connectStringBracesHold);
+    EXPECT_FALSE(p.extraReaders);
+    EXPECT_FALSE(p.readSnapshots);
+    EXPECT_EQ(p.rowIdColumn, "");
+  }
+  c.close();
+  EXPECT_EQ(c.properties().kind, platform::DataSourceKind::kUnknown);
+  EXPECT_EQ(c.properties().dataSource, "");
+}
+
 TEST_P(ConnectionTest, SqliteDatabaseFileIsReadThroughAMemoryMap) {
   // SQLite's default is no map at all; servers have no such setting.
   if (GetParam() != Backend::kSqlite) GTEST_SKIP() << "a setting of SQLite's";
@@ -178,12 +215,12 @@ TEST_P(ConnectionTest, StringsLongerThanOdbcCanPassAreRefusedBeforeTheDriver) {
 TEST_P(ConnectionTest, ClosedConnectionRefusesWorkAndReopens) {
   Connection c;
   ASSERT_TRUE(c.open(db_->connectString()).ok());
-  ASSERT_TRUE(c.execute(testsupport::insertDataSql(), DataRow{}.values()).ok());
+  ASSERT_TRUE(c.execute(data_table::insertRowSql(), DataRow{}.values()).ok());
   c.close();
   EXPECT_FALSE(c.isOpen());
   c.close();  // a second close is harmless
 
-  Status s = c.execute(testsupport::insertDataSql(), DataRow{}.values());
+  Status s = c.execute(data_table::insertRowSql(), DataRow{}.values());
   EXPECT_FALSE(s.ok());
   EXPECT_FALSE(s.message().empty());
   Result r;

@@ -72,11 +72,15 @@ TEST_P(StatementTest, InsertsTwentySixValuesAndReadsThemBack) {
   EXPECT_EQ((*stored)[0], hexOf(row.name) + "\t" + std::to_string(row.raman.size()));
 }
 
-TEST_P(StatementTest, ResultNamesTheTablesColumns) {
+TEST_P(StatementTest, ResultNamesTheTablesColumnsAsTheLayoutDoes) {
   Result r;
   ASSERT_TRUE(db_->connection().query("select * from data", {}, &r).ok());
   ASSERT_EQ(r.columnCount(), 26);
-  for (int c = 0; c < 26; ++c) EXPECT_EQ(r.columnName(c), kColumns[c]);
+  ASSERT_EQ(data_table::columns().size(), 26u);
+  for (int c = 0; c < 26; ++c) {
+    EXPECT_EQ(r.columnName(c), kColumns[c]);
+    EXPECT_EQ(data_table::columns()[static_cast<std::size_t>(c)].name, kColumns[c]);
+  }
   EXPECT_EQ(r.columnName(26), "");
 }
 
@@ -105,9 +109,9 @@ TEST_P(StatementTest, TellsTheLargestStatementTheDataSourceTakes) {
     expected = std::stoul((*packet)[0]);
     EXPECT_GT(expected, 0u);
   }
-  EXPECT_EQ(db_->connection().maxStatementBytes(), expected);
+  EXPECT_EQ(db_->connection().properties().maxStatementBytes, expected);
   platform::Connection closed;
-  EXPECT_EQ(closed.maxStatementBytes(), 0u);
+  EXPECT_EQ(closed.properties().maxStatementBytes, 0u);
 }
 
 TEST_P(StatementTest, BindsNullIntegerAndReal) {

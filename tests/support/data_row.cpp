@@ -6,19 +6,15 @@
 namespace testsupport {
 
 std::vector<platform::Value> DataRow::values() const {
-  const std::string space = " ";
-  return {id,    projectId, name,  0.0,   space, image, rpath, space, 0,     raman,
-          space, space,     space, space, space, space, space, space, 0.0,   space,
-          space, space,     0,     space, acquisitionTime, "532"};
-}
-
-const std::string& insertDataSql() {
-  static const std::string sql = [] {
-    std::string s = "insert into data values (";
-    for (int i = 0; i < 26; ++i) s += i == 0 ? "?" : ", ?";
-    return s + ")";
-  }();
-  return sql;
+  std::vector<platform::Value> row = data_table::recordedDefaults();
+  row[data_table::kId] = id;
+  row[data_table::kProjectId] = projectId;
+  row[data_table::kName] = name;
+  row[data_table::kImage] = image;
+  row[data_table::kRpath] = rpath;
+  row[data_table::kRaman] = raman;
+  row[data_table::kAcquisitionTime] = acquisitionTime;
+  return row;
 }
 
 std::string spectrumText(int lines, int seed) {

@@ -1,10 +1,11 @@
 #pragma once
-// Rows of the table `data` for tests: the 26 values in column order, with the values the recorder
-// writes for the columns it does not fill (0, one space, "532").
+// Rows of the table `data` for tests: the values of every column in table order, with what the
+// recorder writes in the columns a row does not set (data_table::recordedDefaults()).
 
 #include <string>
 #include <vector>
 
+#include "database/data_table.h"
 #include "platform/odbc/odbc.h"
 
 namespace testsupport {
@@ -18,12 +19,9 @@ struct DataRow {
   std::string image = " ";
   double acquisitionTime = 0;
 
-  // The 26 values in the table's column order, for "insert into data values (?, ... ?)".
+  // The values in the table's column order, for data_table::insertRowSql().
   std::vector<platform::Value> values() const;
 };
-
-// The insert statement for one DataRow::values().
-const std::string& insertDataSql();
 
 // A deterministic spectrum text of `lines` lines "x<TAB>y<CR><LF>" (wavenumbers rising from
 // 400.5, intensities depending on `seed`), about 16 bytes a line.

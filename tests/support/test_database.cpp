@@ -258,7 +258,7 @@ platform::Status TestDatabase::createDataTable() {
 }
 
 platform::Status TestDatabase::insertRow(const DataRow& row) {
-  return connection_.execute(insertDataSql(), row.values());
+  return connection_.execute(data_table::insertRowSql(), row.values());
 }
 
 long long TestDatabase::countRows() {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/odbc/connect_string.h"
 #include "formats/number_text.h"
 #include "formats/spectrum_file.h"
 #include "formats/spectrum_text.h"
@@ -183,11 +184,12 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
   // Only the keys given reach the driver; the rest comes from the data source's entry.
-  std::string connect = "DSN=" + platform::connectStringValue(options.dsn);
-  if (!options.uid.empty()) connect += ";UID=" + platform::connectStringValue(options.uid);
-  if (!options.passwordFile.empty()) connect += ";PWD=" + platform::connectStringValue(password);
+  platform::ConnectString connect(true);
+  connect.add("DSN", options.dsn, "the data source name");
+  if (!options.uid.empty()) connect.add("UID", options.uid, "the user name");
+  if (!options.passwordFile.empty()) connect.add("PWD", password, "the password");
   platform::Connection db;
-  if (platform::Status s = db.open(connect); !s.ok()) {
+  if (platform::Status s = db.open(connect.text()); !s.ok()) {
     std::cerr << "celvane-identify: cannot open the data source " << options.dsn << ": " << s.message() << "\n";
     return kExitDatabase;
   }
