@@ -4,14 +4,11 @@
 
 #include "acquisition/plot_sequence.h"
 #include "app/celvane_dlg.h"
-#include "database/recording.h"
 #include "platform/widgets/list_control.h"
 #include "platform/widgets/picture_control.h"
 #include "platform/widgets/prompts.h"
 #include "platform/widgets/tab_control.h"
 #include "formats/spectrum_file.h"
-
-#include <QString>
 
 namespace {
 
@@ -38,22 +35,13 @@ void Show_information::OnNMClickListInformation() {
         celvane::loadSpectrum(spectrumPath, celvane::SpectrumLoadOptions::cellPage());
     if (!file) {
       platform::messageBox(this, file.message());
+      test5->SetStatus("Prompt: " + file.message());
       return;
     }
-    if (file->form == celvane::SpectrumFileForm::kSpectrumText) {
-      std::copy(file->x.begin(), file->x.end(), m_dFileX);
-      std::copy(file->y.begin(), file->y.end(), m_dFileY);
-    } else if (file->form == celvane::SpectrumFileForm::kInstrumentFile) {
-      CNgsactivexctrl3& spectrometer = test5->m_pageSpectrum.m_Spectrometer;
-      const std::int32_t id = spectrometer.Load(QString::fromStdString(spectrumPath));
-      acquisition::Variant value;
-      spectrometer.GetValue(id, "XYData", &value);
-      if (value.isArray()) {
-        const auto& elements = value.array();
-        const std::size_t n = std::min(elements.size(), kMaxInstrumentValues);
-        for (std::size_t k = 0; k < n; ++k) (k % 2 == 0 ? m_dFileX : m_dFileY)[k / 2] = elements[k].toDouble();
-      }
-    }
+    // The first points in the file's order; those the file does not have are (0, 0).
+    const std::size_t n = std::min<std::size_t>(file->x.size(), CCelvaneDlg::kComparedPoints);
+    std::fill(std::copy_n(file->x.begin(), n, m_dFileX), m_dFileX + CCelvaneDlg::kComparedPoints, 0.0);
+    std::fill(std::copy_n(file->y.begin(), n, m_dFileY), m_dFileY + CCelvaneDlg::kComparedPoints, 0.0);
   }
   acquisition::plotSpectrum(test5->m_ctrlGraph, spectrumPath, m_dFileX, m_dFileY, CCelvaneDlg::kComparedPoints);
 }

@@ -158,19 +158,21 @@ class CCelvaneDlg : public platform::Dialog,
   // Loads the test spectrum and identifies it by `method` against the stored spectra.
   void Get_Data(identification::IdentificationMethod& method);
   // The laser value, then the "Open" dialog for the test spectrum file into m_dTestSpectrum and
-  // testX_, testY_ (a cancelled dialog keeps the previous one); `*testName` becomes "Test spectrum <path>" for a
-  // file that gave the intensities (the plot's legend name of the test spectrum). False, after a
-  // message, when the chosen text file cannot be read.
+  // m_dTestAxis, and whole into testX_, testY_ (a cancelled dialog keeps the previous one);
+  // `*testName` becomes "Test spectrum <path>" (the plot's legend name of the test spectrum).
+  // False, after a message box and the status line, when the chosen file cannot be read or is not
+  // a spectrum.
   bool LoadTestSpectrum(std::string* testName);
   // `method`'s identification of m_dTestSpectrum on m_Database with the window kept painted: on
   // this thread with the stored spectra counted, or, for a method that cannot report, on a
   // thread of its own with the seconds counted.
   celvane::Expected<identification::Identification> RunIdentification(identification::IdentificationMethod& method);
   // The result rows, the stored spectrum shown with the test spectrum over it, its picture and
-  // the status line.
-  // A method comparing by abscissa has the test spectrum drawn on its own axis.
+  // the status line, which for a method that compares `indexByIndex` says where the test
+  // spectrum's abscissae differ from the shown one's; for any other the test spectrum is drawn on
+  // its own axis.
   void ShowIdentification(const identification::Identification& result, const std::string& testName,
-                          bool byAbscissa);
+                          bool indexByIndex);
 
   // Members, in the order the workstation's data model gives them.
   const char* const* m_hIcon;
@@ -188,10 +190,11 @@ class CCelvaneDlg : public platform::Dialog,
   CNgsactivexctrl3 m_Instrument;
   CGraph m_pageSpectrum;
   double m_dTestSpectrum[1600] = {};
-  // The same test spectrum whole, with its abscissae, for the methods that compare by abscissa;
-  // empty, with the reason, when its file could not be read point by point.
+  // The abscissae of m_dTestSpectrum's compared points (0 past the file's end); empty until a
+  // test spectrum file was read.
+  std::vector<double> m_dTestAxis;
+  // The same test spectrum whole, with its abscissae, for the methods that compare by abscissa.
   std::vector<double> testX_, testY_;
-  std::string testUnreadable_;
   // The identification methods of identification/methods.h, each kept between searches (a
   // trained model), and the Analysis group's button of each.
   std::vector<std::unique_ptr<identification::IdentificationMethod>> identificationMethods_ =

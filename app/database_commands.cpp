@@ -1,7 +1,6 @@
 // The main window's database commands: the dialogs' menu and button commands, recording a folder
 // of spectrum files, the record display and the record deletion.
 
-#include <QString>
 #include <cstdint>
 
 #include "acquisition/plot_sequence.h"
@@ -21,6 +20,19 @@ namespace {
 
 // The Start ID box of the "Test Parameter" dialog.
 constexpr int kStartIdBox = 1072;
+
+// Files named one a line in the message about those not recorded; the rest are counted.
+constexpr std::size_t kNamedNotSpectra = 20;
+
+// The one message about the files of a recording that are not spectra.
+std::string notRecordedText(const std::vector<std::string>& refusals) {
+  std::string text = refusals.size() == 1 ? "1 file is not a spectrum and was not recorded:"
+                                          : std::to_string(refusals.size()) + " files are not spectra and were not recorded:";
+  for (std::size_t i = 0; i < refusals.size() && i < kNamedNotSpectra; ++i) text += "\n" + refusals[i];
+  if (refusals.size() > kNamedNotSpectra)
+    text += "\n... and " + std::to_string(refusals.size() - kNamedNotSpectra) + " more.";
+  return text;
+}
 
 }  // namespace
 
@@ -69,6 +81,7 @@ void CCelvaneDlg::OnBnClickedUpdate() {
 
   int inserted = 0;
   int visited = 0;
+  std::vector<std::string> notSpectra;
   platform::LongWork work(&m_Progress, "file", m_nFileCount);
   for (const std::string& path : files) {
     work.advance(++visited);
@@ -85,32 +98,30 @@ void CCelvaneDlg::OnBnClickedUpdate() {
       ++T_ID;
       continue;
     }
+    if (!file && file.status().code() == celvane::StatusCode::kMalformed) {
+      // Not a spectrum (a picture, a note, a damaged file): left out, named at the end, and no
+      // number used.
+      notSpectra.push_back(file.message());
+      continue;
+    }
     if (!file) {
       // A file that vanished or cannot be read ends the recording, as any file error does; the
       // rows inserted so far stay.
       platform::messageBox(this, file.message());
       return;
     }
-    if (file->form == celvane::SpectrumFileForm::kNone) continue;
-
-    if (file->form == celvane::SpectrumFileForm::kSpectrumText) {
-      spectrum = std::move(file->bytes);
-    } else {
-      CNgsactivexctrl3& spectrometer = m_pageSpectrum.m_Spectrometer;
-      const std::int32_t id = spectrometer.Load(QString::fromStdString(path));
-      acquisition::Variant value;
-      spectrometer.GetValue(id, "XYData", &value);
-      // Without an array (the instrument control is not connected) the row is still written,
-      // with an empty spectrum, never with the previous file's.
-      if (value.isArray()) {
-        m_vecSpectrum.clear();
-        m_vecSpectrum.reserve(3000);
-        for (const acquisition::Variant& element : value.array()) {
-          if (m_vecSpectrum.size() == kMaxInstrumentValues) break;
-          m_vecSpectrum.push_back(element.toDouble());
-        }
-        spectrum = spectrumTextFromValues(m_vecSpectrum);
-      }
+    if (file->form == celvane::SpectrumFileForm::kJcampDx) {
+      // The values of the last instrument file recorded, abscissa and intensity alternating.
+      m_vecSpectrum.clear();
+      for (std::size_t i = 0; i < file->x.size(); ++i) m_vecSpectrum.insert(m_vecSpectrum.end(), {file->x[i], file->y[i]});
+    }
+    // The workstation's own spectrum text is stored byte for byte; any other form as that text.
+    spectrum = isWorkstationSpectrumText(file->bytes) ? std::move(file->bytes)
+                                                                : workstationSpectrumText(file->x, file->y);
+    if (spectrum.size() > accepted) {
+      platform::messageBox(this, celvane::fileFailureMessage(celvane::StatusCode::kTooLarge, path, accepted));
+      ++T_ID;
+      continue;
     }
 
     const platform::Status status =
@@ -132,6 +143,7 @@ void CCelvaneDlg::OnBnClickedUpdate() {
     }
   }
 
+  if (!notSpectra.empty()) platform::messageBox(this, notRecordedText(notSpectra));
   SetStatus("Prompt: Successful insert " + std::to_string(inserted) + " data");
   m_dlgTparameter.setItemInt(kStartIdBox, T_ID);
   GetRecord();

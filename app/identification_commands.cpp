@@ -27,6 +27,8 @@
 namespace {
 
 constexpr int kTestSpectrumSize = 1600;  // entries of m_dTestSpectrum
+const std::string kAxisDiffers =
+    "The test spectrum's abscissae differ from the stored spectrum's; they were compared index by index.";
 
 // A method's count of stored spectra on the window's progress, which keeps the window painted.
 class WorkProgress final : public identification::Progress {
@@ -66,10 +68,6 @@ void CCelvaneDlg::Get_Data(identification::IdentificationMethod& method) {
   m_pageSpectrum.show();
   std::string testName = "Test spectrum";
   if (!LoadTestSpectrum(&testName)) return;
-  if (method.info().byAbscissa && testX_.empty()) {
-    platform::messageBox(this, testUnreadable_);
-    return;
-  }
   // A method that trains a changed library takes a while; the prompt stays up meanwhile.
   SetStatus("Prompt: Ongoing test, please wait a moment.");
   const celvane::Expected<identification::Identification> result = RunIdentification(method);
@@ -78,7 +76,7 @@ void CCelvaneDlg::Get_Data(identification::IdentificationMethod& method) {
     platform::messageBox(this, result.message());
     return;
   }
-  ShowIdentification(*result, testName, method.info().byAbscissa);
+  ShowIdentification(*result, testName, method.info().comparesIndexByIndex);
 }
 
 celvane::Expected<identification::Identification> CCelvaneDlg::RunIdentification(
@@ -87,7 +85,6 @@ celvane::Expected<identification::Identification> CCelvaneDlg::RunIdentification
   test.intensities = m_dTestSpectrum;
   test.x = testX_;
   test.y = testY_;
-  test.unreadable = testUnreadable_;
   if (method.info().progress == identification::ProgressKind::kStoredSpectra) {
     // The listing counted the stored spectra; past that count the progress just counts on.
     platform::LongWork work(&m_Progress, "spectrum", Dnumber);
@@ -117,7 +114,7 @@ celvane::Expected<identification::Identification> CCelvaneDlg::RunIdentification
 }
 
 void CCelvaneDlg::ShowIdentification(const identification::Identification& result, const std::string& testName,
-                                     bool byAbscissa) {
+                                     bool indexByIndex) {
   if (result.rows.empty()) {
     // Without a result the status line keeps its prompt, unless the method has something to say.
     if (!result.note.empty()) SetStatus("Prompt: " + result.note + ", no result.");
@@ -129,19 +126,23 @@ void CCelvaneDlg::ShowIdentification(const identification::Identification& resul
     m_ListResult->setItemText(row, 1, result.rows[n].name);
     m_ListResult->setItemText(row, 2, celvane::fixedText(result.rows[n].value, result.decimals));
   }
+  std::string finish = result.note.empty() ? std::string("Prompt: Finish!") : "Prompt: Finish! " + result.note + ".";
   if (result.shownRaman) {
     readSpectrumText(*result.shownRaman, m_dSpecX, m_dSpecY, kComparedPoints);
     acquisition::plotSpectrum(m_ctrlGraph, result.shownRpath, m_dSpecX, m_dSpecY, kComparedPoints);
-    if (byAbscissa)
+    // The comparison pairs point i of the test spectrum with point i of the stored one, so the
+    // test's intensities are drawn at the stored spectrum's abscissae; where their own abscissae
+    // differ, that is said. A method that compares by abscissa has it drawn on its own axis.
+    if (indexByIndex)
+      m_ctrlGraph.SetTestSpectrum(QString::fromStdString(testName), m_dSpecX, m_dTestSpectrum, kComparedPoints);
+    else
       m_ctrlGraph.SetTestSpectrum(QString::fromStdString(testName), testX_.data(), testY_.data(),
                                   static_cast<int>(testX_.size()));
-    else
-      // The comparison pairs point i of the test spectrum with point i of the stored one, so the
-      // test's intensities are drawn at the stored spectrum's abscissae.
-      m_ctrlGraph.SetTestSpectrum(QString::fromStdString(testName), m_dSpecX, m_dTestSpectrum, kComparedPoints);
+    if (indexByIndex && !m_dTestAxis.empty() && !sameAxis(m_dTestAxis.data(), m_dSpecX, kComparedPoints))
+      finish += " " + kAxisDiffers;
   }
   m_Picture->load(result.shownImage);
-  SetStatus(result.note.empty() ? std::string("Prompt: Finish!") : "Prompt: Finish! " + result.note + ".");
+  SetStatus(finish);
 }
 
 bool CCelvaneDlg::LoadTestSpectrum(std::string* testName) {
@@ -153,48 +154,28 @@ bool CCelvaneDlg::LoadTestSpectrum(std::string* testName) {
   request.title = "Open";
   request.filters = {{"Text Files(*.ngs)", "*.txt"}, {"ALL Files(*.*)", "*.*"}};
   // A cancelled dialog keeps the previous test spectrum, which is compared again.
-  if (std::optional<std::string> path = platform::prompts().fileDialog(this, request)) {
-    const celvane::Expected<celvane::LoadedSpectrum> file =
-        celvane::loadSpectrum(*path, celvane::SpectrumLoadOptions::testSpectrum());
-    if (!file) {
-      platform::messageBox(this, "Cannot open the test spectrum file " + *path);
-      return false;
-    }
-    if (file->form == celvane::SpectrumFileForm::kSpectrumText) {
-      std::copy(file->y.begin(), file->y.end(), m_dTestSpectrum);
-      *testName = "Test spectrum " + *path;
-      // Whole, by its content: JCAMP-DX or spectrum text one point a line.
-      const celvane::Expected<celvane::LoadedSpectrum> whole =
-          celvane::loadSpectrum(*path, celvane::SpectrumLoadOptions::instrument());
-      testX_ = whole ? whole->x : std::vector<double>();
-      testY_ = whole ? whole->y : std::vector<double>();
-      testUnreadable_ = whole ? std::string() : whole.message();
-    } else if (file->form == celvane::SpectrumFileForm::kInstrumentFile) {
-      CNgsactivexctrl3::Variant value, points;
-      const std::int32_t loaded = spectrometer.Load(QString::fromStdString(*path));
-      spectrometer.GetValue(loaded, "Data", &value);
-      spectrometer.GetValue(loaded, "XYData", &points);
-      // Only an array of intensities replaces the test spectrum; the whole of it then comes from
-      // the file, so a shorter array leaves zeros rather than points of the previous spectrum.
-      if (value.isArray()) {
-        const auto& items = value.array();
-        const int n = std::min<int>(static_cast<int>(items.size()), kTestSpectrumSize);
-        for (int k = 0; k < n; ++k) m_dTestSpectrum[k] = items[static_cast<std::size_t>(k)].toDouble();
-        std::fill(m_dTestSpectrum + n, m_dTestSpectrum + kTestSpectrumSize, 0.0);
-        *testName = "Test spectrum " + *path;
-        testX_.clear();
-        testY_.clear();
-        testUnreadable_ = "The instrument gave no abscissae for the test spectrum file " + *path;
-        if (points.isArray()) {
-          const auto& xy = points.array();
-          for (std::size_t k = 0; k + 1 < xy.size(); k += 2) {
-            testX_.push_back(xy[k].toDouble());
-            testY_.push_back(xy[k + 1].toDouble());
-          }
-        }
-      }
-    }
+  const std::optional<std::string> path = platform::prompts().fileDialog(this, request);
+  if (!path) return true;
+  const celvane::Expected<celvane::LoadedSpectrum> file =
+      celvane::loadSpectrum(*path, celvane::SpectrumLoadOptions::testSpectrum());
+  if (!file) {
+    const std::string message = file.status().code() == celvane::StatusCode::kCannotRead
+                                    ? "Cannot open the test spectrum file " + *path
+                                    : file.message();
+    platform::messageBox(this, message);
+    SetStatus("Prompt: " + message);
+    return false;
   }
+  // The first compared intensities in the file's order, whatever its abscissae; those the file
+  // does not have are 0.
+  const std::size_t n = std::min<std::size_t>(file->y.size(), kComparedPoints);
+  std::copy_n(file->y.begin(), n, m_dTestSpectrum);
+  std::fill(m_dTestSpectrum + n, m_dTestSpectrum + kTestSpectrumSize, 0.0);
+  m_dTestAxis.assign(kComparedPoints, 0.0);
+  std::copy_n(file->x.begin(), n, m_dTestAxis.begin());
+  testX_ = file->x;
+  testY_ = file->y;
+  *testName = "Test spectrum " + *path;
   return true;
 }
 

@@ -5,7 +5,6 @@
 
 #include "database/data_table.h"
 #include "formats/file_bytes.h"
-#include "formats/number_text.h"
 #include "platform/widgets/files.h"
 #include "platform/widgets/paths.h"
 
@@ -58,17 +57,6 @@ celvane::Expected<std::string> readSpectrumFile(const std::string& path, std::si
   if (!bytes) return celvane::Status::error(bytes.status().code(),
                                   celvane::fileFailureMessage(bytes.status().code(), path, maxBytes));
   return bytes;
-}
-
-std::string spectrumTextFromValues(const std::vector<double>& values) {
-  const std::size_t n = std::min(values.size(), kMaxInstrumentValues);
-  std::string text;
-  text.reserve(n * 12);
-  for (std::size_t k = 0; k < n; ++k) {
-    text += celvane::fixedText(values[k]);
-    text += k % 2 == 0 ? "\t" : "\r\n";
-  }
-  return text;
 }
 
 std::vector<platform::Value> recordedRow(const std::string& id, int projectId, const std::string& name,

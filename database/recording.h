@@ -1,7 +1,7 @@
 #pragma once
 // The pieces of recording spectrum files into the table `data`: collecting the files of a folder,
-// reading a spectrum text file whole, the spectrum text of an instrument file's values, and the
-// values of one recorded row. Spectrum files are told and loaded by celvane::loadSpectrum
+// reading a spectrum text file whole, and the values of one recorded row. Spectrum files are
+// told and loaded by celvane::loadSpectrum
 // (formats/spectrum_file.h).
 
 #include <cstddef>
@@ -34,13 +34,6 @@ std::size_t spectrumBytesAccepted(const platform::Connection& database, const st
 // read" (StatusCode::kTooLarge).
 celvane::Expected<std::string> readSpectrumFile(const std::string& path,
                                                 std::size_t maxBytes = kMaxSpectrumFileBytes);
-
-// At most this many values of an instrument file are taken: 1580 points.
-inline constexpr std::size_t kMaxInstrumentValues = 3160;
-// Spectrum text of an instrument file's values, abscissa and intensity alternating: each value
-// "%f", followed by a TAB after an abscissa and CR LF after an intensity. Takes at most
-// kMaxInstrumentValues values.
-std::string spectrumTextFromValues(const std::vector<double>& values);
 
 // The row recorded for one spectrum file, for data_table::insertRowSql(): ID `id`, project
 // `projectId`, name `name`, path `rpath`, spectrum `raman`, and in the other columns

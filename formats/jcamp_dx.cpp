@@ -95,12 +95,29 @@ std::string_view withoutComment(std::string_view line) {
 
 bool isSeparator(char c) { return c == ' ' || c == '\t' || c == ',' || c == ';'; }
 
-// An AFFN number at the start of `s`; sets `used` to the characters taken.
-std::optional<double> affnNumber(std::string_view s, std::size_t* used) {
-  const std::optional<celvane::NumberInText> n = celvane::readNumber(s, celvane::NumberRule::kAffn);
+// An AFFN number at the start of `s`; sets `used` to the characters taken. In a compressed table
+// an 'E' or 'e' right after the digits is the SQZ digit +5 or -5 of the next value, not an
+// exponent, unless a sign follows it (which no SQZ digit is followed by).
+std::optional<double> affnNumber(std::string_view s, std::size_t* used, bool compressed = false) {
+  std::optional<celvane::NumberInText> n = celvane::readNumber(s, celvane::NumberRule::kAffn);
+  if (n && compressed) {
+    const std::optional<celvane::NumberInText> plain =
+        celvane::readNumber(s, celvane::NumberRule::kAffnWithoutExponent);
+    const std::size_t e = plain ? plain->end : 0;
+    const bool signedExponent = e + 1 < s.size() && (s[e] == 'E' || s[e] == 'e') && (s[e + 1] == '+' || s[e + 1] == '-');
+    if (!signedExponent) n = plain;
+  }
   if (!n) return std::nullopt;
   *used = n->end;
   return n->value;
+}
+
+// Whether a table line uses the compressed forms: any SQZ, DIF or DUP character but 'E' and 'e',
+// which alone cannot tell an SQZ digit from an AFFN exponent.
+bool hasCompressedForm(std::string_view line) {
+  for (char c : line)
+    if (c != 'E' && c != 'e' && (c == '@' || c == '%' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 's'))) return true;
+  return false;
 }
 
 // One value of an XYDATA line and how it was written.
@@ -146,7 +163,7 @@ std::optional<double> compressedNumber(int lead, std::string_view s, std::size_t
 constexpr const char* kOutOfRange = "a value beyond the range of numbers";
 
 // The values of one XYDATA line, DUP counts expanded (a repeated difference stays a difference).
-std::optional<std::vector<Token>> tokens(std::string_view s, std::string* error) {
+std::optional<std::vector<Token>> tokens(std::string_view s, bool compressed, std::string* error) {
   std::vector<Token> out;
   std::size_t i = 0;
   while (i < s.size()) {
@@ -179,7 +196,7 @@ std::optional<std::vector<Token>> tokens(std::string_view s, std::string* error)
       }
       for (int k = 1; k < static_cast<int>(count); ++k) out.push_back(out.back());
       i += 1 + used;
-    } else if (std::optional<double> v = affnNumber(s.substr(i), &used)) {
+    } else if (std::optional<double> v = affnNumber(s.substr(i), &used, compressed)) {
       out.push_back({*v, Form::kAbsolute});
       i += used;
     } else {
@@ -223,11 +240,13 @@ std::optional<Fault> readXyData(const Record& table, const Scale& scale, Spectru
   // refused as they come, before they fill memory.
   const std::size_t most = static_cast<std::size_t>(n) + 1;
   bool previousEndedInDif = false;
+  bool compressed = false;
+  for (const Line& line : table.data) compressed = compressed || hasCompressedForm(withoutComment(line.text));
   for (const Line& line : table.data) {
     std::string_view text = trim(withoutComment(line.text));
     if (text.empty()) continue;
     std::string error;
-    std::optional<std::vector<Token>> values = tokens(text, &error);
+    std::optional<std::vector<Token>> values = tokens(text, compressed, &error);
     if (!values) return Fault{line.number, error};
     if (values->empty()) return Fault{line.number, "a table line holds no value"};
     if (values->front().form != Form::kAbsolute)
@@ -498,6 +517,7 @@ ReadResult read(std::string_view text) {
   if (std::optional<Fault> f = points ? readXyPoints(*table, scale, s) : readXyData(*table, scale, s))
     return fail(f->line, f->error);
   if (s.y.empty()) return fail(table->line, "the data table holds no point");
+  result.tableLine = table->line;
   if (scale.nPoints && static_cast<std::size_t>(*scale.nPoints) != s.y.size())
     return fail(records.back().line, "##NPOINTS= says " + celvane::shortestText(*scale.nPoints) + " points but the table holds " +
                                          std::to_string(s.y.size()));

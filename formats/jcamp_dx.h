@@ -11,9 +11,11 @@
 // numbers in AFFN (plain decimal), each written with the fewest digits that read back to the
 // same double, lines at most 80 characters.
 //
-// The reader accepts both tables with AFFN numbers and XYDATA lines in the compressed ASDF
-// forms (SQZ, DIF, DUP, with the DIF line's ordinate check). It refuses a malformed block with
-// the number of the offending line (1-based) and a message.
+// The reader accepts both tables with AFFN numbers and XYDATA lines in the packed and compressed
+// ASDF forms (PAC, SQZ, DIF, DUP, with the DIF line's ordinate check), with or without blanks
+// between the abscissa and the ordinates, abscissae rising or falling. In a table that uses the
+// compressed forms, 'E' and 'e' after digits are SQZ digits, not exponents. It refuses a
+// malformed block with the number of the offending line (1-based) and a message.
 
 #include <string>
 #include <string_view>
@@ -48,6 +50,7 @@ struct ReadResult {
   int line = 0;        // the line of the fault (1-based); 0 when ok
   std::string error;   // what is wrong there; empty when ok
   Spectrum spectrum;   // the spectrum read when ok
+  int tableLine = 0;   // when ok, the line of the ##XYDATA= or ##XYPOINTS= record
 };
 
 // Reads the first block of `text`.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "formats/decimal_word.h"
 #include "formats/line_classes.h"
 #include "formats/number_reading.h"
+#include "formats/number_text.h"
 
 namespace {
 
@@ -133,46 +135,167 @@ void readSpectrumText(std::string_view text, double* x, double* y, int points) {
 
 namespace {
 
-celvane::Status refusedLine(int line, const char* what) {
-  return celvane::Status::error(celvane::StatusCode::kMalformed, what, line);
+celvane::Status refusedLine(int line, std::string what) {
+  return celvane::Status::error(celvane::StatusCode::kMalformed, std::move(what), line);
 }
 
-celvane::Expected<SpectrumPoints> readLines(std::string_view text) {
+bool isSeparator(char c) { return c == '\t' || c == ',' || c == ';' || c == ' '; }
+
+// A field of a line, shortened for a message.
+std::string quoted(std::string_view field) {
+  constexpr std::size_t kShown = 24;
+  return "'" + std::string(field.substr(0, kShown)) + (field.size() > kShown ? "...'" : "'");
+}
+
+// Abscissae that must rise or fall throughout, told one at a time.
+class Axis {
+ public:
+  // Why `x` cannot follow the abscissae so far; empty when it can.
+  std::string add(double x) {
+    std::string problem;
+    if (count_ > 0) {
+      const int direction = x > last_ ? 1 : x < last_ ? -1 : 0;
+      if (direction == 0)
+        problem = "the abscissa " + celvane::shortestText(x) + " repeats the one before it";
+      else if (direction_ != 0 && direction != direction_)
+        problem = "the abscissae do not " + std::string(direction_ > 0 ? "rise" : "fall") + " throughout: " +
+                  celvane::shortestText(x) + " after " + celvane::shortestText(last_);
+      direction_ = direction;
+    }
+    last_ = x;
+    ++count_;
+    return problem;
+  }
+  std::string countProblem() const {
+    if (count_ >= kLeastSpectrumPoints) return {};
+    return "only " + std::to_string(count_) + (count_ == 1 ? " point" : " points") + "; a spectrum has at least " +
+           std::to_string(kLeastSpectrumPoints);
+  }
+
+ private:
+  int count_ = 0;
+  int direction_ = 0;
+  double last_ = 0;
+};
+
+celvane::Expected<SpectrumPoints> readColumns(std::string_view text) {
   SpectrumPoints points;
-  int lineNumber = 0;
+  Axis axis;
+  int lineNumber = 0, firstWritten = 0, lastPoint = 0;
   std::size_t start = 0;
   while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
+    std::size_t end = text.find_first_of("\r\n", start);
     if (end == std::string_view::npos) end = text.size();
     std::string_view line = text.substr(start, end - start);
-    start = end + 1;
+    start = end + (text.substr(end, 2) == "\r\n" ? 2 : 1);
     ++lineNumber;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    const std::size_t first = line.find_first_not_of(" \t");
-    if (first == std::string_view::npos) continue;
-    line.remove_prefix(first);
-    const std::optional<celvane::NumberInText> x = celvane::readNumber(line, celvane::NumberRule::kCDecimal);
-    if (!x) return refusedLine(lineNumber, "a spectrum line begins with its abscissa");
-    std::string_view rest = line.substr(x->end);
-    const std::size_t gap = rest.find_first_not_of(" \t");
-    if (gap == 0 || gap == std::string_view::npos)
-      return refusedLine(lineNumber, "the abscissa is not followed by an intensity");
-    const std::optional<celvane::NumberInText> y = celvane::readNumber(rest.substr(gap), celvane::NumberRule::kCDecimal);
-    if (!y) return refusedLine(lineNumber, "the abscissa is not followed by an intensity");
-    points.x.push_back(x->value);
-    points.y.push_back(y->value);
+    // The fields: runs of characters between separators.
+    std::string_view fields[2];
+    int count = 0;
+    for (std::size_t i = 0; i < line.size() && count < 2;) {
+      if (isSeparator(line[i])) {
+        ++i;
+        continue;
+      }
+      std::size_t j = i;
+      while (j < line.size() && !isSeparator(line[j])) ++j;
+      fields[count++] = line.substr(i, j - i);
+      i = j;
+    }
+    if (count == 0) continue;
+    if (firstWritten == 0) firstWritten = lineNumber;
+    const char lead = fields[0].front();
+    const bool beginsWithNumber = (lead >= '0' && lead <= '9') || lead == '-' || lead == '+' || lead == '.';
+    if (!beginsWithNumber) {
+      if (points.x.empty()) continue;  // a header line
+      return refusedLine(lineNumber, "the line does not begin with a number");
+    }
+    double value[2];
+    for (int k = 0; k < count; ++k) {
+      const std::optional<double> v = celvane::wholeNumber(fields[k], celvane::NumberRule::kTyped);
+      if (!v || !std::isfinite(*v)) return refusedLine(lineNumber, quoted(fields[k]) + " is not a finite number");
+      value[k] = *v;
+    }
+    if (count < 2) return refusedLine(lineNumber, "the line holds an abscissa without an intensity");
+    if (std::string problem = axis.add(value[0]); !problem.empty()) return refusedLine(lineNumber, problem);
+    points.x.push_back(value[0]);
+    points.y.push_back(value[1]);
+    lastPoint = lineNumber;
   }
-  if (points.x.empty()) return refusedLine(0, "the file holds no spectrum line");
+  if (firstWritten == 0) return refusedLine(1, "the file holds no text");
+  if (points.x.empty()) return refusedLine(firstWritten, "no line begins with a number");
+  if (std::string problem = axis.countProblem(); !problem.empty()) return refusedLine(lastPoint, problem);
   return points;
 }
 
 }  // namespace
 
 celvane::Expected<SpectrumPoints> readSpectrumPoints(std::string_view text, SpectrumTextRule rule, int points) {
-  if (rule == SpectrumTextRule::kLines) return readLines(text);
+  if (rule == SpectrumTextRule::kColumns) return readColumns(text);
   SpectrumPoints read;
   read.x.resize(static_cast<std::size_t>(std::max(points, 0)));
   read.y.resize(read.x.size());
   readSpectrumText(text, read.x.data(), read.y.data(), static_cast<int>(read.x.size()));
   return read;
+}
+
+std::string spectrumAxisProblem(const std::vector<double>& x) {
+  Axis axis;
+  for (double v : x)
+    if (std::string problem = axis.add(v); !problem.empty()) return problem;
+  return axis.countProblem();
+}
+
+namespace {
+
+// A number exactly as CStingtonumber reads it: an optional '-', digits with at most one point.
+bool isPlainDecimal(std::string_view field) {
+  if (!field.empty() && field.front() == '-') field.remove_prefix(1);
+  bool digit = false, point = false;
+  for (char c : field) {
+    if (c >= '0' && c <= '9') {
+      digit = true;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  return digit;
+}
+
+}  // namespace
+
+bool isWorkstationSpectrumText(std::string_view text) {
+  if (text.empty()) return false;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find("\r\n", start);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view line = text.substr(start, end - start);
+    const std::size_t tab = line.find('\t');
+    if (tab == std::string_view::npos || !isPlainDecimal(line.substr(0, tab)) || !isPlainDecimal(line.substr(tab + 1)))
+      return false;
+    start = end + 2;
+  }
+  return true;
+}
+
+std::string workstationSpectrumText(const std::vector<double>& x, const std::vector<double>& y) {
+  std::string text;
+  const std::size_t n = std::min(x.size(), y.size());
+  text.reserve(n * 24);
+  for (std::size_t i = 0; i < n; ++i) {
+    text += celvane::fixedText(x[i]);
+    text += '\t';
+    text += celvane::fixedText(y[i]);
+    text += "\r\n";
+  }
+  return text;
+}
+
+bool sameAxis(const double* a, const double* b, int points) {
+  for (int i = 0; i < points; ++i)
+    if (!(std::abs(a[i] - b[i]) <= kSameAbscissa)) return false;
+  return true;
 }

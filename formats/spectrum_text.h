@@ -3,6 +3,7 @@
 // ended by CR LF, numbers in decimal. It is the text of the acquisition's spectrum files and of
 // the `Raman` column of stored records.
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -24,18 +25,44 @@ enum class SpectrumTextRule {
   // As every reader of stored spectrum text reads it (readSpectrumText above): exactly the
   // number of points asked for, (0, 0) past the text's end; never refused.
   kStoredPoints,
-  // One point a line, as the instrument takes a spectrum file: the abscissa and the intensity
-  // separated by blanks or TABs, anything after them ignored; LF or CR LF line ends; blank lines
-  // skipped. A line that does not begin with two numbers (C's decimal form) is refused, and so
-  // is a text without a point.
-  kLines,
+  // A spectrum file's text as other programs write it too: one point a line, the abscissa and
+  // the intensity as decimal numbers (C's form, a sign and an exponent allowed) separated by
+  // TABs, commas, semicolons or blanks, anything after the second number ignored; CR LF, LF or
+  // CR line ends; blank lines skipped, and lines before the first that begins with a number (a
+  // header) too. Refused, at the line where it goes wrong: a text without such a line, a line
+  // that holds one number only or does not begin with one, a value that is not a finite
+  // number, abscissae that do not rise or fall throughout, fewer than kLeastSpectrumPoints
+  // points. The points keep the order of the lines.
+  kColumns,
 };
+
+// The fewest points a spectrum file may hold.
+inline constexpr int kLeastSpectrumPoints = 16;
 
 struct SpectrumPoints {
   std::vector<double> x, y;  // as many of each
 };
 
 // The points of `text` by `rule`; `points` is the count kStoredPoints reads. A refusal is
-// StatusCode::kMalformed with the 1-based line of the fault (0 for a text without a point).
+// StatusCode::kMalformed with the 1-based line of the fault and what is wrong there.
 celvane::Expected<SpectrumPoints> readSpectrumPoints(std::string_view text, SpectrumTextRule rule,
                                                      int points = kSpectrumTextPoints);
+
+// Why abscissae `x` are not those of a spectrum (fewer than kLeastSpectrumPoints, or not rising
+// or falling throughout); empty when they are.
+std::string spectrumAxisProblem(const std::vector<double>& x);
+
+// Whether `text` is in the workstation's own spectrum text as the acquisition writes it: lines of
+// two numbers with one TAB between them, each line ended by CR LF (the last may lack it), every
+// number an optional '-' and digits with at most one point, so that CStingtonumber reads it
+// exactly.
+bool isWorkstationSpectrumText(std::string_view text);
+
+// The workstation's spectrum text of the points: a line "x TAB y CR LF" for each, the numbers
+// with six decimals ("%f"), as every reader of stored spectrum text takes them.
+std::string workstationSpectrumText(const std::vector<double>& x, const std::vector<double>& y);
+
+// The rule by which two axes are one: the same number of points, and abscissae that agree within
+// kSameAbscissa (cm-1) at every one.
+inline constexpr double kSameAbscissa = 0.01;
+bool sameAxis(const double* a, const double* b, int points);

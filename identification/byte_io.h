@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <span>
 #include <string>
@@ -17,6 +18,19 @@
 #include <vector>
 
 namespace identification {
+
+// Sizes of what a file may hold, computed without overflow: past the largest 64-bit count they
+// stay at it.
+inline std::uint64_t saturatingProduct(std::uint64_t a, std::uint64_t b) {
+  std::uint64_t p = 0;
+  return __builtin_mul_overflow(a, b, &p) ? std::numeric_limits<std::uint64_t>::max() : p;
+}
+inline std::uint64_t saturatingSum(std::initializer_list<std::uint64_t> terms) {
+  std::uint64_t s = 0;
+  for (std::uint64_t t : terms)
+    if (__builtin_add_overflow(s, t, &s)) return std::numeric_limits<std::uint64_t>::max();
+  return s;
+}
 
 class ByteWriter {
  public:

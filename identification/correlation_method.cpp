@@ -11,7 +11,8 @@ const MethodInfo kInfo{"Correlation", "correlation",
                        "their common range, as the hit quality index 100 r^2 (two decimals); \"no match (farther "
                        "from the library than 99 % of its own spectra)\" without an ID when it is none of the "
                        "library's",
-                       "HQI", "Prompt: No correlation identification.", ProgressKind::kNone, true};
+                       "HQI", "Prompt: No correlation identification.", ProgressKind::kNone,
+                       /*comparesIndexByIndex=*/ false};
 
 std::string withoutFinalStop(std::string text) {
   if (!text.empty() && text.back() == '.') text.pop_back();
@@ -24,7 +25,7 @@ const MethodInfo& CorrelationMethod::info() const { return kInfo; }
 
 celvane::Expected<Identification> CorrelationMethod::identify(platform::Connection& db, const TestSpectrum& test,
                                                               Progress* /*progress*/) {
-  if (test.x.empty()) return celvane::Status::error(test.unreadable);
+  if (test.x.empty()) return celvane::Status::error("No test spectrum has been read.");
   if (celvane::Status s = held_.ensure(db); !s.ok()) return s;
   const OpenSetLibrary& library = held_.library();
   std::size_t next = 0;

@@ -8,7 +8,7 @@ namespace {
 
 const MethodInfo kInfo{"Euclidean Distance", "euclidean",
                        "the stored spectrum nearest point by point, and its distance (six decimals)", "distance", "",
-                       ProgressKind::kStoredSpectra};
+                       ProgressKind::kStoredSpectra, /*comparesIndexByIndex=*/ true};
 
 // "1 stored spectrum could not be compared", "2 stored spectra ...".
 std::string uncomparedText(int rows) {

@@ -21,7 +21,7 @@ celvane::Status HeldOpenSetLibrary::ensure(platform::Connection& db) {
     out->image = rows.takeText(2);
     out->rpath = rows.takeText(3);
     celvane::Expected<SpectrumPoints> points =
-        readSpectrumPoints(rows.takeText(4), SpectrumTextRule::kLines);
+        readSpectrumPoints(rows.takeText(4), SpectrumTextRule::kColumns);
     if (points) {
       out->x = std::move(points->x);
       out->y = std::move(points->y);

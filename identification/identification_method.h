@@ -40,10 +40,9 @@ struct TestSpectrum {
   // text's end): what the methods that compare point by point take.
   std::span<const double> intensities;
   // The whole spectrum as measured: abscissae (cm^-1, ascending or descending) and intensities,
-  // as many of each; what the methods that compare by abscissa take. Empty when the file could not
-  // be read point by point (`unreadable` then says why).
+  // as many of each; what the methods that compare by abscissa take. Empty when no test spectrum
+  // was read.
   std::span<const double> x, y;
-  std::string unreadable;
 };
 
 // Counts an identification's work as it goes.
@@ -73,8 +72,10 @@ struct MethodInfo {
   // it showed.
   const char* failureStatus;
   ProgressKind progress;
-  // Whether the method compares by abscissa (TestSpectrum::x, y) rather than point by point.
-  bool byAbscissa = false;
+  // Whether the method pairs point i of the test spectrum with point i of every stored one,
+  // whatever their abscissae: the window and the batch command then say where the abscissae of
+  // the test spectrum and of the stored spectrum shown differ.
+  bool comparesIndexByIndex;
 };
 
 class IdentificationMethod {

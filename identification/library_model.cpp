@@ -10,17 +10,6 @@ namespace {
 
 std::string inQuotes(const std::string& name) { return "\"" + name + "\""; }
 
-std::uint64_t saturatingSum(std::initializer_list<std::uint64_t> terms) {
-  std::uint64_t s = 0;
-  for (std::uint64_t t : terms)
-    if (__builtin_add_overflow(s, t, &s)) return UINT64_MAX;
-  return s;
-}
-std::uint64_t saturatingProduct(std::uint64_t a, std::uint64_t b) {
-  std::uint64_t p = 0;
-  return __builtin_mul_overflow(a, b, &p) ? UINT64_MAX : p;
-}
-
 constexpr std::size_t kWord = sizeof(std::uint64_t);
 // A stored row in the binary form, its texts and features aside: three text lengths, the label
 // and the Raman digest.

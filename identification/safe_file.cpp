@@ -77,6 +77,7 @@ celvane::Status replaceFile(const std::string& path, std::string_view bytes) {
 }
 
 celvane::Expected<std::string> readSmallFile(const std::string& path, std::uint64_t maxBytes) {
+  // Without O_NONBLOCK, opening a named pipe would wait for a writer before fstat could refuse it.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return failure("opened", path, errno);
   struct stat info {};

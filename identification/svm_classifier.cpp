@@ -42,16 +42,6 @@ double spreadGamma(const std::vector<std::vector<double>>& samples) {
   return meanSquared > 0 ? 1 / (2 * meanSquared) : 1.0;
 }
 
-std::uint64_t saturatingProduct(std::uint64_t a, std::uint64_t b) {
-  std::uint64_t p = 0;
-  return __builtin_mul_overflow(a, b, &p) ? UINT64_MAX : p;
-}
-std::uint64_t saturatingSum(std::initializer_list<std::uint64_t> terms) {
-  std::uint64_t s = 0;
-  for (std::uint64_t t : terms)
-    if (__builtin_add_overflow(s, t, &s)) return UINT64_MAX;
-  return s;
-}
 
 // The class weights C_k = C n / (K n_k) of the classes present (the "balanced" weighting of G. King
 // and L. Zeng, 2001): a class of few rows weighs as much as a large one.

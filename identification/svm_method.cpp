@@ -11,10 +11,11 @@ namespace identification {
 namespace {
 
 const MethodInfo kInfo{"SVM", "svm",
-                       "the most probable name by an SVM trained on the library, the ID of its stored spectrum nearest "
-                       "the test spectrum, and the probability (three decimals); \"no match\" without an ID under "
-                       "CELVANE_SVM_MIN_PROBABILITY (default 0.5)",
-                       "probability", "Prompt: No SVM identification.", ProgressKind::kNone};
+                       "the most probable name by an SVM trained on the library's names, the ID of its stored "
+                       "spectrum nearest the test spectrum, and the probability (three decimals); \"no match\" with "
+                       "no ID under CELVANE_SVM_MIN_PROBABILITY (default 0.5)",
+                       "probability", "Prompt: No SVM identification.", ProgressKind::kNone,
+                       /*comparesIndexByIndex=*/ true};
 
 // The stored spectrum text of the row `match` names: the first row with its ID whose text is the
 // one the model was trained on. Empty when that row is gone.

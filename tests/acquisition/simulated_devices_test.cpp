@@ -178,7 +178,12 @@ TEST_F(SimulatedDevicesTest, TheActiveSpectrumIsWhatThePlotShows) {
 }
 
 TEST_F(SimulatedDevicesTest, SaveWritesJcampDxWithItsInformationAndLoadReadsItBack) {
+  // Sixteen points, the fewest a spectrum file holds, on an uneven axis.
   SpectrumData s{"cell 4", {100.25, 101.5, 103.0}, {1500.5, -2, 1e6}};
+  for (int i = 3; i < 16; ++i) {
+    s.x.push_back(100.25 + 1.5 * i + 0.015625 * i * i);
+    s.y.push_back(1000.125 * i);
+  }
   s.laserWavelengthNm = 532.06;
   s.integrationTimeS = 2;
   s.acquiredAt = 1797599107;  // 2026-12-18 13:05:07 UTC
@@ -213,11 +218,17 @@ TEST_F(SimulatedDevicesTest, SaveWritesJcampDxWithItsInformationAndLoadReadsItBa
   EXPECT_TRUE(host.messages.empty());
 }
 
-TEST_F(SimulatedDevicesTest, LoadReadsSpectrumTextAndRefusesWhatIsNeither) {
-  const std::int32_t id = instrument.load(QString::fromStdString(write("a.txt", "100.5\t12\r\n\r\n101 -3.25\n102\t1e3\n")));
-  ASSERT_GT(id, 0);
-  EXPECT_EQ(instrument.dataSet(id)->x, (std::vector<double>{100.5, 101, 102}));
-  EXPECT_EQ(instrument.dataSet(id)->y, (std::vector<double>{12, -3.25, 1000}));
+TEST_F(SimulatedDevicesTest, LoadReadsSpectrumTextAndRefusesWhatIsNoSpectrum) {
+  // Separators and line ends of every kind; the points after the first three are 103..115, 0.
+  std::string text = "100.5\t12\r\n\r\n101 -3.25\n102,1e3\r";
+  for (int x = 103; x < 116; ++x) text += std::to_string(x) + "; 0\n";
+  const std::int32_t id = instrument.load(QString::fromStdString(write("a.txt", text)));
+  ASSERT_GT(id, 0) << (host.messages.empty() ? "" : host.messages[0]);
+  ASSERT_EQ(instrument.dataSet(id)->x.size(), 16u);
+  EXPECT_EQ(std::vector<double>(instrument.dataSet(id)->x.begin(), instrument.dataSet(id)->x.begin() + 4),
+            (std::vector<double>{100.5, 101, 102, 103}));
+  EXPECT_EQ(std::vector<double>(instrument.dataSet(id)->y.begin(), instrument.dataSet(id)->y.begin() + 4),
+            (std::vector<double>{12, -3.25, 1000, 0}));
 
   const struct {
     const char* text;
@@ -225,7 +236,7 @@ TEST_F(SimulatedDevicesTest, LoadReadsSpectrumTextAndRefusesWhatIsNeither) {
   } bad[] = {
       {"100\t1\n101\tx\n", "line 2"},
       {"##TITLE=t\n##XYPOINTS=(XY..XY)\n1 2\n", "line 3: the block has no ##END="},
-      {"", "no spectrum"},
+      {"", "line 1: the file holds no text"},
   };
   for (const auto& b : bad) {
     host.messages.clear();

@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -132,9 +134,7 @@ TEST_P(BatchTest, CorrelationNamesByAbscissaTellsWhatTheLibraryCannotKnowAndRefu
   args.insert(args.end(), {"--method", "correlation", "--header", descending.string(), picture, background});
   CommandRun run = runIdentify(args, folder);
   EXPECT_EQ(run.exitStatus, 1) << run.err;
-  EXPECT_NE(run.err.find("celvane-identify: cannot identify " + picture + ": The file " + picture +
-                         " is neither JCAMP-DX nor spectrum text"),
-            std::string::npos)
+  EXPECT_NE(run.err.find("celvane-identify: The file " + picture + " is not a spectrum"), std::string::npos)
       << run.err;
   std::istringstream lines(run.out);
   std::string header, first, second, extra;
@@ -147,6 +147,46 @@ TEST_P(BatchTest, CorrelationNamesByAbscissaTellsWhatTheLibraryCannotKnowAndRefu
   ASSERT_TRUE(std::getline(lines, second));
   EXPECT_EQ(second, background + ",,no match (farther from the library than 99 % of its own spectra),0.00");
   EXPECT_FALSE(std::getline(lines, extra)) << extra;
+}
+
+// The lines of a spectrum text file with `separator` for its TAB and `end` for its CR LF, each
+// abscissa moved by `shift`.
+std::string rewritten(const std::string& text, const std::string& separator, const std::string& end, double shift = 0) {
+  std::istringstream lines(text);
+  std::string out;
+  for (double x, y; lines >> x >> y;) {
+    std::ostringstream line;
+    line.precision(10);
+    line << x + shift << separator << y << end;
+    out += line.str();
+  }
+  return out;
+}
+
+TEST_P(BatchTest, FilesAreReadByContentAndWhatIsNoSpectrumIsThatFilesError) {
+  const fs::path folder = db_->folder();
+  const std::string s9 = fileText("data/rm_signal/9.txt");
+  // S9 as JCAMP-DX under a .txt name, as comma-separated lines with LF, on an axis moved by
+  // 5 cm-1, and a file that says hello.
+  const fs::path jcamp = folder / "s9-jcamp.txt", comma = folder / "s9.csv", moved = folder / "s9-moved.txt",
+                 hello = folder / "hello.txt";
+  std::ofstream(jcamp, std::ios::binary) << "##TITLE=S9\r\n##JCAMP-DX=4.24\r\n##XYPOINTS=(XY..XY)\r\n"
+                                         << rewritten(s9, ", ", "\r\n") << "##END=\r\n";
+  std::ofstream(comma, std::ios::binary) << rewritten(s9, ",", "\n");
+  std::ofstream(moved, std::ios::binary) << rewritten(s9, "\t", "\r\n", 5);
+  std::ofstream(hello, std::ios::binary) << "hello\n";
+
+  std::vector<std::string> args = login();
+  args.insert(args.end(), {"--method", "euclidean", jcamp.string(), hello.string(), comma.string(), moved.string()});
+  const CommandRun run = runIdentify(args, folder);
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_EQ(run.out, jcamp.string() + ",S9,type 3,0.000000\n" + comma.string() + ",S9,type 3,0.000000\n" +
+                         moved.string() + ",S9,type 3,0.000000\n");
+  EXPECT_EQ(run.err, "celvane-identify: The file " + hello.string() +
+                         " is not a spectrum: line 1: no line begins with a number\n"
+                         "celvane-identify: " + moved.string() +
+                         ": the abscissae differ from those of the stored spectrum S9; they were compared "
+                         "index by index\n");
 }
 
 TEST_P(BatchTest, BadArgumentsAndAWrongLoginAreRefusedWithoutShowingThePassword) {
@@ -169,6 +209,75 @@ TEST_P(BatchTest, BadArgumentsAndAWrongLoginAreRefusedWithoutShowingThePassword)
   EXPECT_EQ(wrong.out.find(secret), std::string::npos);
 }
 
+TEST_P(BatchTest, ATestFileWithANumberTooLargeIsThatFilesErrorAndTheOthersAreStillIdentified) {
+  const fs::path folder = db_->folder();
+  const fs::path copy = folder / "copy.txt";
+  std::ofstream(copy, std::ios::binary) << fileText("data/rm_signal/9.txt");
+  // The third line's intensity has 400 digits: more than a double holds.
+  std::string text = fileText("data/rm_signal/4.txt");
+  std::size_t third = 0;
+  for (int line = 0; line < 2; ++line) third = text.find("\r\n", third) + 2;
+  text.insert(text.find('\t', third) + 1, std::string(400, '9'));
+  const fs::path huge = folder / "huge.txt";
+  std::ofstream(huge, std::ios::binary) << text;
+
+  for (const auto& [method, value] : {std::pair{"euclidean", "distance"}, std::pair{"svm", "probability"}}) {
+    SCOPED_TRACE(method);
+    std::vector<std::string> args = login();
+    args.insert(args.end(), {"--method", method, "--header", huge.string(), copy.string()});
+    const CommandRun run = runIdentify(args, folder);
+    EXPECT_EQ(run.exitStatus, 1);
+    // Refused as it is read, at its line, the number shown by its first 24 characters.
+    EXPECT_EQ(run.err, "celvane-identify: The file " + huge.string() + " is not a spectrum: line 3: '" +
+                           std::string(24, '9') + "...' is not a finite number\n");
+    std::istringstream lines(run.out);
+    std::string header, first, extra;
+    ASSERT_TRUE(std::getline(lines, header));
+    EXPECT_EQ(header, std::string("file,ID,name,") + value);
+    ASSERT_TRUE(std::getline(lines, first));
+    EXPECT_EQ(first.rfind(copy.string() + ",S9,type 3,", 0), 0u) << first;
+    EXPECT_FALSE(std::getline(lines, extra)) << extra;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, BatchTest, testsupport::allBackends(), testsupport::backendParamName);
+
+// The words of `text` that are options ("--dsn"), each once, in order.
+std::vector<std::string> optionsIn(const std::string& text) {
+  std::vector<std::string> options;
+  for (std::size_t at = text.find("--"); at != std::string::npos; at = text.find("--", at + 2)) {
+    std::size_t end = at + 2;
+    while (end < text.size() && (std::isalnum(static_cast<unsigned char>(text[end])) || text[end] == '-')) ++end;
+    const std::string option = text.substr(at, end - at);
+    if (option.size() > 2 && std::find(options.begin(), options.end(), option) == options.end()) options.push_back(option);
+    at = end - 2;
+  }
+  return options;
+}
+
+TEST(BatchCommand, HelpAndVersionAnswerWithoutADataSourceAndTheManualPageHasEveryOption) {
+  const fs::path folder = fs::temp_directory_path();
+  const CommandRun help = runIdentify({"--help"}, folder);
+  EXPECT_EQ(help.exitStatus, 0);
+  EXPECT_EQ(help.err, "");
+  EXPECT_EQ(help.out.rfind("usage: celvane-identify --dsn NAME", 0), 0u) << help.out;
+  for (const char* method : {"euclidean: ", "svm: "}) EXPECT_NE(help.out.find(method), std::string::npos) << method;
+  const std::vector<std::string> options = optionsIn(help.out);
+  EXPECT_EQ(options, (std::vector<std::string>{"--dsn", "--uid", "--pwd-file", "--method", "--header", "--help",
+                                               "--version"}));
+
+  const CommandRun version = runIdentify({"--version"}, folder);
+  EXPECT_EQ(version.exitStatus, 0);
+  EXPECT_EQ(version.out, std::string("celvane-identify ") + CELVANE_VERSION + "\n");
+
+  // The manual page, its dashes unescaped, names every option the help names.
+  std::string manual = fileText("docs/celvane-identify.1");
+  ASSERT_FALSE(manual.empty());
+  for (std::size_t at = manual.find("\\-"); at != std::string::npos; at = manual.find("\\-", at)) manual.erase(at, 1);
+  const std::vector<std::string> documented = optionsIn(manual);
+  for (const std::string& option : options)
+    EXPECT_NE(std::find(documented.begin(), documented.end(), option), documented.end()) << option;
+  for (const char* method : {"euclidean", "svm"}) EXPECT_NE(manual.find(method), std::string::npos) << method;
+}
 
 }  // namespace

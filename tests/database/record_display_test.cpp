@@ -158,8 +158,12 @@ class CellPageTest : public MainWindowTest {
 };
 
 TEST_F(CellPageTest, ClickShowsTheCellsSpectrumAndPictureAndColumnZeroOnlyRedraws) {
-  writeFile("C:\\Spectrum\\1-2-3.txt", "1600.5\t230.25\r\n1601.5\t231\r\n");
-  writeFile("C:\\Spectrum\\caps.TXT", "9\t9\r\n");
+  // 16 points each, the fewest a spectrum file holds.
+  std::string first = "1600.5\t230.25\r\n1601.5\t231\r\n", caps;
+  for (int x = 1602; x < 1616; ++x) first += std::to_string(x) + "\t1\r\n";
+  for (int x = 9; x < 25; ++x) caps += std::to_string(x) + "\t9\r\n";
+  writeFile("C:\\Spectrum\\1-2-3.txt", first);
+  writeFile("C:\\Spectrum\\caps.TXT", caps);
   addCell(cellPicture(), "C:\\Spectrum\\1-2-3.txt");
   addCell("C:\\none.bmp", "C:\\Spectrum\\caps.TXT");
   dlg->m_Tab1->setCurSel(1);
@@ -170,11 +174,12 @@ TEST_F(CellPageTest, ClickShowsTheCellsSpectrumAndPictureAndColumnZeroOnlyRedraw
   EXPECT_EQ(dlg->m_ctrlGraph.pointCount(), 1404);
   EXPECT_DOUBLE_EQ(dlg->m_pageInformation.m_dFileX[0], 1600.5);
   EXPECT_DOUBLE_EQ(dlg->m_pageInformation.m_dFileY[1], 231);
-  EXPECT_DOUBLE_EQ(dlg->m_pageInformation.m_dFileX[2], 0);
+  EXPECT_DOUBLE_EQ(dlg->m_pageInformation.m_dFileX[2], 1602);
+  EXPECT_DOUBLE_EQ(dlg->m_pageInformation.m_dFileX[16], 0);
 
-  // Upper-case TXT loads nothing: the previous arrays are drawn again.
+  // A spectrum is read by its content, whatever its name.
   clickCell(1, 2);
-  EXPECT_DOUBLE_EQ(dlg->m_pageInformation.m_dFileX[0], 1600.5);
+  EXPECT_DOUBLE_EQ(dlg->m_pageInformation.m_dFileX[0], 9);
   EXPECT_EQ(dlg->m_ctrlGraph.elementName(), "C:\\Spectrum\\caps.TXT");
 
   dlg->m_Tab1->setCurSel(1);
@@ -183,11 +188,19 @@ TEST_F(CellPageTest, ClickShowsTheCellsSpectrumAndPictureAndColumnZeroOnlyRedraw
   EXPECT_EQ(dlg->m_Tab1->curSel(), 1);
   EXPECT_EQ(dlg->m_ctrlGraph.pointCount(), 1404);
 
-  // A spectrum file that cannot be read is reported; the graph keeps what it showed.
+  // A spectrum file that cannot be read, or is not a spectrum, is reported in a message box and
+  // the status line; the graph keeps what it showed.
   addCell(cellPicture(), "C:\\Spectrum\\gone.txt");
   clickCell(2, 1);
   ASSERT_EQ(prompts->messages.size(), 1u);
-  EXPECT_NE(prompts->messages[0].text.find("gone.txt"), std::string::npos);
+  EXPECT_EQ(prompts->messages[0].text, "Cannot open the file C:\\Spectrum\\gone.txt");
+  EXPECT_EQ(dlg->Status(), "Prompt: Cannot open the file C:\\Spectrum\\gone.txt");
+  writeFile("C:\\Spectrum\\note.txt", "hello\r\n");
+  addCell(cellPicture(), "C:\\Spectrum\\note.txt");
+  clickCell(3, 1);
+  ASSERT_EQ(prompts->messages.size(), 2u);
+  EXPECT_EQ(prompts->messages[1].text,
+            "The file C:\\Spectrum\\note.txt is not a spectrum: line 1: no line begins with a number");
   EXPECT_EQ(dlg->m_ctrlGraph.elementName(), "");
 }
 

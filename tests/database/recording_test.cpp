@@ -88,13 +88,6 @@ TEST(TraverseFolderTest, AnEmptyFolderNameWalksTheRootOfDriveC) {
   std::filesystem::remove_all(platform::toHostPath("C:\\rootwalk"));
 }
 
-TEST(SpectrumFileTest, InstrumentValuesBecomeLines) {
-  EXPECT_EQ(spectrumTextFromValues({100.5, 7.25, 101.5, -8}), "100.500000\t7.250000\r\n101.500000\t-8.000000\r\n");
-  std::vector<double> many(4000, 1.0);
-  const std::string text = spectrumTextFromValues(many);
-  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1580);
-}
-
 class RecordingTest : public DatabaseWindowTest {};
 
 TEST_P(RecordingTest, ClosedDatabaseOrMissingTestParameterRecordNothing) {
@@ -103,7 +96,7 @@ TEST_P(RecordingTest, ClosedDatabaseOrMissingTestParameterRecordNothing) {
   EXPECT_TRUE(dlg->m_dlgDBset.isVisible());
 
   openDatabase();
-  writeFile("C:\\rec\\a.txt", testsupport::spectrumText(10, 1));
+  writeFile("C:\\rec\\a.txt", testsupport::spectrumText(20, 1));
   Pname = "C:\\rec";
   click(res::kIdcUpdate);
   EXPECT_EQ(dlg->Status(), "Prompt: Please set test parameter first");
@@ -112,21 +105,21 @@ TEST_P(RecordingTest, ClosedDatabaseOrMissingTestParameterRecordNothing) {
 }
 
 TEST_P(RecordingTest, TheStatusAreaCountsTheFilesAfterTheStartText) {
-  writeFile("C:\\rec\\a.txt", testsupport::spectrumText(10, 1));
-  writeFile("C:\\rec\\b.ngs", "read by the control");
-  writeFile("C:\\rec\\c.txt", testsupport::spectrumText(10, 2));
+  writeFile("C:\\rec\\a.txt", testsupport::spectrumText(20, 1));
+  // Too large to store: its message box is shown while the recording goes through the folder.
+  writeFile("C:\\rec\\b.txt", std::string(kMaxSpectrumFileBytes + 1, '1'));
+  writeFile("C:\\rec\\c.txt", testsupport::spectrumText(20, 2));
   std::vector<std::string> traversal;
   traverseFolder("C:\\rec", traversal);
-  const auto ngs = std::find(traversal.begin(), traversal.end(), "C:\\rec\\b.ngs");
-  ASSERT_NE(ngs, traversal.end());
-  const int position = static_cast<int>(ngs - traversal.begin()) + 1;
+  const auto big = std::find(traversal.begin(), traversal.end(), "C:\\rec\\b.txt");
+  ASSERT_NE(big, traversal.end());
+  const int position = static_cast<int>(big - traversal.begin()) + 1;
 
-  // What the status area shows while the instrument file is being read.
+  // What the status area shows while that file is refused.
   std::string statusMeanwhile;
   bool barShown = false;
   int barValue = -1, barMaximum = -1;
-  spectrometer->onCall = [&](const acquisition::InstrumentCall& call) {
-    if (call.operation != "Load") return;
+  prompts->onMessage = [&](const platform::MessageBoxRequest&) {
     statusMeanwhile = dlg->Status();
     barShown = dlg->m_Progress.bar()->isVisible();
     barValue = dlg->m_Progress.bar()->value();
@@ -135,14 +128,14 @@ TEST_P(RecordingTest, TheStatusAreaCountsTheFilesAfterTheStartText) {
   openDatabase();
   setTestParameters("W1", 1, 1, "n", "C:\\rec\\a.txt");
   click(res::kIdcUpdate);
-  spectrometer->onCall = nullptr;
+  prompts->onMessage = nullptr;
 
   EXPECT_EQ(statusMeanwhile,
             "Prompt: Writing data, please wait... (file " + std::to_string(position) + " of 3)");
   EXPECT_TRUE(barShown);
   EXPECT_EQ(barValue, position);
   EXPECT_EQ(barMaximum, 3);
-  EXPECT_EQ(dlg->Status(), "Prompt: Successful insert 3 data");
+  EXPECT_EQ(dlg->Status(), "Prompt: Successful insert 2 data");
   EXPECT_FALSE(dlg->m_Progress.bar()->isVisible());
 }
 
@@ -153,10 +146,22 @@ TEST_P(RecordingTest, FolderOfMixedFilesGivesOneRowPerSpectrumFile) {
     texts[path] = testsupport::spectrumText(1581, i);
     writeFile(path, texts[path]);
   }
-  writeFile("C:\\rec\\instrument.ngs", "binary data the control reads");
+  // The instrument's own file, JCAMP-DX, is stored as spectrum text ("%f" TAB "%f" CR LF).
+  std::string jcamp = "##TITLE=instrument\r\n##JCAMP-DX=4.24\r\n##NPOINTS=16\r\n##XYPOINTS=(XY..XY)\r\n";
+  std::string converted;
+  std::vector<double> values;
+  for (int i = 0; i < 16; ++i) {
+    const double x = 520.25 + 1.25 * i, y = 1000 + 2.5 * i;
+    char line[64];
+    std::snprintf(line, sizeof line, "%.2f, %.1f\r\n", x, y);
+    jcamp += line;
+    std::snprintf(line, sizeof line, "%f\t%f\r\n", x, y);
+    converted += line;
+    values.insert(values.end(), {x, y});
+  }
+  writeFile("C:\\rec\\instrument.ngs", jcamp + "##END=\r\n");
+  texts["C:\\rec\\instrument.ngs"] = converted;
   writeFile("C:\\rec\\field.bmp", "BM");
-  spectrometer->values["XYData"] = acquisition::Variant::arrayOfDoubles({520.25, 1000, 521.5, 1002.5});
-  texts["C:\\rec\\instrument.ngs"] = "520.250000\t1000.000000\r\n521.500000\t1002.500000\r\n";
 
   openDatabase();
   const std::string name = "O'Brien's \"cells\"";
@@ -164,13 +169,16 @@ TEST_P(RecordingTest, FolderOfMixedFilesGivesOneRowPerSpectrumFile) {
   ASSERT_EQ(Pname, "C:\\rec");
   click(res::kIdcUpdate);
 
-  EXPECT_TRUE(prompts->messages.empty()) << messagesText();
+  // The picture is not a spectrum: named in one message at the end, and no number used.
+  ASSERT_EQ(prompts->messages.size(), 1u) << messagesText();
+  EXPECT_EQ(prompts->messages[0].text,
+            "1 file is not a spectrum and was not recorded:\n"
+            "The file C:\\rec\\field.bmp is not a spectrum: line 1: no line begins with a number");
   EXPECT_EQ(T_ID, 9);
   EXPECT_EQ(dlg->Status(), "Prompt: Successful insert 4 data");
   EXPECT_EQ(dlg->m_dlgTparameter.itemText(kStartIdBox), "9");
   EXPECT_EQ(dlg->m_nFileCount, 5);
-  EXPECT_EQ(spectrometer->count("Load"), 1);
-  EXPECT_EQ(dlg->m_vecSpectrum, (std::vector<double>{520.25, 1000, 521.5, 1002.5}));
+  EXPECT_EQ(dlg->m_vecSpectrum, values);
 
   // Numbers follow the traversal order; every row carries its own file's spectrum byte for byte.
   std::vector<std::string> traversal;
@@ -204,6 +212,7 @@ TEST_P(RecordingTest, FolderOfMixedFilesGivesOneRowPerSpectrumFile) {
   EXPECT_EQ(listed, (std::set<std::string>{"W1-5", "W1-6", "W1-7", "W1-8"}));
 
   // A second recording writes the same spectra again under new numbers.
+  prompts->messages.clear();
   click(res::kIdcUpdate);
   EXPECT_EQ(T_ID, 13);
   EXPECT_EQ(db->countRows(), 8);
@@ -216,26 +225,27 @@ TEST_P(RecordingTest, FilesThatCannotBeStoredWholeAreReportedNotCut) {
   writeFile(big, std::string(kMaxSpectrumFileBytes + 1, '1'));
   openDatabase();
   setTestParameters("W2", 1, 1, "n", big);
-  // An instrument file without an array (the control is not connected) still gets its row, with
-  // an empty spectrum rather than the previous file's.
+  // A file that is not a spectrum is left out and named at the end, with no number used.
   writeFile("C:\\big\\unread.ngs", "x");
-  writeFile("C:\\big\\small.txt", "1600.5\t230.25\r\n");
+  const std::string small = testsupport::spectrumText(20, 4);
+  writeFile("C:\\big\\small.txt", small);
   click(res::kIdcUpdate);
-  ASSERT_EQ(prompts->messages.size(), 1u);
+  ASSERT_EQ(prompts->messages.size(), 2u) << messagesText();
   EXPECT_NE(prompts->messages[0].text.find("huge.txt"), std::string::npos);
-  EXPECT_EQ(T_ID, 4);
-  EXPECT_EQ(dlg->Status(), "Prompt: Successful insert 2 data");
+  EXPECT_EQ(prompts->messages[1].text,
+            "1 file is not a spectrum and was not recorded:\n"
+            "The file C:\\big\\unread.ngs is not a spectrum: line 1: no line begins with a number");
+  EXPECT_EQ(T_ID, 3);
+  EXPECT_EQ(dlg->Status(), "Prompt: Successful insert 1 data");
   const auto rows = db->readRows("select Rpath, Raman from data");
-  ASSERT_EQ(rows.size(), 2u);
-  for (const auto& r : rows) {
-    if (r[0] == "C:\\big\\unread.ngs") EXPECT_EQ(r[1], "");
-    else EXPECT_EQ(r[1], "1600.5\t230.25\r\n");
-  }
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0][0], "C:\\big\\small.txt");
+  EXPECT_EQ(rows[0][1], small);
 }
 
 TEST_P(RecordingTest, FailedInsertIsReportedUsesItsNumberAndRecordingGoesOn) {
-  writeFile("C:\\fail\\a.txt", "1\t2\r\n");
-  writeFile("C:\\fail\\b.txt", "3\t4\r\n");
+  writeFile("C:\\fail\\a.txt", testsupport::spectrumText(20, 1));
+  writeFile("C:\\fail\\b.txt", testsupport::spectrumText(20, 2));
   openDatabase();
   setTestParameters("W3", 1, 1, "n", "C:\\fail\\a.txt");
   // A table that takes no rows: a column the recorder cannot fill.
@@ -247,10 +257,10 @@ TEST_P(RecordingTest, FailedInsertIsReportedUsesItsNumberAndRecordingGoesOn) {
   EXPECT_EQ(dlg->Status(), "Prompt: Successful insert 0 data");
 }
 
-TEST_P(RecordingTest, BytesThatAreNotUtf8AreStoredAndReadBackAsTheyAre) {
-  // Latin-1 micro signs (0xB5) in the file's name and in its text, and a lone 0xFF.
+TEST_P(RecordingTest, NamesThatAreNotUtf8AreStoredAndReadBackAsTheyAre) {
+  // A Latin-1 micro sign (0xB5) in the file's name.
   const std::string path = "C:\\latin\\\xB5m-cell.txt";
-  const std::string text = "1600.5\t230.25 \xB5W\r\n1601.5\t\xFF\r\n1602.5\t7\r\n";
+  const std::string text = testsupport::spectrumText(20, 5);
   writeFile(path, text);
   openDatabase();
   setTestParameters("W1", 1, 1, "cells", path);
@@ -275,9 +285,9 @@ TEST_P(RecordingTest, BytesThatAreNotUtf8AreStoredAndReadBackAsTheyAre) {
   EXPECT_EQ(listColumn(6), std::vector<std::string>{path});
   EXPECT_EQ(listColumn(9), std::vector<std::string>{text});
   clickRecord(0);
-  EXPECT_EQ(dlg->m_dSpecY[0], 230.25);
-  EXPECT_EQ(dlg->m_dSpecY[1], 0.0);
-  EXPECT_EQ(dlg->m_dSpecY[2], 7.0);
+  EXPECT_EQ(dlg->m_dSpecX[1], 401.75);  // the second line: 400.5 + 1.25
+  EXPECT_EQ(dlg->m_dSpecY[0], 1005.0);  // the first: 1000 + 500 sin 0 + 5
+  EXPECT_EQ(dlg->m_dSpecY[20], 0.0);
   prompts->fileAnswers.push_back(path);
   dlg->setChecked(res::kIdcEuclidean, true);
   click(res::kIdcIdentify);

@@ -2,7 +2,10 @@
 
 namespace platform {
 
-void ScriptedPrompts::messageBox(Dialog*, const MessageBoxRequest& request) { messages.push_back(request); }
+void ScriptedPrompts::messageBox(Dialog*, const MessageBoxRequest& request) {
+  messages.push_back(request);
+  if (onMessage) onMessage(request);
+}
 
 std::optional<std::string> ScriptedPrompts::fileDialog(Dialog*, const FileDialogRequest& request) {
   fileRequests.push_back(request);

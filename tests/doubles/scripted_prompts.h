@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@ class ScriptedPrompts : public Prompts {
   std::optional<std::string> fileDialog(Dialog* owner, const FileDialogRequest& request) override;
 
   std::vector<MessageBoxRequest> messages;
+  // Called with each message box as it is shown, when set.
+  std::function<void(const MessageBoxRequest&)> onMessage;
   std::vector<FileDialogRequest> fileRequests;
   std::deque<std::optional<std::string>> fileAnswers;
 };

@@ -6,9 +6,17 @@
 // has run, a server that stops cannot cut its rows short: "during" a listing or an
 // identification means here that the server is gone when the statement is sent.
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <functional>
+#include <fstream>
 #include <map>
 #include <set>
+#include <thread>
 
 #include "../database/database_window_fixture.h"
 #include "database/recording.h"
@@ -51,6 +59,68 @@ class ServerFaultTest : public DatabaseWindowTest {
   std::unique_ptr<faults::PrivateMariaDb> server;
 };
 
+// A file whose reading is a chosen moment: a named pipe, which a thread of its own opens for
+// writing (that waits until the workstation opens it for reading), then runs `atRead` and writes
+// `content`.
+class FileReadMoment {
+ public:
+  FileReadMoment(const std::string& hostPath, std::string content, std::function<void()> atRead)
+      : path_(hostPath) {
+    ready_ = ::mkfifo(hostPath.c_str(), 0600) == 0;
+    if (!ready_) return;
+    writer_ = std::thread([this, content = std::move(content), atRead = std::move(atRead)] {
+      {
+        std::ofstream out(path_, std::ios::binary);
+        atRead();
+        out << content;
+      }
+      written_ = true;
+    });
+  }
+  ~FileReadMoment() {
+    release();
+    std::filesystem::remove(path_);
+  }
+  bool ready() const { return ready_; }
+  // After the file was read: the pipe becomes a plain file of `content`.
+  void becomeFile(const std::string& content) {
+    release();
+    std::filesystem::remove(path_);
+    std::ofstream(path_, std::ios::binary) << content;
+  }
+
+ private:
+  // Waits for the writer; one whose pipe was never read is let go by a reader that does not wait
+  // and is kept open until the writer is done.
+  void release() {
+    if (!writer_.joinable()) return;
+    const int reader = written_ ? -1 : ::open(path_.c_str(), O_RDONLY | O_NONBLOCK);
+    writer_.join();
+    if (reader >= 0) ::close(reader);
+  }
+
+  std::string path_;
+  bool ready_ = false;
+  std::atomic<bool> written_{false};
+  std::thread writer_;
+};
+
+// Spectrum text of `bytes` bytes exactly, lines of rising abscissae with CR LF; `seed` is the
+// first digit of the intensities.
+std::string spectrumTextOf(std::size_t bytes, char seed) {
+  std::string text;
+  const std::string tail = std::string("\t") + seed + "30.25\r\n";
+  for (int x = 1000;; ++x) {
+    const std::string line = std::to_string(x) + tail;
+    // The last line takes up what is left with decimals of its abscissa.
+    if (bytes - text.size() < 2 * line.size() + 2) {
+      const std::size_t decimals = bytes - text.size() - line.size() - 1;
+      return text + std::to_string(x) + "." + std::string(decimals, '5') + tail;
+    }
+    text += line;
+  }
+}
+
 // The data source's own text, as the MariaDB driver words it: it names itself first.
 void expectDriverText(const std::string& text) {
   EXPECT_NE(text.find("[ma-"), std::string::npos) << text;
@@ -69,11 +139,9 @@ TEST_P(ServerFaultTest, ServerStoppedInTheMiddleOfARecording) {
     texts[path] = testsupport::spectrumText(1581, name[0]);
     writeFile(path, texts[path]);
   }
-  writeFile("C:\\rec\\c.ngs", "instrument file");
-  spectrometer->values["XYData"] = acquisition::Variant::arrayOfDoubles({520.25, 1000, 521.5, 1002.5});
-  spectrometer->onCall = [this](const acquisition::InstrumentCall& call) {
-    if (call.operation == "Load") server->stop();
-  };
+  const std::string instrumentText = testsupport::spectrumText(20, 3);
+  FileReadMoment instrumentFile(platform::toHostPath("C:\\rec\\c.ngs"), instrumentText, [this] { server->stop(); });
+  ASSERT_TRUE(instrumentFile.ready());
 
   openDatabase();
   ASSERT_EQ(listedIds(), (std::set<std::string>{"old-1"}));
@@ -123,7 +191,7 @@ TEST_P(ServerFaultTest, ServerStoppedInTheMiddleOfARecording) {
   EXPECT_EQ(Dnumber, 1 + before);
 
   // And the workstation goes on: the folder recorded again, numbers following on.
-  spectrometer->onCall = nullptr;
+  instrumentFile.becomeFile(instrumentText);
   click(res::kIdcUpdate);
   EXPECT_TRUE(prompts->messages.empty()) << messagesText();
   EXPECT_EQ(T_ID, next + 5);
@@ -136,16 +204,10 @@ TEST_P(ServerFaultTest, FilesTheServerWouldNotTakeInOneStatementAreRefusedBefore
   // A server that takes statements of 1 MiB at most (a new connection sees the new value).
   constexpr std::size_t kPacket = 1u << 20;
   ASSERT_TRUE(db->clientQuery("set global max_allowed_packet = " + std::to_string(kPacket)));
-  // Spectrum-like bytes, lines of text with CR LF.
-  auto textOf = [](std::size_t bytes, char seed) {
-    std::string line = std::string("1600.5\t") + seed + "30.25\r\n", text;
-    while (text.size() < bytes) text += line;
-    text.resize(bytes);
-    return text;
-  };
+  auto textOf = spectrumTextOf;
   // Under the 16 MiB of the column, over what the server takes.
   writeFile("C:\\packet\\over.txt", textOf(kPacket - 1, '1'));
-  writeFile("C:\\packet\\small.txt", textOf(100, '2'));
+  writeFile("C:\\packet\\small.txt", textOf(400, '2'));
   openDatabase();
   setTestParameters("P", 1, 3, "faults", "C:\\packet\\small.txt");
   click(res::kIdcUpdate);
@@ -203,8 +265,10 @@ TEST_P(ServerFaultTest, ListingsWithTheServerGoneKeepTheListAndReport) {
   writeFile("C:\\empty\\note.bmp", "BM");
   setTestParameters("W8", 1, 3, "faults", "C:\\empty\\note.bmp");
   click(res::kIdcUpdate);
-  ASSERT_EQ(prompts->messages.size(), 1u) << messagesText() << dlg->Status();
-  expectDriverText(prompts->messages[0].text);
+  // The picture is named as not a spectrum, then the listing reports the driver's text.
+  ASSERT_EQ(prompts->messages.size(), 2u) << messagesText() << dlg->Status();
+  EXPECT_NE(prompts->messages[0].text.find("note.bmp is not a spectrum"), std::string::npos);
+  expectDriverText(prompts->messages[1].text);
   EXPECT_EQ(dlg->Status(), "Prompt: Successful insert 0 data");
   EXPECT_EQ(dlg->m_ListRecords->itemCount(), 3);
 
@@ -213,8 +277,8 @@ TEST_P(ServerFaultTest, ListingsWithTheServerGoneKeepTheListAndReport) {
   click(res::kIdcSearch);
   ASSERT_TRUE(dlg->m_dlgSearch.isVisible());
   press(dlg->m_dlgSearch, platform::kIdOk);
-  ASSERT_EQ(prompts->messages.size(), 2u) << messagesText();
-  expectDriverText(prompts->messages[1].text);
+  ASSERT_EQ(prompts->messages.size(), 3u) << messagesText();
+  expectDriverText(prompts->messages[2].text);
   EXPECT_EQ(listedIds(), (std::set<std::string>{"r-1", "r-2", "r-3"}));
 
   // Opening while the server is down: refused with the driver's text, the dialog stays.

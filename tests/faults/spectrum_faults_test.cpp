@@ -122,9 +122,13 @@ TEST_P(SpectrumFaultTest, IdentificationOverRecordsWithoutNumbersComparesTheirZe
   openDatabase();
   // The test spectrum: intensity 3 at its first point, 0 after. Every record without an
   // intensity is at distance 3 from it; "partly" (7.25 first) at 4.25; the real one far off.
-  identify(testFile("probe.txt", "500\t3\r\n"));
+  std::string probe = "500\t3\r\n";
+  for (int x = 501; x < 516; ++x) probe += std::to_string(x) + "\t0\r\n";
+  identify(testFile("probe.txt", probe));
   EXPECT_TRUE(prompts->messages.empty()) << messagesText();
-  EXPECT_EQ(dlg->Status(), "Prompt: Finish!");
+  // The nearest record has no abscissae: compared index by index all the same, and said so.
+  EXPECT_EQ(dlg->Status(), "Prompt: Finish! The test spectrum's abscissae differ from the stored spectrum's; they "
+                           "were compared index by index.");
   // The first of the equally near records in query order wins.
   const auto order = db->clientQuery("select ID from data");
   ASSERT_TRUE(order);
@@ -138,39 +142,31 @@ TEST_P(SpectrumFaultTest, IdentificationOverRecordsWithoutNumbersComparesTheirZe
   EXPECT_EQ(dlg->m_ctrlGraph.pointCount(), kPoints);
 }
 
-TEST_P(SpectrumFaultTest, ATestSpectrumFileThatIsAPictureGivesADefinedResult) {
+TEST_P(SpectrumFaultTest, ATestSpectrumFileThatIsAPictureIsRefusedWithNoResult) {
   // Two records: flat at 3 and flat at 50.
   insert("low", flatText(1404, 3).c_str());
   insert("high", flatText(1404, 50).c_str());
   openDatabase();
-  const double lowNorm = 3 * std::sqrt(static_cast<double>(kPoints));
 
-  // A picture under a .txt name: no TAB in it, so no intensity: the nearest record is the one
-  // nearest to zero.
-  const std::string picture = tabFreeBmp();
-  ASSERT_EQ(picture.find('\t'), std::string::npos);
-  identify(testFile("picture.txt", picture));
-  EXPECT_EQ(result(), (std::vector<std::string>{"low", sixDecimals(lowNorm)}));
-  EXPECT_EQ(dlg->Status(), "Prompt: Finish!");
-
-  // A real picture of the project under a .txt name: whatever numbers its bytes make, a record
-  // is named, at a finite distance, and the same one every time.
+  // Pictures under a .txt name or their own: refused with the file's name and line, in a message
+  // box and the status line, and no record is named.
   std::ifstream in("data/cell.bmp", std::ios::binary);
   const std::string cell((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ASSERT_GT(cell.size(), 1000u);
-  const std::string cellPath = testFile("cell.txt", cell);
-  identify(cellPath);
-  const std::vector<std::string> once = result();
-  ASSERT_EQ(once.size(), 2u);
-  EXPECT_TRUE(once[0] == "low" || once[0] == "high") << once[0];
-  EXPECT_TRUE(std::isfinite(std::stod(once[1]))) << once[1];
-  identify(cellPath);
-  EXPECT_EQ(result(), once);
+  for (const std::string& path :
+       {testFile("picture.txt", tabFreeBmp()), testFile("cell.txt", cell), testFile("field.bmp", tabFreeBmp())}) {
+    prompts->messages.clear();
+    identify(path);
+    ASSERT_EQ(prompts->messages.size(), 1u) << path;
+    const std::string& message = prompts->messages[0].text;
+    EXPECT_EQ(message.rfind("The file " + path + " is not a spectrum: line ", 0), 0u) << message;
+    EXPECT_EQ(dlg->Status(), "Prompt: " + message);
+    EXPECT_TRUE(result().empty()) << path;
+  }
 
-  // A .bmp is no test spectrum: the previous one is compared again.
+  // A spectrum after them is identified as ever.
+  prompts->messages.clear();
   identify(testFile("same-as-high.txt", flatText(1404, 50)));
-  EXPECT_EQ(result(), (std::vector<std::string>{"high", "0.000000"}));
-  identify(testFile("field.bmp", picture));
   EXPECT_EQ(result(), (std::vector<std::string>{"high", "0.000000"}));
   EXPECT_EQ(dlg->Status(), "Prompt: Finish!");
   EXPECT_TRUE(prompts->messages.empty()) << messagesText();

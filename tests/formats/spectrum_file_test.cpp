@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -11,14 +12,32 @@
 namespace {
 
 namespace fs = std::filesystem;
-using celvane::LoadedSpectrum;
 using celvane::SpectrumFileForm;
 using celvane::SpectrumLoadOptions;
 using celvane::StatusCode;
 
-const char kJcamp[] =
-    "##TITLE=hand written\r\n##JCAMP-DX=4.24\r\n##$LASER WAVELENGTH=532.06\r\n##NPOINTS=2\r\n"
-    "##XYPOINTS=(XY..XY)\r\n100.5, 7\r\n101.75, -8\r\n##END=\r\n";
+// One spectrum of 16 points, written below in every form by hand from the format's rules.
+const std::vector<double> kX = {100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115};
+const std::vector<double> kY = {10, 12, 12, 12, 5, 9, 15, 25, 30, 30, 30, 30, 20, 10, -5, -15};
+
+// Lines 1 to 8; the table starts on line 9.
+std::string jcamp(const std::string& table, const char* first = "100", const char* last = "115") {
+  return std::string("##TITLE=hand written\n##JCAMP-DX=4.24\n##XUNITS=1/CM\n##YUNITS=COUNTS\n##FIRSTX=") + first +
+         "\n##LASTX=" + last + "\n##NPOINTS=16\n##XYDATA=(X++(Y..Y))\n" + table + "##END=\n";
+}
+
+// The points as text lines, `separator` between the numbers, `end` after each line.
+std::string text(const std::vector<double>& x, const std::vector<double>& y, const std::string& separator,
+                 const std::string& end) {
+  std::string t;
+  for (std::size_t i = 0; i < x.size(); ++i) t += std::to_string(x[i]) + separator + std::to_string(y[i]) + end;
+  return t;
+}
+
+std::vector<double> reversed(std::vector<double> v) {
+  std::reverse(v.begin(), v.end());
+  return v;
+}
 
 class SpectrumFileTest : public ::testing::Test {
  protected:
@@ -37,76 +56,84 @@ class SpectrumFileTest : public ::testing::Test {
   fs::path folder_;
 };
 
-TEST_F(SpectrumFileTest, ByEndingOnlyTxtIsReadAndOnlyAsStoredText) {
-  const SpectrumLoadOptions options = SpectrumLoadOptions::cellPage();
-  // The other names are neither opened nor read: they need not exist.
+TEST_F(SpectrumFileTest, EveryFormIsReadByItsContentWhateverTheName) {
   const struct {
-    const char* name;
+    const char* what;
+    std::string content;
     SpectrumFileForm form;
-  } named[] = {{"a.ngs", SpectrumFileForm::kInstrumentFile},
-               {"a.TXT", SpectrumFileForm::kNone},
-               {"a.bmp", SpectrumFileForm::kNone},
-               {"tx", SpectrumFileForm::kNone}};
-  for (const auto& n : named) {
-    const auto file = celvane::loadSpectrum((folder_ / n.name).string(), options);
-    ASSERT_TRUE(file.ok()) << n.name << ": " << file.message();
-    EXPECT_EQ(file->form, n.form) << n.name;
-    EXPECT_TRUE(file->y.empty()) << n.name;
-  }
-  // A ".txt" file by the stored rule: exactly 1404 points, (0, 0) past the text.
-  const auto text = celvane::loadSpectrum(write("cell.txt", "1600.5\t230.25\r\n-3\t4.5\r\n"), options);
-  ASSERT_TRUE(text.ok()) << text.message();
-  EXPECT_EQ(text->form, SpectrumFileForm::kSpectrumText);
-  ASSERT_EQ(text->x.size(), 1404u);
-  EXPECT_EQ(text->x[0], 1600.5);
-  EXPECT_EQ(text->y[0], 230.25);
-  EXPECT_EQ(text->x[1], -3);
-  EXPECT_EQ(text->y[1], 4.5);
-  EXPECT_EQ(text->x[2], 0);
-  EXPECT_EQ(text->y[1403], 0);
-}
-
-TEST_F(SpectrumFileTest, ByContentJcampDxOrTextLinesWhateverTheName) {
-  const SpectrumLoadOptions options = SpectrumLoadOptions::instrument();
-  const auto jcamp = celvane::loadSpectrum(write("copy.txt", kJcamp), options);
-  ASSERT_TRUE(jcamp.ok()) << jcamp.message();
-  EXPECT_EQ(jcamp->form, SpectrumFileForm::kJcampDx);
-  EXPECT_EQ(jcamp->x, (std::vector<double>{100.5, 101.75}));
-  EXPECT_EQ(jcamp->y, (std::vector<double>{7, -8}));
-  EXPECT_EQ(jcamp->title, "hand written");
-  ASSERT_EQ(jcamp->records.size(), 1u);
-  EXPECT_EQ(jcamp->records[0].second, "532.06");
-
-  const auto text = celvane::loadSpectrum(write("any.ngs", "100.5\t12\r\n\r\n  101 -3.25\n102\t1e3 x\n"), options);
-  ASSERT_TRUE(text.ok()) << text.message();
-  EXPECT_EQ(text->form, SpectrumFileForm::kSpectrumText);
-  EXPECT_EQ(text->x, (std::vector<double>{100.5, 101, 102}));
-  EXPECT_EQ(text->y, (std::vector<double>{12, -3.25, 1000}));
-}
-
-TEST_F(SpectrumFileTest, RefusalsNameTheFileAndTheLine) {
-  const SpectrumLoadOptions options = SpectrumLoadOptions::instrument();
-  const std::string badJcamp = write("bad.jdx", "##TITLE=t\n##NPOINTS=1e30\n##END=\n");
-  const std::string badText = write("bad.txt", "100\t1\nhello\n");
-  const std::string empty = write("empty.txt", "");
-  const struct {
-    std::string path;
-    int line;
-    std::string message;
+    std::vector<double> x, y;
   } cases[] = {
-      {badJcamp, 2,
-       "The spectrum file " + badJcamp +
-           " is not valid JCAMP-DX: line 2: ##NPOINTS= must be a whole number of points from 0 to 4194304"},
-      {badText, 2,
-       "The file " + badText + " is neither JCAMP-DX nor spectrum text: line 2: a spectrum line begins with its abscissa"},
-      {empty, 0, "The file " + empty + " is neither JCAMP-DX nor spectrum text: the file holds no spectrum line"},
+      {"AFFN", jcamp("100 10 12 12 12 5 9 15 25\n108 30 30 30 30 20 10 -5 -15\n"), SpectrumFileForm::kJcampDx, kX, kY},
+      {"PAC", jcamp("100+10+12+12+12+5+9+15+25\n108+30+30+30+30+20+10-5-15\n"), SpectrumFileForm::kJcampDx, kX, kY},
+      // SQZ right after the abscissa; "A2E" and "A0e" are 12 then +5, 10 then -5, not exponents.
+      {"SQZ", jcamp("100A0A2A2A2EIA5B5\n108C0C0C0C0B0A0ea5\n"), SpectrumFileForm::kJcampDx, kX, kY},
+      {"SQZ with blanks", jcamp("100 A0 A2 A2 A2 E I A5 B5\n108 C0 C0 C0 C0 B0 A0 e a5\n"), SpectrumFileForm::kJcampDx,
+       kX, kY},
+      // DIF lines repeat their last ordinate first on the next line, at its abscissa.
+      {"DIF", jcamp("100A0K%%pMOJ0\n107B5N%%%j0j0j5j0\n115a5\n"), SpectrumFileForm::kJcampDx, kX, kY},
+      {"DUP", jcamp("100A0A2UEIA5B5\n108C0VB0A0ea5\n"), SpectrumFileForm::kJcampDx, kX, kY},
+      {"DIFDUP", jcamp("100A0K%TpMOJ0\n107B5N%Uj0Tj5j0\n115a5\n"), SpectrumFileForm::kJcampDx, kX, kY},
+      {"AFFN falling", jcamp("115 10 12 12 12 5 9 15 25\n107 30 30 30 30 20 10 -5 -15\n", "115", "100"),
+       SpectrumFileForm::kJcampDx, reversed(kX), kY},
+      {"AFFN exponents", jcamp("100 1E1 1.2E+01 12 12 5 9 15 25\n108 3e1 30 30 30 20 10 -5 -1.5e1\n"),
+       SpectrumFileForm::kJcampDx, kX, kY},
+      {"TAB, CR LF", text(kX, kY, "\t", "\r\n"), SpectrumFileForm::kSpectrumText, kX, kY},
+      {"comma, LF", text(kX, kY, ",", "\n"), SpectrumFileForm::kSpectrumText, kX, kY},
+      {"semicolon, CR", text(kX, kY, ";", "\r"), SpectrumFileForm::kSpectrumText, kX, kY},
+      {"blanks", "  " + text(kX, kY, "   ", "  \n"), SpectrumFileForm::kSpectrumText, kX, kY},
+      {"falling", text(reversed(kX), reversed(kY), "\t", "\r\n"), SpectrumFileForm::kSpectrumText, reversed(kX),
+       reversed(kY)},
+      {"header", "Raman shift (cm-1), Intensity\n\n" + text(kX, kY, ", ", "\n") + "\n\n", SpectrumFileForm::kSpectrumText,
+       kX, kY},
   };
   for (const auto& c : cases) {
-    const auto file = celvane::loadSpectrum(c.path, options);
-    ASSERT_FALSE(file.ok()) << c.path;
-    EXPECT_EQ(file.status().code(), StatusCode::kMalformed);
-    EXPECT_EQ(file.status().line(), c.line);
-    EXPECT_EQ(file.message(), c.message);
+    const auto file = celvane::loadSpectrum(write("spectrum.txt", c.content), SpectrumLoadOptions::instrument());
+    ASSERT_TRUE(file.ok()) << c.what << ": " << file.message();
+    EXPECT_EQ(file->form, c.form) << c.what;
+    EXPECT_EQ(file->x, c.x) << c.what;
+    EXPECT_EQ(file->y, c.y) << c.what;
+  }
+}
+
+TEST_F(SpectrumFileTest, WhatIsNotASpectrumIsRefusedWithItsNameAndLine) {
+  std::string fifteen = text(std::vector<double>(kX.begin(), kX.end() - 1), std::vector<double>(kY.begin(), kY.end() - 1),
+                             "\t", "\r\n");
+  std::string turning = text(kX, kY, "\t", "\n");
+  turning.replace(turning.find("103.000000"), 10, "101.500000");
+  std::string repeated = text(kX, kY, "\t", "\n");
+  repeated.replace(repeated.find("101.000000"), 10, "100.000000");
+  const std::string good = text(kX, kY, "\t", "\n");
+  const struct {
+    std::string content;
+    int line;
+    const char* says;
+  } cases[] = {
+      {"", 1, "holds no text"},
+      {"\n  \r\n", 1, "holds no text"},
+      {"hello\nworld\n", 1, "no line begins with a number"},
+      {"100\n101\n102\n", 1, "an abscissa without an intensity"},
+      {fifteen, 15, "only 15 points; a spectrum has at least 16"},
+      {turning, 4, "do not rise throughout: 101.5 after 102"},
+      {repeated, 2, "the abscissa 100 repeats"},
+      {"100\t1\n101\tnan\n", 2, "'nan' is not a finite number"},
+      {"100\t1\n101\t1e400\n", 2, "'1e400' is not a finite number"},
+      {"100\t1\n101x\t2\n", 2, "'101x' is not a finite number"},
+      {good + "the end\n", 17, "does not begin with a number"},
+      {jcamp("100 10 12 12 12 5 9 15 25\n108 30 30 30 30 20 10 -5 -15 7\n"), 11,
+       "not valid JCAMP-DX: line 11: ##NPOINTS= says 16 points but the table holds 17"},
+      {"##TITLE=t\n##JCAMP-DX=4.24\n##NPOINTS=16\n##XYPOINTS=(XY..XY)\n" + turning + "##END=\n", 4,
+       "do not rise throughout"},
+      {"##TITLE=t\n##JCAMP-DX=4.24\n##NPOINTS=3\n##XYPOINTS=(XY..XY)\n1 2\n2 3\n3 4\n##END=\n", 4, "only 3 points"},
+  };
+  for (const auto& c : cases) {
+    const std::string path = write("not.txt", c.content);
+    const auto file = celvane::loadSpectrum(path, SpectrumLoadOptions::testSpectrum());
+    ASSERT_FALSE(file.ok()) << c.content;
+    EXPECT_EQ(file.status().code(), StatusCode::kMalformed) << c.content;
+    EXPECT_EQ(file.status().line(), c.line) << c.content << " -> " << file.message();
+    EXPECT_NE(file.message().find(c.says), std::string::npos) << file.message();
+    EXPECT_NE(file.message().find(path + " is not "), std::string::npos) << file.message();
+    EXPECT_NE(file.message().find("line " + std::to_string(c.line) + ": "), std::string::npos) << file.message();
   }
 }
 
@@ -119,35 +146,46 @@ TEST_F(SpectrumFileTest, FilesThatCannotBeReadOrAreTooLarge) {
   EXPECT_EQ(celvane::loadSpectrum((folder_ / "folder.txt").string(), SpectrumLoadOptions::cellPage()).status().code(),
             StatusCode::kCannotRead);
 
-  // Six bytes: refused whole over a bound of five, or read for its first five.
-  const std::string six = write("six.txt", "1\t2\r\n3");
-  SpectrumLoadOptions refuse = SpectrumLoadOptions::recording(5);
-  const auto refused = celvane::loadSpectrum(six, refuse);
+  const std::string content = text(kX, kY, "\t", "\r\n");
+  const std::string path = write("whole.txt", content);
+  const auto refused = celvane::loadSpectrum(path, SpectrumLoadOptions::recording(content.size() - 1));
   EXPECT_EQ(refused.status().code(), StatusCode::kTooLarge);
-  EXPECT_EQ(refused.message(), "The file " + six + " is larger than 5 bytes and was not read");
-  const auto whole = celvane::loadSpectrum(six, SpectrumLoadOptions::recording(6));
+  EXPECT_EQ(refused.message(),
+            "The file " + path + " is larger than " + std::to_string(content.size() - 1) + " bytes and was not read");
+  const auto whole = celvane::loadSpectrum(path, SpectrumLoadOptions::recording(content.size()));
   ASSERT_TRUE(whole.ok()) << whole.message();
-  EXPECT_EQ(whole->bytes, "1\t2\r\n3");
-  EXPECT_TRUE(whole->y.empty());
+  EXPECT_EQ(whole->bytes, content);
+  EXPECT_EQ(whole->y, kY);
 
+  // Read for its start only: the file ends at its last whole line, so a cut within the 16th line
+  // leaves 15 points, not a 16th with an abscissa alone.
   SpectrumLoadOptions start = SpectrumLoadOptions::testSpectrum();
-  start.maxBytes = 5;
-  const auto read = celvane::loadSpectrum(six, start);
-  ASSERT_TRUE(read.ok()) << read.message();
-  EXPECT_EQ(read->y[0], 2);
-  EXPECT_EQ(read->x[1], 0);  // the "3" lay past the five bytes
+  start.maxBytes = content.find("115.000000") + 5;
+  const auto cut = celvane::loadSpectrum(path, start);
+  EXPECT_EQ(cut.status().line(), 15);
+  EXPECT_NE(cut.message().find("only 15 points"), std::string::npos) << cut.message();
 }
 
 TEST_F(SpectrumFileTest, TheBatchCommandTakesHostPathsAsTheyAre) {
   // A backslash is part of a name on the host; as a program path it would be a separator.
-  const std::string path = write("a\\b.dat", "7\t8\r\n");
+  const std::string path = write("a\\b.dat", text(kX, kY, "\t", "\n"));
   const auto batch = celvane::loadSpectrum(path, SpectrumLoadOptions::batchCommand());
   ASSERT_TRUE(batch.ok()) << batch.message();
-  EXPECT_EQ(batch->form, SpectrumFileForm::kSpectrumText);
-  EXPECT_EQ(batch->y[0], 8);
+  EXPECT_EQ(batch->y, kY);
   SpectrumLoadOptions program = SpectrumLoadOptions::batchCommand();
   program.path = celvane::PathKind::kProgram;
   EXPECT_EQ(celvane::loadSpectrum(path, program).status().code(), StatusCode::kCannotRead);
+}
+
+TEST_F(SpectrumFileTest, JcampDxKeepsItsTitleAndRecords) {
+  const auto file = celvane::loadSpectrum(
+      write("copy.txt", "##TITLE=C://Spectrum//1-2-3.txt\n##$LASER WAVELENGTH=532.06\n" +
+                            jcamp("100 10 12 12 12 5 9 15 25\n108 30 30 30 30 20 10 -5 -15\n").substr(21)),
+      SpectrumLoadOptions::instrument());
+  ASSERT_TRUE(file.ok()) << file.message();
+  EXPECT_EQ(file->title, "C://Spectrum//1-2-3.txt");
+  ASSERT_EQ(file->records.size(), 1u);
+  EXPECT_EQ(file->records[0], (std::pair<std::string, std::string>("$LASER WAVELENGTH", "532.06")));
 }
 
 }  // namespace

@@ -182,3 +182,29 @@ TEST(SpectrumTextTest, WordAndVectorClassesAgree) {
 #endif
 
 }  // namespace
+
+namespace {
+
+TEST(WorkstationSpectrumTextTest, OnlyTabSeparatedPlainDecimalsInCrLfLinesAreTheWorkstations) {
+  EXPECT_TRUE(isWorkstationSpectrumText("103.28\t693.3\r\n105.52\t-682.5\r\n"));
+  EXPECT_TRUE(isWorkstationSpectrumText("103.28\t693.3\r\n105.52\t682"));  // the last line end may lack
+  const char* others[] = {"",
+                          "103.28\t693.3\n105.52\t682.5\n",      // LF
+                          "103.28,693.3\r\n",                    // comma
+                          "103.28\t693.3\t1\r\n",                // three fields
+                          "x\ty\r\n103.28\t693.3\r\n",           // a header
+                          "103.28\t1e-05\r\n",                   // an exponent, which CStingtonumber stops at
+                          "103.28\t693.3\r\n\r\n"};              // an empty line
+  for (const char* t : others) EXPECT_FALSE(isWorkstationSpectrumText(t)) << t;
+  EXPECT_EQ(workstationSpectrumText({103.28, 1800}, {1e-05, -2.5}), "103.280000\t0.000010\r\n1800.000000\t-2.500000\r\n");
+}
+
+TEST(WorkstationSpectrumTextTest, AxesAreOneWithinAHundredthOfAWavenumber) {
+  const double a[] = {100, 101.5, 103};
+  const double near[] = {100.005, 101.495, 103};
+  const double far[] = {100, 101.52, 103};
+  EXPECT_TRUE(sameAxis(a, near, 3));
+  EXPECT_FALSE(sameAxis(a, far, 3));
+}
+
+}  // namespace

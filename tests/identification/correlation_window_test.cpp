@@ -184,11 +184,11 @@ TEST_P(CorrelationWindowTest, WhatTheLibraryCannotKnowIsNoMatchAndSaysWhy) {
   EXPECT_NE(dlg->Status().find("shares less than half of its range with the stored spectra"), std::string::npos)
       << dlg->Status();
 
-  // A text file that is no spectrum point by point is refused with the reader's message.
+  // A text file that is no spectrum is refused with the reader's message.
   queueTestFile("notes.txt", "measured on Monday\nlaser 532 nm\n");
   identifyByCorrelation();
   ASSERT_EQ(prompts->messages.size(), 1u);
-  EXPECT_NE(prompts->messages.front().text.find("is neither JCAMP-DX nor spectrum text"), std::string::npos)
+  EXPECT_NE(prompts->messages.front().text.find("is not a spectrum"), std::string::npos)
       << prompts->messages.front().text;
   EXPECT_EQ(dlg->m_ListResult->itemCount(), 0);
 }

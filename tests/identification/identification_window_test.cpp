@@ -376,27 +376,34 @@ TEST_P(IdentificationTest, TheRecordNamedIsTheNearestWhateverTheRecordListShows)
   EXPECT_EQ(dlg->m_dSpecY[10], newer[10]);
 }
 
-TEST_P(IdentificationTest, AnInstrumentFileGivesItsDataArrayAsTheTestSpectrum) {
+TEST_P(IdentificationTest, AnInstrumentFileIsReadByItsContentAndWhatIsNoSpectrumIsRefused) {
   const std::vector<double> stored = intensities(1404, 3);
   insert("N1", "far", intensities(1404, 12));
   insert("N2", "instrument match", stored);
   openDatabase();
-  spectrometer->script("Load", {7});
-  spectrometer->values["Data"] = Variant::arrayOfDoubles(stored);
-  prompts->fileAnswers.push_back("C:\\tests\\cell.ngs");
+  // The instrument's own file, JCAMP-DX, evenly spaced as the stored text's abscissae are.
+  std::string jcamp = "##TITLE=cell\r\n##JCAMP-DX=4.24\r\n##FIRSTX=400.5\r\n##LASTX=" +
+                      std::to_string(400.5 + 1.25 * 1403) + "\r\n##NPOINTS=1404\r\n##XYDATA=(X++(Y..Y))\r\n";
+  for (int i = 0; i < 1404; ++i)
+    jcamp += std::to_string(400.5 + 1.25 * i) + " " + std::to_string(static_cast<int>(stored[static_cast<std::size_t>(i)])) + "\r\n";
+  writeTestFile("cell.ngs", jcamp + "##END=\r\n");
 
   identify();
 
-  EXPECT_EQ(spectrometer->callsTo("Load").at(0).text().toStdString(), "Load(C:\\tests\\cell.ngs)");
-  EXPECT_EQ(spectrometer->callsTo("GetValue").at(0).text().toStdString(), "GetValue(7, Data, )");
+  EXPECT_EQ(spectrometer->callsTo("Load").size(), 0u);
   ASSERT_EQ(dlg->m_ListResult->itemCount(), 1);
   EXPECT_EQ(resultRow(), (std::vector<std::string>{"N2", "instrument match", "0.000000"}));
+  EXPECT_EQ(dlg->Status(), "Prompt: Finish!");
 
-  // A value that is not an array leaves the test spectrum as it was.
-  spectrometer->values.erase("Data");
-  prompts->fileAnswers.push_back("C:\\tests\\empty.ngs");
+  // A file that is not a spectrum: refused where it goes wrong, no result, the test spectrum kept.
+  writeTestFile("empty.ngs", textOf(intensities(10, 1)));
   identify();
-  EXPECT_EQ(dlg->m_ListResult->itemText(0, 0), "N2");
+  EXPECT_EQ(dlg->m_ListResult->itemCount(), 0);
+  const std::string refusal =
+      "The file C:\\tests\\empty.ngs is not a spectrum: line 10: only 10 points; a spectrum has at least 16";
+  ASSERT_FALSE(prompts->messages.empty());
+  EXPECT_EQ(prompts->messages.back().text, refusal);
+  EXPECT_EQ(dlg->Status(), "Prompt: " + refusal);
   EXPECT_EQ(dlg->m_dTestSpectrum[5], stored[5]);
 }
 

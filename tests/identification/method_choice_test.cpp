@@ -84,7 +84,9 @@ class MethodWindowTest : public MainWindowTest {
     const std::string windowsPath = "C:\\tests\\test.txt";
     const std::filesystem::path host = platform::toHostPath(windowsPath);
     std::filesystem::create_directories(host.parent_path());
-    std::ofstream(host, std::ios::binary) << "100\t7\r\n101\t8\r\n";
+    std::string text = "100\t7\r\n";  // 16 points, the fewest a spectrum file holds
+    for (int x = 101; x < 116; ++x) text += std::to_string(x) + "\t8\r\n";
+    std::ofstream(host, std::ios::binary) << text;
     prompts->fileAnswers.push_back(windowsPath);
     dlg->setChecked(dlg->methodButtons_[k], true);
     click(res::kIdcIdentify);

@@ -44,6 +44,10 @@ std::vector<double> intensitiesOf(const std::string& text) {
   return y;
 }
 
+// The status line after a test spectrum on textOf's axis, which is not the stored spectra's.
+const char kFinishOnAnotherAxis[] =
+    "Prompt: Finish! The test spectrum's abscissae differ from the stored spectrum's; they were compared index by index.";
+
 std::string textOf(const std::vector<double>& y) {
   std::string text;
   char line[64];
@@ -183,7 +187,8 @@ TEST_P(SvmWindowTest, PerturbedSpectraAreNamedByTheirCellTypeWithTheNearestStore
       EXPECT_NEAR(over[i].y(), test[static_cast<std::size_t>(i)], 0.05) << i;
     }
     EXPECT_EQ(dlg->m_ctrlGraph.testName().toStdString(), "Test spectrum C:\\tests\\measured.txt");
-    EXPECT_EQ(dlg->Status(), "Prompt: Finish!");
+    // Measured on another axis (100 + 2i cm-1), compared index by index all the same: said so.
+    EXPECT_EQ(dlg->Status(), kFinishOnAnotherAxis);
     // The dialog asked as the Euclidean method asks.
     ASSERT_FALSE(prompts->fileRequests.empty());
     EXPECT_EQ(prompts->fileRequests.back().title, "Open");
@@ -348,7 +353,7 @@ TEST_P(SvmWindowTest, TheWindowIsKeptAliveWhileTheLibraryIsTrained) {
   EXPECT_TRUE(ranDuringWork) << "the posted call waited for the identification to end";
   EXPECT_TRUE(barShown);
   EXPECT_EQ(status.rfind("Prompt: Ongoing test, please wait a moment. (second ", 0), 0u) << status;
-  EXPECT_EQ(dlg->Status(), "Prompt: Finish!");
+  EXPECT_EQ(dlg->Status(), kFinishOnAnotherAxis);
   EXPECT_EQ(resultRow(0)[1], typeOf(9));
   EXPECT_FALSE(dlg->m_Progress.bar()->isVisible());
 }

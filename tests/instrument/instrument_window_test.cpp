@@ -26,6 +26,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Spectrum text of `y` at the abscissae x0, x0 + dx, ...: one "x TAB y CR LF" line a point.
+std::string pointsText(double x0, double dx, const std::vector<double>& y) {
+  std::string text;
+  char line[64];
+  for (std::size_t i = 0; i < y.size(); ++i) {
+    std::snprintf(line, sizeof line, "%.10g\t%.10g\r\n", x0 + dx * static_cast<double>(i), y[i]);
+    text += line;
+  }
+  return text;
+}
+
+// 16 values, the fewest a spectrum file holds: first, first + step, ...
+std::vector<double> sixteen(double first, double step) {
+  std::vector<double> v;
+  for (int i = 0; i < 16; ++i) v.push_back(first + step * i);
+  return v;
+}
+
 class InstrumentWindowTest : public WorkflowTest {
  protected:
   void SetUp() override {
@@ -81,20 +99,20 @@ class InstrumentWindowTest : public WorkflowTest {
 };
 
 TEST_F(InstrumentWindowTest, OpenShowsAJcampFileAndASpectrumTextInThePlot) {
-  // Ordinates at YFACTOR 0.5 on an axis of FIRSTX 400, LASTX 404 and 5 points.
+  // Ordinates at YFACTOR 0.5 on an axis of FIRSTX 400, LASTX 415 and 16 points.
   const std::string jcampPath = writeFile("hand.ngs",
                                           "##TITLE=hand-made spectrum\r\n##JCAMP-DX=4.24\r\n##DATA TYPE=RAMAN SPECTRUM\r\n"
                                           "##XUNITS=1/CM\r\n##YUNITS=ARBITRARY UNITS\r\n##XFACTOR=1\r\n##YFACTOR=0.5\r\n"
-                                          "##FIRSTX=400\r\n##LASTX=404\r\n##NPOINTS=5\r\n##XYDATA=(X++(Y..Y))\r\n"
-                                          "400 10 20 30\r\n403 40 50\r\n##END=\r\n");
-  const std::string textPath = writeFile("plain.txt", "150.5\t7\r\n151.25\t-2.5\r\n153\t11\r\n");
+                                          "##FIRSTX=400\r\n##LASTX=415\r\n##NPOINTS=16\r\n##XYDATA=(X++(Y..Y))\r\n"
+                                          "400 10 20 30 40 50 60 70 80\r\n408 90 100 110 120 130 140 150 160\r\n##END=\r\n");
+  const std::string textPath = writeFile("plain.txt", pointsText(150.5, 0.75, sixteen(7, -2.5)));
   const struct {
     std::string path;
     std::string name;
     std::vector<double> x, y;
   } cases[] = {
-      {jcampPath, "hand-made spectrum", {400, 401, 402, 403, 404}, {5, 10, 15, 20, 25}},
-      {textPath, textPath, {150.5, 151.25, 153}, {7, -2.5, 11}},
+      {jcampPath, "hand-made spectrum", sixteen(400, 1), sixteen(5, 5)},
+      {textPath, textPath, sixteen(150.5, 0.75), sixteen(7, -2.5)},
   };
   for (const auto& c : cases) {
     open(c.path);
@@ -107,11 +125,15 @@ TEST_F(InstrumentWindowTest, OpenShowsAJcampFileAndASpectrumTextInThePlot) {
 }
 
 TEST_F(InstrumentWindowTest, OpenOfAMalformedFileSaysWhereAndLeavesThePlot) {
-  open(writeFile("plain.txt", "150.5\t7\r\n151.25\t-2.5\r\n"));
+  open(writeFile("plain.txt", pointsText(150.5, 0.75, sixteen(7, -2.5))));
   open(writeFile("broken.ngs", "##TITLE=t\n##NPOINTS=2\n##XYPOINTS=(XY..XY)\n1 2\n3 four\n##END=\n"));
-  ASSERT_EQ(prompts->messages.size(), 1u);
-  EXPECT_NE(prompts->messages[0].text.find("line 5"), std::string::npos) << prompts->messages[0].text;
-  EXPECT_EQ(plottedY(), (std::vector<double>{7, -2.5}));
+  open(writeFile("short.txt", pointsText(1, 1, {1, 2, 3})));
+  ASSERT_EQ(prompts->messages.size(), 2u);
+  EXPECT_NE(prompts->messages[0].text.find("broken.ngs is not valid JCAMP-DX: line 5"), std::string::npos)
+      << prompts->messages[0].text;
+  EXPECT_NE(prompts->messages[1].text.find("short.txt is not a spectrum: line 3: only 3 points"), std::string::npos)
+      << prompts->messages[1].text;
+  EXPECT_EQ(plottedY(), sixteen(7, -2.5));
 }
 
 TEST_F(InstrumentWindowTest, SaveAsOfAnAcquiredSpectrumWritesJcampDxThatReadsBackToItsPoints) {
@@ -144,12 +166,13 @@ TEST_F(InstrumentWindowTest, SaveAsOfAnAcquiredSpectrumWritesJcampDxThatReadsBac
 
 TEST_F(InstrumentWindowTest, FiltrationSmoothsTheShownSpectrum) {
   std::string text;
-  for (int i = 0; i < 13; ++i) text += std::to_string(600 + i) + "\t" + (i == 6 ? "1035" : "1000") + "\r\n";
+  for (int i = 0; i < 16; ++i) text += std::to_string(600 + i) + "\t" + (i == 6 ? "1035" : "1000") + "\r\n";
   open(writeFile("impulse.txt", text));
   command(res::kIdAnalysisFiltration);
   // The five quadratic weights (-3, 12, 17, 12, -3) / 35 spread the 35 above the level; the
   // level itself stays.
-  const std::vector<double> expected = {1000, 1000, 1000, 1000, 997, 1012, 1017, 1012, 997, 1000, 1000, 1000, 1000};
+  const std::vector<double> expected = {1000, 1000, 1000, 1000, 997,  1012, 1017, 1012,
+                                        997,  1000, 1000, 1000, 1000, 1000, 1000, 1000};
   const std::vector<double> y = plottedY();
   ASSERT_EQ(y.size(), expected.size());
   for (std::size_t i = 0; i < y.size(); ++i) EXPECT_NEAR(y[i], expected[i], 1e-9) << i;
@@ -209,7 +232,7 @@ TEST_F(InstrumentWindowTest, PreviewDrawsThePageAndNothingShownMeansNothingToPri
   EXPECT_TRUE(dialogs->shown.empty());
   ASSERT_EQ(prompts->messages.size(), 1u);
   EXPECT_NE(prompts->messages[0].text.find("no spectrum to print"), std::string::npos);
-  open(writeFile("p.txt", "1\t2\r\n2\t3\r\n"));
+  open(writeFile("p.txt", pointsText(1, 1, sixteen(2, 1))));
   command(res::kIdFilePrintPreview);
   platform::setPrintDialogs(previous);
   EXPECT_EQ(dialogs->shown, (std::vector<std::string>{"preview"}));
@@ -222,7 +245,7 @@ TEST_F(InstrumentWindowTest, APrintThatCannotBeWrittenIsReported) {
   const fs::path pdf = scratch_ / "no such folder" / "printed.pdf";
   auto dialogs = std::make_shared<platform::ScriptedPrintDialogs>(pdf.string());
   auto previous = platform::setPrintDialogs(dialogs);
-  open(writeFile("p.txt", "1\t2\r\n2\t3\r\n"));
+  open(writeFile("p.txt", pointsText(1, 1, sixteen(2, 1))));
   command(res::kIdFilePrint);
   platform::setPrintDialogs(previous);
   EXPECT_FALSE(fs::exists(pdf));
@@ -349,7 +372,8 @@ TEST_F(InstrumentWindowTest, RecordingAndIdentificationReadTheInstrumentsOwnFile
   std::string unavailable, failure;
   auto db = testsupport::TestDatabase::create(testsupport::Backend::kSqlite, {}, &unavailable, &failure);
   ASSERT_TRUE(db) << failure << unavailable;
-  open(writeFile("three.txt", "400.5\t10.25\r\n401.75\t-3\r\n403\t1200\r\n"));
+  const std::vector<double> y = sixteen(10.25, -13.25);
+  open(writeFile("three.txt", pointsText(400.5, 1.25, y)));
   fs::create_directories(host("C:\\rec"));
   prompts->fileAnswers.push_back("C:\\rec\\three.ngs");
   command(res::kIdFileSaveAs);
@@ -363,7 +387,14 @@ TEST_F(InstrumentWindowTest, RecordingAndIdentificationReadTheInstrumentsOwnFile
   ASSERT_EQ(dlg->Status(), "Prompt: Successful insert 1 data");
   const auto rows = db->readRows("select Raman from data");
   ASSERT_EQ(rows.size(), 1u);
-  EXPECT_EQ(rows[0][0], "400.500000\t10.250000\r\n401.750000\t-3.000000\r\n403.000000\t1200.000000\r\n");
+  // Stored as the workstation's spectrum text, numbers as "%f".
+  std::string expected;
+  for (std::size_t i = 0; i < y.size(); ++i) {
+    char line[64];
+    std::snprintf(line, sizeof line, "%f\t%f\r\n", 400.5 + 1.25 * static_cast<double>(i), y[i]);
+    expected += line;
+  }
+  EXPECT_EQ(rows[0][0], expected);
 
   prompts->fileAnswers.push_back("C:\\rec\\three.ngs");
   dlg->setChecked(res::kIdcEuclidean, true);

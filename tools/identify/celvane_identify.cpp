@@ -44,6 +44,26 @@ std::string usage(const Methods& methods) {
          "       celvane-identify --help | --version\n";
 }
 
+// `text` in lines of at most kHelpWidth columns, each after `indent` blanks.
+constexpr std::size_t kHelpWidth = 94;
+std::string wrapped(const std::string& text, std::size_t indent) {
+  std::string out, line;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find(' ', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string word = text.substr(start, end - start);
+    if (!line.empty() && indent + line.size() + 1 + word.size() > kHelpWidth) {
+      out += std::string(indent, ' ') + line + "\n";
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+    start = end + 1;
+  }
+  if (!line.empty()) out += std::string(indent, ' ') + line + "\n";
+  return out;
+}
+
 std::string help(const Methods& methods) {
   std::string text = usage(methods) +
                      "\nIdentifies spectrum text files against the spectra stored in the table data of an ODBC\n"
@@ -52,14 +72,14 @@ std::string help(const Methods& methods) {
                      "  --uid USER       the user name, over the data source's own\n"
                      "  --pwd-file FILE  a file whose first line is the password (never printed)\n"
                      "  --method NAME    the identification method:\n";
-  for (const auto& method : methods)
-    text += std::string("                     ") + method->info().commandName + ": " + method->info().summary + "\n";
-  text +=
-      "  --header         print a first line naming the columns: file,ID,name and the value's\n"
-      "                   name (" +
-      methodNames(methods, ", ", " or ") +
-      ": see above)\n"
-      "  --help           print this help and exit\n"
+  std::string valueNames;
+  for (const auto& method : methods) {
+    text += wrapped(std::string(method->info().commandName) + ": " + method->info().summary, 21);
+    valueNames += std::string(valueNames.empty() ? "" : ", ") + method->info().valueName + " for " + method->info().commandName;
+  }
+  text += "  --header         print a first line naming the columns: file,ID,name and the value's name\n" +
+          wrapped("(" + valueNames + ")", 19) +
+          "  --help           print this help and exit\n"
       "  --version        print the version and exit\n\n"
       "Exit status: 0 when every file was identified, 1 when a file could not be read or is no\n"
       "spectrum the method can take (the others are still identified), 2 for wrong arguments, 3 when\n"
@@ -122,28 +142,23 @@ bool readPassword(const std::string& path, std::string* password) {
   return true;
 }
 
-// The test spectrum of `path` in both forms: its first kComparedPoints intensities as stored
-// spectrum text is read (false when the file cannot be read), and whole with its abscissae, by
-// its content (JCAMP-DX or spectrum text one point a line; left empty with the reason when it is
-// neither).
-bool readSpectrumFile(const std::string& path, double* intensities, std::vector<double>* x, std::vector<double>* y,
-                      std::string* unreadable) {
+// The test spectrum file at host path `path`: its first compared intensities into
+// `intensities` and their abscissae into `axis`, in the file's order (0 where it has none), and
+// all its points into `whole`.
+// False, with the message, for a file that cannot be read or is not a spectrum.
+bool readTestSpectrum(const std::string& path, std::vector<double>* intensities, std::vector<double>* axis,
+                      SpectrumPoints* whole, std::string* message) {
   const celvane::Expected<celvane::LoadedSpectrum> file =
       celvane::loadSpectrum(path, celvane::SpectrumLoadOptions::batchCommand());
-  if (!file) return false;
-  std::copy(file->y.begin(), file->y.end(), intensities);
-  celvane::SpectrumLoadOptions byContent;
-  byContent.path = celvane::PathKind::kHost;
-  const celvane::Expected<celvane::LoadedSpectrum> whole = celvane::loadSpectrum(path, byContent);
-  x->clear();
-  y->clear();
-  unreadable->clear();
-  if (whole) {
-    *x = whole->x;
-    *y = whole->y;
-  } else {
-    *unreadable = whole.message();
+  if (!file) {
+    *message = file.status().code() == celvane::StatusCode::kCannotRead ? "cannot read " + path : file.message();
+    return false;
   }
+  const std::size_t n = std::min(file->y.size(), intensities->size());
+  std::fill(std::copy_n(file->y.begin(), n, intensities->begin()), intensities->end(), 0.0);
+  std::fill(std::copy_n(file->x.begin(), n, axis->begin()), axis->end(), 0.0);
+  whole->x = file->x;
+  whole->y = file->y;
   return true;
 }
 
@@ -196,22 +211,19 @@ int main(int argc, char** argv) {
 
   if (options.header) std::cout << "file,ID,name," << method->info().valueName << '\n';
   int status = 0;
-  std::vector<double> intensities(identification::kComparedPoints), x, y;
-  identification::TestSpectrum test;
+  std::vector<double> intensities(identification::kComparedPoints), testAxis(identification::kComparedPoints);
+  SpectrumPoints whole;
   for (const std::string& file : options.files) {
-    if (!readSpectrumFile(file, intensities.data(), &x, &y, &test.unreadable)) {
-      std::cerr << "celvane-identify: cannot read " << file << "\n";
+    std::string refusal;
+    if (!readTestSpectrum(file, &intensities, &testAxis, &whole, &refusal)) {
+      std::cerr << "celvane-identify: " << refusal << "\n";
       status = kExitUnusableFile;
       continue;
     }
-    if (method->info().byAbscissa && x.empty()) {
-      std::cerr << "celvane-identify: cannot identify " << file << ": " << test.unreadable << "\n";
-      status = kExitUnusableFile;
-      continue;
-    }
+    identification::TestSpectrum test;
     test.intensities = intensities;
-    test.x = x;
-    test.y = y;
+    test.x = whole.x;
+    test.y = whole.y;
     // A number too large for a double is the test file's fault, not the library's: that file
     // is left out and the others go on.
     if (const int point = identification::firstNonFinitePoint(intensities.data()); point >= 0) {
@@ -234,6 +246,14 @@ int main(int argc, char** argv) {
     const identification::RankedRow& first = result->rows.front();
     std::cout << csv(file) << ',' << csv(first.id) << ',' << csv(first.name) << ','
               << celvane::fixedText(first.value, result->decimals) << '\n';
+    // A method that pairs the points index by index says where the abscissae differ.
+    if (method->info().comparesIndexByIndex && result->shownRaman) {
+      std::vector<double> storedAxis(identification::kComparedPoints);
+      readSpectrumText(*result->shownRaman, storedAxis.data(), nullptr, identification::kComparedPoints);
+      if (!sameAxis(testAxis.data(), storedAxis.data(), identification::kComparedPoints))
+        std::cerr << "celvane-identify: " << file << ": the abscissae differ from those of the stored spectrum "
+                  << first.id << "; they were compared index by index\n";
+    }
     std::cout.flush();
   }
   return status;
