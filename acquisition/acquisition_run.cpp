@@ -19,6 +19,17 @@ bool finishRun(WorkflowData& data, WorkflowHost& host, const std::string& status
   return true;
 }
 
+// Stops a run that cannot go on, keeping its positions, counters and the files of earlier steps.
+bool stopRun(WorkflowData& data, WorkflowHost& host, const std::string& status) {
+  data.m_nRunState = RUN_IDLE;
+  host.setRunStatus(status);
+  return true;
+}
+
+std::string stoppedBecause(const celvane::Status& failure) {
+  return "Prompt: " + failure.message() + ": the acquisition run is stopped";
+}
+
 // The intensities of `signal`, taken at stage position (x, y) of `field`, as the spectrometer's
 // detector reads them.
 void measure(Spectrometer& spectrometer, const _sub_plate& field, double x, double y, _rm_signal& signal) {
@@ -43,15 +54,9 @@ bool acquisitionStep(WorkflowData& data, WorkflowHost& host) {
                                                 : "Spectrum acquisition finish");
   platform::clock().sleep(kSpectrumPauseMs);
 
-  // The signal and picture writers end the program on a file they cannot create; a run stopped
-  // here keeps its positions, counters and the files written so far.
-  for (const char* folder : {kSpectrumFolder, kPictureFolder}) {
-    if (!ensureWritableFolder(folder)) {
-      data.m_nRunState = RUN_IDLE;
-      host.setRunStatus(cannotWriteMessage(folder, "the acquisition run is stopped"));
-      return true;
-    }
-  }
+  for (const char* folder : {kSpectrumFolder, kPictureFolder})
+    if (!ensureWritableFolder(folder))
+      return stopRun(data, host, cannotWriteMessage(folder, "the acquisition run is stopped"));
   const StampedName spectrumName{kSpectrumPrefix, ".txt"};
   const StampedName pictureName{kPicturePrefix, ".bmp"};
   const std::string stamp = unusedStamp(currentTimeStamp(), {spectrumName, pictureName});
@@ -65,12 +70,19 @@ bool acquisitionStep(WorkflowData& data, WorkflowHost& host) {
   const float fx = static_cast<float>(x), fy = static_cast<float>(y);
   _sub_plate& field = data.m_SubPlate[g];
 
+  // A step that cannot write its files whole writes none and lists nothing: the Cell page never
+  // names a spectrum or a picture that is not there in full.
   _rm_signal signal = field.Get_RM(fx, fy);
   measure(host.spectrometerControl().spectrometer(), field, x, y, signal);
-  signal.out(spectrumPath);
+  if (const celvane::Status written = signal.out(spectrumPath); !written)
+    return stopRun(data, host, stoppedBecause(written));
   field.Mark_Cell(fx, fy, kCurrentCellMark);
-  host.camera().takePicture(field, imagePath);
+  const celvane::Status pictured = host.camera().takePicture(field, imagePath);
   field.Mark_Cell(fx, fy, kMeasuredCellMark);
+  if (!pictured) {
+    removeWrittenFile(spectrumPath);
+    return stopRun(data, host, stoppedBecause(pictured));
+  }
 
   for (int p = 0; p < WorkflowData::kSpectrumPoints; ++p) {
     const _dot dot = signal.get_dot(p);

@@ -16,7 +16,9 @@ void startAcquisitionRun(WorkflowData& data);
 // ".txt", the field picture "C://Picture//Picture-" + stamp + ".bmp" with the cell marked in red
 // over the earlier cells of the field in black, and the cell shown (WorkflowHost::
 // showMeasuredCell). True when the step has ended the run ("Spectrum acquisition finish", or a
-// prompt saying why it cannot go on).
+// prompt saying why it cannot go on). A step whose spectrum or picture cannot be written whole
+// leaves neither file and no row, and stops the run in RUN_IDLE with "Prompt: cannot write NAME:
+// REASON: the acquisition run is stopped"; the cell keeps its mark on the field.
 bool acquisitionStep(WorkflowData& data, WorkflowHost& host);
 
 }  // namespace acquisition

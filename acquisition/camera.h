@@ -14,8 +14,9 @@ namespace acquisition {
 class Camera {
  public:
   virtual ~Camera() = default;
-  // Writes the picture of `field` to `path` (a program path); a failure names the file and the
-  // reason. Writing fills in the header fields of the field's image (sizes, depth), nothing else.
+  // Writes the picture of `field` to `path` (a program path), whole or not at all: a failure
+  // ("cannot write NAME: REASON") leaves no part of the picture behind. Writing fills in the
+  // header fields of the field's image (sizes, depth), nothing else.
   virtual celvane::Status takePicture(_sub_plate& field, const std::string& path) = 0;
 };
 

@@ -54,12 +54,12 @@ InstrumentSettings loadInstrumentSettings() {
   return s;
 }
 
-bool saveInstrumentSettings(const InstrumentSettings& s) {
-  return platform::writeSetting(kIntegration, celvane::shortestText(s.integrationTimeS)) &&
-         platform::writeSetting(kSpeed, celvane::shortestText(s.stageSpeedMmPerS)) &&
-         platform::writeSetting(kDetector, s.detectorModel ? "1" : "0") &&
-         platform::writeSetting(kSeed, std::to_string(s.seed)) &&
-         platform::writeSetting(kLaser, celvane::shortestText(s.laserWavelengthNm));
+celvane::Status saveInstrumentSettings(const InstrumentSettings& s) {
+  return platform::writeSettings({{kIntegration, celvane::shortestText(s.integrationTimeS)},
+                                  {kSpeed, celvane::shortestText(s.stageSpeedMmPerS)},
+                                  {kDetector, s.detectorModel ? "1" : "0"},
+                                  {kSeed, std::to_string(s.seed)},
+                                  {kLaser, celvane::shortestText(s.laserWavelengthNm)}});
 }
 
 }  // namespace acquisition

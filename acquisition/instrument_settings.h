@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "formats/status.h"
+
 namespace acquisition {
 
 struct InstrumentSettings {
@@ -24,8 +26,8 @@ struct InstrumentSettings {
 
 // What is stored; the defaults above for anything never stored or not readable.
 InstrumentSettings loadInstrumentSettings();
-// Stores every field; false when the settings file cannot be written.
-bool saveInstrumentSettings(const InstrumentSettings& settings);
+// Stores every field at once; a failure says why and leaves the stored settings as they were.
+celvane::Status saveInstrumentSettings(const InstrumentSettings& settings);
 
 // Why `settings` cannot be used, or an empty text when it can (times and speeds above 0, at
 // most 3600 s and 100 mm/s).

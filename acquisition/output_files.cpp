@@ -52,6 +52,11 @@ bool ensureWritableFolder(const std::string& folder) {
   return writable;
 }
 
+void removeWrittenFile(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::remove(platform::toHostPath(path), ec);
+}
+
 std::string cannotWriteMessage(const std::string& folder, const std::string& consequence) {
   return "Prompt: cannot write to " + folder + ": " + consequence;
 }

@@ -44,6 +44,9 @@ std::string unusedStamp(const std::string& stamp, const std::vector<StampedName>
 // (by creating and removing a probe file).
 bool ensureWritableFolder(const std::string& folder);
 
+// Removes a file a run has written (the spectrum of a step whose picture could not be written).
+void removeWrittenFile(const std::string& path);
+
 // "Prompt: cannot write to FOLDER: CONSEQUENCE" for the status line.
 std::string cannotWriteMessage(const std::string& folder, const std::string& consequence);
 

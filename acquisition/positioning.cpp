@@ -36,25 +36,35 @@ bool stopPositioning(WorkflowData& data, WorkflowHost& host, const std::string& 
   return true;
 }
 
-}  // namespace
+std::string cannotWritePrompt(const celvane::Status& failure) { return "Prompt: " + failure.message(); }
 
-void locateCells(WorkflowData& data, WorkflowHost& host) {
+std::string runStopped(const std::string& prompt) { return prompt + ": the positioning run is stopped"; }
+
+// What becomes of a locate operation.
+enum class Located {
+  kCells,        // the cells are found and their marked picture is written
+  kNoPicture,    // there is no field picture to look at, or it cannot be read: no cells
+  kMarkNotSaved  // the cells are found, but their marked picture could not be written
+};
+
+// The locate operation; `problem` says why it did not end in kCells, as the status line says it.
+Located locate(WorkflowData& data, std::string& problem) {
   const StampedName mark{kMarkPrefix, ".bmp"};
   const std::string stamp = currentTimeStamp();
   const std::string image = data.m_strImagePath;
   platform::clock().sleep(kLocatePauseMs);
 
-  // Loading or saving a picture that cannot be opened would end the program.
+  // Loading a picture that cannot be opened would end the program.
   if (image.empty() || !platform::fileExists(image)) {
     forgetCells(data);
-    host.setRunStatus(kNoPictureYet);
-    return;
+    problem = kNoPictureYet;
+    return Located::kNoPicture;
   }
   // A picture refused on load (damaged since it was written) has nothing to detect in.
   if (data.m_Bitmap.Load_bmp(image) == 0) {
     forgetCells(data);
-    host.setRunStatus(pictureProblemMessage(image, _bitmap::fileProblem(image)));
-    return;
+    problem = pictureProblemMessage(image, _bitmap::fileProblem(image));
+    return Located::kNoPicture;
   }
   // Gray, edges, threshold and the one-pixel frame removed, in one pass.
   data.m_Bitmap.toEdgeMask(kEdgeThreshold);
@@ -68,11 +78,23 @@ void locateCells(WorkflowData& data, WorkflowHost& host) {
     parser.Scan(H_Min, H_Max, W_Min, W_Max, kCellPixelsMin, kCellPixelsMax);
 
   parser.Mark();
-  if (ensureWritableFolder(kMarkFolder)) data.m_Bitmap.Save_bmp(mark.with(unusedStamp(stamp, {mark})));
+  ensureWritableFolder(kMarkFolder);
+  const celvane::Status marked = data.m_Bitmap.save(mark.with(unusedStamp(stamp, {mark})));
 
   data.m_dCellCount = parser.Scan_points();
   data.m_CellPoints = parser.points;
-  host.setRunStatus("Location finish");
+  if (!marked) {
+    problem = cannotWritePrompt(marked);
+    return Located::kMarkNotSaved;
+  }
+  return Located::kCells;
+}
+
+}  // namespace
+
+void locateCells(WorkflowData& data, WorkflowHost& host) {
+  std::string problem;
+  host.setRunStatus(locate(data, problem) == Located::kCells ? "Location finish" : problem);
 }
 
 void startPositioning(WorkflowData& data) {
@@ -95,7 +117,12 @@ bool positioningStep(WorkflowData& data, WorkflowHost& host) {
   if (f + 1 < fields && !ensureWritableFolder(kPictureFolder))
     return stopPositioning(data, host, cannotWriteMessage(kPictureFolder, "the positioning run is stopped"));
 
-  locateCells(data, host);
+  std::string problem;
+  switch (locate(data, problem)) {
+    case Located::kCells: host.setRunStatus("Location finish"); break;
+    case Located::kNoPicture: return stopPositioning(data, host, problem);
+    case Located::kMarkNotSaved: return stopPositioning(data, host, runStopped(problem));
+  }
 
   // The tables hold kMaxPositionsPerField positions per field: the first ones found are kept.
   const int found = static_cast<int>(data.m_dCellCount);
@@ -118,8 +145,10 @@ bool positioningStep(WorkflowData& data, WorkflowHost& host) {
     const int next = data.m_nPosField;
     data.m_SubPlate[next] = fieldOfView(data.m_Plate, next);
     const StampedName picture{kPicturePrefix, ".bmp"};
-    data.m_strImagePath = picture.with(unusedStamp(currentTimeStamp(), {picture}));
-    host.camera().takePicture(data.m_SubPlate[next], data.m_strImagePath);
+    const std::string path = picture.with(unusedStamp(currentTimeStamp(), {picture}));
+    if (const celvane::Status taken = host.camera().takePicture(data.m_SubPlate[next], path); !taken)
+      return stopPositioning(data, host, runStopped(cannotWritePrompt(taken)));
+    data.m_strImagePath = path;
     host.showOnVideoPage(data.m_strImagePath);
     return false;
   }

@@ -5,8 +5,7 @@
 namespace acquisition {
 
 celvane::Status SimulatedCamera::takePicture(_sub_plate& field, const std::string& path) {
-  field.Get_Img(path);
-  return {};
+  return field.Get_Img(path);
 }
 
 }  // namespace acquisition

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
-#include <fstream>
 
 #include "acquisition/detector_model.h"
 #include "acquisition/instrument_codes.h"
 #include "acquisition/savitzky_golay.h"
+#include "formats/file_writer.h"
 #include "formats/jcamp_dx.h"
 #include "formats/number_reading.h"
 #include "formats/number_text.h"
@@ -182,12 +182,9 @@ std::int32_t SimulatedSpectrometer::save(std::int32_t id, const QString& fileNam
     return -1;
   }
   const std::string path = fileName.toStdString();
-  std::ofstream out(platform::toHostPath(path), std::ios::binary | std::ios::trunc);
-  const std::string text = jcamp::write(toJcamp(*s));
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  out.close();
-  if (!out) {
-    host.report("Cannot write the spectrum file " + path);
+  const celvane::Status written = celvane::writeWholeFile(platform::toHostPath(path), jcamp::write(toJcamp(*s)), path);
+  if (!written) {
+    host.report("The spectrum was not saved: " + written.message() + ".");
     return -1;
   }
   return 0;

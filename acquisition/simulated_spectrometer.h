@@ -23,7 +23,8 @@
 //   Load(path)             reads a JCAMP-DX file (the ".ngs" format, whatever the name) or a
 //                          spectrum text (lines "x TAB y"); returns the new id, or -1 after
 //                          telling the user why the file was refused.
-//   Save(id, path, "")     writes data set id as JCAMP-DX; 0, or -1 after telling the user.
+//   Save(id, path, "")     writes data set id as JCAMP-DX, whole or not at all; 0, or -1 after
+//                          telling the user why.
 //   GetValue(id, name, v)  "XYData": x and y alternating; "Data": y; "Title": the name; as
 //                          arrays of doubles (a text for "Title"); 0, or -1 with v emptied.
 //   PutDataInfo(id, table, entry, value)  keeps the entry in data set id (entry "Laser": the

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "acquisition/camera.h"
 #include "acquisition/fields.h"
@@ -12,8 +13,7 @@
 namespace acquisition {
 
 bool buildSpecimen(WorkflowData& data, WorkflowHost& host) {
-  // Building the plate writes "all.bmp" and the field picture; a file that cannot be created
-  // would end the program, so both places are checked first.
+  // Building the plate writes "all.bmp" and the field picture: both places are checked first.
   if (!ensureWritableFolder(kPictureFolder)) {
     host.setRunStatus(cannotWriteMessage(kPictureFolder, "no specimen was built"));
     return false;
@@ -27,10 +27,18 @@ bool buildSpecimen(WorkflowData& data, WorkflowHost& host) {
 
   const unsigned seed = static_cast<unsigned>(platform::clock().timeSeconds());
   std::srand(seed);
+  // Built aside: a specimen whose pictures cannot be written replaces nothing.
+  _plate slide(kSlideWidth, kSlideHeight, static_cast<unsigned>(std::max(0, Cell_Number)));
+  _sub_plate field = fieldOfView(slide, 0);
+  celvane::Status written = slide.wholeSlideSaved;
+  if (written) written = host.camera().takePicture(field, path);
+  if (!written) {
+    host.setRunStatus("Prompt: " + written.message() + ": no specimen was built");
+    return false;
+  }
   host.spectrometerControl().spectrometer().newSlide(seed);
-  data.m_Plate = _plate(kSlideWidth, kSlideHeight, static_cast<unsigned>(std::max(0, Cell_Number)));
-  data.m_SubPlate[0] = fieldOfView(data.m_Plate, 0);
-  host.camera().takePicture(data.m_SubPlate[0], path);
+  data.m_Plate = std::move(slide);
+  data.m_SubPlate[0] = std::move(field);
   data.m_strImagePath = path;
   data.fieldZeroPicture_ = path;
   return true;

@@ -14,8 +14,9 @@ inline constexpr int kSlideHeight = 1500;
 // a slide of Cell_Number cells (which writes "all.bmp" in the working directory), cuts field 0 and
 // saves its picture as "C://Picture//Picture-" + stamp + ".bmp", now m_strImagePath and the
 // picture every positioning run starts from. Showing it is the caller's. False, with the reason
-// on the status line and nothing changed, when the picture folder or the working directory cannot
-// take the files.
+// on the status line and the specimen as it was, when the picture folder or the working directory
+// cannot take the files or a picture cannot be written whole ("Prompt: cannot write NAME: REASON:
+// no specimen was built").
 bool buildSpecimen(WorkflowData& data, WorkflowHost& host);
 
 }  // namespace acquisition

@@ -38,7 +38,8 @@ void InstrumentSettingsDialog::OnBnClickedOk() {
   }
   s.seed = static_cast<std::uint32_t>(seed);
   settings_ = s;
-  if (!acquisition::saveInstrumentSettings(s))
-    platform::messageBox(this, "The settings are used but could not be stored for the next start.");
+  if (const celvane::Status stored = acquisition::saveInstrumentSettings(s); !stored)
+    platform::messageBox(this, "The settings are used but could not be stored for the next start: " +
+                                   stored.message() + ".");
   OnOK();
 }

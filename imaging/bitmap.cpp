@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "formats/file_writer.h"
 #include "formats/host_path.h"
 
 namespace {
@@ -144,8 +145,13 @@ int _bitmap::Save_bmp(const std::string& outfilename) {
     std::cerr << "Buffer is empty" << std::endl;
     return 1;
   }
-  std::ofstream out(celvane::hostPath(outfilename), std::ios::binary | std::ios::trunc);
-  if (!out) failOpen();
+  const celvane::Status saved = save(outfilename);
+  if (!saved) std::cerr << saved.message() << std::endl;
+  return saved ? 0 : 1;
+}
+
+celvane::Status _bitmap::save(const std::string& outfilename) {
+  if (bmp_buffer.empty()) return celvane::Status::error("cannot write " + outfilename + ": the picture is empty");
 
   // Images built in memory rather than loaded get the standard header fields they lack.
   if (file_header[0] == 0 && file_header[1] == 0) {
@@ -163,15 +169,16 @@ int _bitmap::Save_bmp(const std::string& outfilename) {
   writeLe(info_header.data() + 14, static_cast<std::uint32_t>(bit_count), 2);
   writeLe(info_header.data() + 20, imageBytes, 4);
 
-  out.write(reinterpret_cast<const char*>(file_header.data()), kFileHeaderSize);
-  out.write(reinterpret_cast<const char*>(info_header.data()), kInfoHeaderSize);
+  celvane::FileWriter out(celvane::hostPath(outfilename), outfilename);
+  out.write(file_header.data(), kFileHeaderSize);
+  out.write(info_header.data(), kInfoHeaderSize);
   if (paletteBytes) {
     std::vector<std::uint8_t> table(kPaletteSize, 0);
     std::copy_n(palette.begin(), std::min(palette.size(), table.size()), table.begin());
-    out.write(reinterpret_cast<const char*>(table.data()), kPaletteSize);
+    out.write(table.data(), kPaletteSize);
   }
-  out.write(reinterpret_cast<const char*>(bmp_buffer.data()), static_cast<std::streamsize>(imageBytes));
-  return 0;
+  out.write(bmp_buffer.data(), imageBytes);
+  return out.commit();
 }
 
 std::uint8_t _bitmap::Get_gary_pix(unsigned x, unsigned y) const {

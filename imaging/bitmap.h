@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/status.h"
+
 // A colour: red, green and blue, 0..255 each.
 struct _color {
   std::uint8_t r = 0;
@@ -28,10 +30,10 @@ struct _color {
 // the bottom of the picture. A row holds width pixels followed by padding up to a multiple of four
 // bytes (see stride()). Colour pixels are stored blue, green, red.
 //
-// Failure: a file that cannot be opened for reading, or created for writing, ends the process with
-// "Open input file error" on stderr and exit status 1. A file whose headers cannot be believed
-// (see fileProblem) loads as an empty image, with the reason on stderr, before anything is
-// allocated from its headers.
+// Failure: a file that cannot be opened for reading ends the process with "Open input file error"
+// on stderr and exit status 1. A file whose headers cannot be believed (see fileProblem) loads as
+// an empty image, with the reason on stderr, before anything is allocated from its headers. A file
+// that cannot be written whole is reported (see save) and left as it was.
 class _bitmap {
  public:
   static constexpr std::size_t kFileHeaderSize = 14;
@@ -59,8 +61,12 @@ class _bitmap {
   // 24 and 32, a width below 1 or a height of 0, and dimensions whose pixel rows (and palette) the
   // file is too short to hold. Reads the headers only.
   static std::string fileProblem(const std::string& infilename);
-  // Writes the image with its headers updated (sizes, offset, dimensions, depth). Returns 0, or 1
-  // with "Buffer is empty" on stderr and no file when the image has no pixel rows.
+  // Writes the image with its headers updated (sizes, offset, dimensions, depth), whole or not at
+  // all (formats/file_writer.h). A failure ("cannot write NAME: REASON") leaves the file as it was;
+  // an image without pixel rows writes no file.
+  celvane::Status save(const std::string& outfilename);
+  // save as a number: 0 when written; 1 when not, with "Buffer is empty" (an image without pixel
+  // rows) or save's reason on stderr.
   int Save_bmp(const std::string& outfilename);
 
   // Keeps the rectangle (x1, y1)..(x2, y2), both corners included. False, unchanged, when the

@@ -20,7 +20,7 @@ _plate::_plate(unsigned w, unsigned h, unsigned n) : _plate(w, h) {
     bmp.Draw_Cell(static_cast<unsigned>(cell.x), static_cast<unsigned>(cell.y),
                   static_cast<unsigned>(cell.w), static_cast<unsigned>(cell.h));
   }
-  bmp.Save_bmp(kWholeSlidePicture);
+  wholeSlideSaved = bmp.save(kWholeSlidePicture);
 }
 
 int _plate::Get_Map(unsigned x, unsigned y) const {
@@ -141,4 +141,4 @@ void _sub_plate::Mark_Cell(float x, float y, char color) {
   Mark_Cell_Pix(static_cast<int>(To_Pix_X(x)), static_cast<int>(To_Pix_Y(y)), color);
 }
 
-void _sub_plate::Get_Img(const std::string& imgname) { bmp.Save_bmp(imgname); }
+celvane::Status _sub_plate::Get_Img(const std::string& imgname) { return bmp.save(imgname); }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/status.h"
 #include "imaging/bitmap_plus.h"
 #include "specimen/plate_cell.h"
 #include "specimen/rm_signal.h"
@@ -33,13 +34,15 @@ class _plate {
   std::map<std::int32_t, _plate_cell> cells;
   _rm_signal base;
   _bitmap_plus bmp;
+  // How saving "all.bmp" went when this plate was built (ok for plates that save none).
+  celvane::Status wholeSlideSaved;
 
   _plate();
   // A w x h plate without cells: grid all -1, empty image.
   _plate(unsigned w, unsigned h);
   // A generated plate: n cells placed with the C library's rand (the caller seeds it with srand),
   // drawn over the colour of "data\bk1.bmp"; the picture is saved as "all.bmp" in the working
-  // directory.
+  // directory, and wholeSlideSaved says how that went.
   _plate(unsigned w, unsigned h, unsigned n);
 
   unsigned Get_Width() const { return width; }
@@ -80,6 +83,6 @@ class _sub_plate : public _plate {
   // Draws the 50 x 40 bracket frame centred on field pixel (x, y); see _bitmap_plus::Mark_Cell.
   void Mark_Cell_Pix(int x, int y, char color);
   void Mark_Cell(float x, float y, char color);
-  // Saves the field image as a BMP file.
-  void Get_Img(const std::string& imgname);
+  // Saves the field image as a BMP file (_bitmap::save).
+  celvane::Status Get_Img(const std::string& imgname);
 };

@@ -7,6 +7,7 @@
 #include <locale>
 #include <sstream>
 
+#include "formats/file_writer.h"
 #include "formats/host_path.h"
 #include "formats/number_text.h"
 #include "specimen/console.h"
@@ -81,12 +82,6 @@ std::string _rm_signal::toText() const {
   return text;
 }
 
-void _rm_signal::out(const std::string& outfilename) const {
-  std::ofstream file(celvane::hostPath(outfilename), std::ios::binary | std::ios::trunc);
-  if (!file) {
-    std::cerr << "Open outfile error : " << outfilename << std::endl;
-    std::exit(1);  // a failure: never the success status
-  }
-  const std::string text = toText();
-  file.write(text.data(), static_cast<std::streamsize>(text.size()));
+celvane::Status _rm_signal::out(const std::string& outfilename) const {
+  return celvane::writeWholeFile(celvane::hostPath(outfilename), toText(), outfilename);
 }

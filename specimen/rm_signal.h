@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <string>
 
+#include "formats/status.h"
+
 // One point of a Raman signal: x on the spectral axis (Raman shift, cm^-1), y the intensity.
 struct _dot {
   float x = 0;
@@ -31,9 +33,9 @@ class _rm_signal {
   // Point i, 0 <= i < 1581; any other i gives (0, 0).
   _dot get_dot(int i) const;
   // Writes the 1581 points as lines "x TAB y CR LF", each value as printf %g (6 significant
-  // digits). A file that cannot be created writes "Open outfile error : " + name to stderr and
-  // ends the process with status 1.
-  void out(const std::string& outfilename) const;
+  // digits), whole or not at all (formats/file_writer.h): a file that cannot be written is
+  // reported ("cannot write NAME: REASON") and left as it was.
+  celvane::Status out(const std::string& outfilename) const;
 
   // Parses signal text held in memory, as the file constructor does.
   static _rm_signal fromText(const std::string& text);

@@ -168,11 +168,16 @@ TEST(BitmapDeathTest, MissingFileEndsTheProcessWithStatusOne) {
   EXPECT_EXIT(_bitmap("data\\missing.bmp"), testing::ExitedWithCode(1), "Open input file error");
 }
 
-TEST(BitmapDeathTest, FileThatCannotBeCreatedEndsTheProcessWithStatusOne) {
+TEST(BitmapSave, AFileThatCannotBeCreatedIsReportedWithItsReason) {
   ScratchDir dir;
   writeFile("in.bmp", bmp24(2, 2, pattern));
   _bitmap bmp("in.bmp");
-  EXPECT_EXIT(bmp.Save_bmp("no\\such\\folder\\out.bmp"), testing::ExitedWithCode(1), "Open input file error");
+  const celvane::Status saved = bmp.save("no\\such\\folder\\out.bmp");
+  EXPECT_EQ(saved.message(), "cannot write no\\such\\folder\\out.bmp: No such file or directory");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(bmp.Save_bmp("no\\such\\folder\\out.bmp"), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), saved.message() + "\n");
+  EXPECT_FALSE(std::filesystem::exists("no"));
 }
 
 TEST(BitmapGrayAccess, ReadsAndWritesOnlyInsideAGrayImage) {

@@ -155,11 +155,11 @@ TEST(SignalDeathTest, MissingInputFileEndsTheProcessWithAFailureStatus) {
               "Open input file error : data\\\\rm_signal\\\\61.txt");
 }
 
-TEST(SignalDeathTest, OutputThatCannotBeCreatedEndsTheProcessWithAFailureStatus) {
+TEST(SignalFile, AnOutputThatCannotBeCreatedIsReportedWithItsReason) {
   ScratchDir dir;
   const _rm_signal s;
-  EXPECT_EXIT(s.out("C://Spectrum//1-2-3.txt"), testing::ExitedWithCode(1),
-              "Open outfile error : C://Spectrum//1-2-3.txt");
+  EXPECT_EQ(s.out("C://Spectrum//1-2-3.txt").message(), "cannot write C://Spectrum//1-2-3.txt: No such file or directory");
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
 }  // namespace
