@@ -127,8 +127,9 @@ void CCelvaneDlg::ShowIdentification(const identification::Identification& resul
     m_ListResult->setItemText(row, 2, celvane::fixedText(result.rows[n].value, result.decimals));
   }
   std::string finish = result.note.empty() ? std::string("Prompt: Finish!") : "Prompt: Finish! " + result.note + ".";
-  if (result.shownRaman) {
-    readSpectrumText(*result.shownRaman, m_dSpecX, m_dSpecY, kComparedPoints);
+  if (result.shown) {
+    std::copy(result.shown->x.begin(), result.shown->x.end(), m_dSpecX);
+    std::copy(result.shown->y.begin(), result.shown->y.end(), m_dSpecY);
     acquisition::plotSpectrum(m_ctrlGraph, result.shownRpath, m_dSpecX, m_dSpecY, kComparedPoints);
     // The comparison pairs point i of the test spectrum with point i of the stored one, so the
     // test's intensities are drawn at the stored spectrum's abscissae; where their own abscissae

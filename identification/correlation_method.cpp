@@ -1,6 +1,8 @@
 #include "identification/correlation_method.h"
 
+#include "formats/spectrum_text.h"
 #include "identification/correlation_search.h"
+#include "identification/nearest_spectrum.h"
 
 namespace identification {
 
@@ -55,7 +57,11 @@ celvane::Expected<Identification> CorrelationMethod::identify(platform::Connecti
   for (const CorrelationHit& hit : found.hits) result.rows.push_back({hit.record.id, hit.record.name, hit.hqi()});
   if (!found.hits.empty()) {
     const LibrarySpectrum& shown = found.hits.front().record;
-    if (std::string raman = storedRamanText(db, shown.id); !raman.empty()) result.shownRaman = std::move(raman);
+    if (const std::string raman = storedRamanText(db, shown.id); !raman.empty()) {
+      Identification::Points points{std::vector<double>(kComparedPoints), std::vector<double>(kComparedPoints)};
+      readSpectrumText(raman, points.x.data(), points.y.data(), kComparedPoints);
+      result.shown = std::move(points);
+    }
     result.shownRpath = shown.rpath;
     result.shownImage = shown.image;
   }

@@ -24,9 +24,13 @@ struct RankedRow {
 struct Identification {
   std::vector<RankedRow> rows;  // best first; empty when nothing could be named
   int decimals = 6;             // of each value as shown
-  // The stored spectrum shown with the result: its spectrum text (none when there is nothing to
-  // draw), the path it came from (the curve's name) and its picture.
-  std::optional<std::string> shownRaman;
+  // The stored spectrum shown with the result: the abscissae and intensities of its first
+  // kComparedPoints points as its spectrum text gives them (none when there is nothing to draw),
+  // the path it came from (the curve's name) and its picture.
+  struct Points {
+    std::vector<double> x, y;
+  };
+  std::optional<Points> shown;
   std::string shownRpath, shownImage;
   // A remark for the status line, worded to follow "Prompt: Finish! " (rows were named) or to
   // precede ", no result." (none were): stored spectra that could not be compared, a cache that
@@ -91,5 +95,8 @@ class IdentificationMethod {
   virtual celvane::Expected<Identification> identify(platform::Connection& db, const TestSpectrum& test,
                                                      Progress* progress) = 0;
 };
+
+// The first kComparedPoints points of a spectrum text, for Identification::shown.
+Identification::Points pointsOfText(const std::string& raman);
 
 }  // namespace identification

@@ -46,7 +46,7 @@ bool writeAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
-celvane::Status replaceFile(const std::string& path, std::string_view bytes) {
+celvane::Expected<std::unique_ptr<FileReplacement>> FileReplacement::begin(const std::string& path) {
   std::string temporary;
   int fd = -1;
   // A name already taken (by an earlier run that died, or by a link someone planted) is never
@@ -57,23 +57,50 @@ celvane::Status replaceFile(const std::string& path, std::string_view bytes) {
     if (fd < 0 && errno != EEXIST) return failure("written", path, errno);
   }
   if (fd < 0) return failure("written", path, EEXIST);
+  return std::unique_ptr<FileReplacement>(new FileReplacement(path, std::move(temporary), fd));
+}
 
+FileReplacement::FileReplacement(std::string path, std::string temporary, int fd)
+    : path_(std::move(path)), temporary_(std::move(temporary)), fd_(fd) {}
+
+FileReplacement::~FileReplacement() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!committed_) ::unlink(temporary_.c_str());
+}
+
+void FileReplacement::write(std::string_view bytes) {
+  if (!error_ && !writeAll(fd_, bytes)) error_ = errno;
+}
+
+void FileReplacement::writeAt(std::uint64_t offset, std::string_view bytes) {
+  while (!error_ && !bytes.empty()) {
+    const ssize_t n = ::pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) error_ = n == 0 ? EIO : errno;
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+      offset += static_cast<std::uint64_t>(n);
+    }
+  }
+}
+
+celvane::Status FileReplacement::commit() {
   // Each step must succeed; a write refused for a full disk or a size limit, or a failure only
   // reported at sync or close, leaves no file behind.
-  int error = 0;
-  if (!writeAll(fd, bytes)) error = errno;
-  if (!error && ::fsync(fd) != 0) error = errno;
-  if (::close(fd) != 0 && !error) error = errno;
-  if (!error && ::rename(temporary.c_str(), path.c_str()) != 0) {
-    error = errno;
-    ::unlink(temporary.c_str());
-    return failure("written", path, error);
-  }
-  if (error) {
-    ::unlink(temporary.c_str());
-    return failure("written", path, error);
-  }
+  if (!error_ && ::fsync(fd_) != 0) error_ = errno;
+  if (::close(fd_) != 0 && !error_) error_ = errno;
+  fd_ = -1;
+  if (!error_ && ::rename(temporary_.c_str(), path_.c_str()) != 0) error_ = errno;
+  if (error_) return failure("written", path_, error_);
+  committed_ = true;
   return {};
+}
+
+celvane::Status replaceFile(const std::string& path, std::string_view bytes) {
+  celvane::Expected<std::unique_ptr<FileReplacement>> file = FileReplacement::begin(path);
+  if (!file) return file.status();
+  (*file)->write(bytes);
+  return (*file)->commit();
 }
 
 celvane::Expected<std::string> readSmallFile(const std::string& path, std::uint64_t maxBytes) {

@@ -3,6 +3,7 @@
 // cache), written so that no reader ever sees half of one and no planted link is followed.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,31 @@ namespace identification {
 // On any failure the new file is removed, `path` is left as it was, and the Status names `path`
 // and the system's reason ("The file ... could not be written: No space left on device").
 celvane::Status replaceFile(const std::string& path, std::string_view bytes);
+
+// The same replacement for a file written in pieces (the cache of parsed spectra, gigabytes
+// long): begin() makes the new file as replaceFile does, write() and writeAt() add to it, commit()
+// syncs, closes and renames it. Destroyed uncommitted, or after any failure, it removes the new
+// file and leaves `path` as it was.
+class FileReplacement {
+ public:
+  static celvane::Expected<std::unique_ptr<FileReplacement>> begin(const std::string& path);
+  ~FileReplacement();
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+
+  // Appends `bytes`; the first failure is kept and returned by commit().
+  void write(std::string_view bytes);
+  // Writes `bytes` at `offset` of what was written so far.
+  void writeAt(std::uint64_t offset, std::string_view bytes);
+  celvane::Status commit();
+
+ private:
+  FileReplacement(std::string path, std::string temporary, int fd);
+  std::string path_, temporary_;
+  int fd_;
+  int error_ = 0;
+  bool committed_ = false;
+};
 
 // Reads the regular file `path` whole when it holds at most `maxBytes` bytes. A file that is
 // larger is refused without reading any of it; so is one that is not a regular file (a folder, a

@@ -4,6 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "identification/library_version.h"
+#include "identification/model_cache.h"
+#include "identification/spectra_cache.h"
 #include "identification/svm_classifier.h"
 
 namespace identification {
@@ -27,6 +30,25 @@ std::string nearestRamanText(platform::Connection& db, const ClassMatch& match) 
     if (textDigest(text) == match.ramanDigest) return text;
   }
   return {};
+}
+
+// The points of the stored spectrum `match` names: from the cache of parsed spectra when it is of
+// the library as it is now and holds that record once (no reading of the table), else from its
+// text in the table.
+std::optional<Identification::Points> nearestPoints(platform::Connection& db, const ClassMatch& match) {
+  if (auto cache = SpectraCache::open(ModelCache::libraryCachePath(db.properties(), ".spectra"))) {
+    LibraryVersion version = (*cache)->version();
+    bool current = false, refreshed = false;
+    if (stillCurrent(db, &version, &current, &refreshed).ok() && current) {
+      if (const std::optional<std::size_t> row = (*cache)->findRecord(match.id, match.image, match.rpath)) {
+        Identification::Points points{std::vector<double>(kComparedPoints), std::vector<double>(kComparedPoints)};
+        if ((*cache)->row(*row, nullptr, points.x.data(), points.y.data()).ok()) return points;
+      }
+    }
+  }
+  std::string raman = nearestRamanText(db, match);
+  if (raman.empty()) return std::nullopt;
+  return pointsOfText(raman);
 }
 
 }  // namespace
@@ -62,7 +84,7 @@ celvane::Expected<Identification> SvmMethod::identify(platform::Connection& db, 
   // Too unlikely to name the spectrum: the classes still follow, for a look.
   if (best.probability < minimumProbability) result.rows.push_back({"", kNoMatch, best.probability});
   for (const ClassMatch& match : *classes) result.rows.push_back({match.id, match.name, match.probability});
-  if (std::string raman = nearestRamanText(db, best); !raman.empty()) result.shownRaman = std::move(raman);
+  result.shown = nearestPoints(db, best);
   result.shownRpath = best.rpath;
   result.shownImage = best.image;
   if (!cache_.writeProblem().empty()) result.note = cache_.writeProblem();

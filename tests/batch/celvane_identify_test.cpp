@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -310,6 +311,30 @@ TEST_P(BatchTest, ATestFileWithANumberTooLargeIsThatFilesErrorAndTheOthersAreSti
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, BatchTest, testsupport::allBackends(), testsupport::backendParamName);
+
+// The wait for the data source is the window's setting: with the table locked by another client,
+// CELVANE_DB_QUERY_TIMEOUT=1 ends the command within seconds rather than after the default 30.
+class BatchTimeoutTest : public BatchTest {};
+
+TEST_P(BatchTimeoutTest, TakesTheWindowsQueryTimeout) {
+  platform::Connection locker;
+  ASSERT_TRUE(locker.open(db_->connectString()).ok());
+  ASSERT_TRUE(locker.execute("lock tables data write").ok());
+  setenv("CELVANE_DB_QUERY_TIMEOUT", "1", 1);
+  std::vector<std::string> args = login();
+  args.insert(args.end(), {"--method", "euclidean", fs::absolute("data/rm_signal/1.txt").string()});
+  const auto start = std::chrono::steady_clock::now();
+  const CommandRun run = runIdentify(args, db_->folder());
+  const auto took = std::chrono::steady_clock::now() - start;
+  unsetenv("CELVANE_DB_QUERY_TIMEOUT");
+  EXPECT_EQ(run.exitStatus, 3);
+  EXPECT_NE(run.err.find("nothing came from the server for 1 second"), std::string::npos) << run.err;
+  EXPECT_LT(took, std::chrono::seconds(15));
+  EXPECT_EQ(run.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Server, BatchTimeoutTest, ::testing::Values(Backend::kMariaDb),
+                         testsupport::backendParamName);
 
 // The words of `text` that are options ("--dsn"), each once, in order.
 std::vector<std::string> optionsIn(const std::string& text) {

@@ -131,7 +131,7 @@ TEST(ModelCacheFile, ASoundCraftedCacheIsReadAndEveryCraftedFaultIsRefusedBefore
       {"more classes than the library's names", [](CraftedCache& c) {
          c.classCount = 3, c.names.push_back("c");
        }},
-      {"another state of the library", [](CraftedCache& c) { c.fingerprint[1] ^= 1; }},
+      {"a model of more rows than the library", [](CraftedCache& c) { c.fingerprint[0] = 5; }},
       {"another classifier", [](CraftedCache& c) { c.tag = "libsvm nu-svc 1\n"; }},
       {"gamma of 0", [](CraftedCache& c) { c.gamma = 0; }},
       {"SVM classes of 2^28", [&](CraftedCache& c) { c.svmClasses = huge; }},
@@ -209,7 +209,7 @@ TEST_F(ModelCacheTest, AFileLargerThanTheLibraryCanNeedIsRefusedUnreadAndReplace
   const std::uintmax_t written = fs::file_size(path);
   LibraryFingerprint library;
   ASSERT_TRUE(readFingerprint(connection, &library).ok());
-  const std::uint64_t bound = maxModelFileBytes(cache.model(), library);
+  const std::uint64_t bound = ModelCache::maxFileBytes(cache.model(), library);
   EXPECT_GE(bound, written) << "the bound holds a real cache";
   EXPECT_LT(bound, written * 4) << "and is not far above it";
 
@@ -219,7 +219,8 @@ TEST_F(ModelCacheTest, AFileLargerThanTheLibraryCanNeedIsRefusedUnreadAndReplace
     SCOPED_TRACE(size);
     fs::resize_file(path, size);
     LibraryModel model(makeSvmClassifier);
-    const celvane::Status refused = ModelCache::readFile(path, library, &model);
+    identification::LibraryVersion version;
+    const celvane::Status refused = ModelCache::readFile(path, library, &model, &version);
     EXPECT_NE(refused.message().find("bytes, more than the"), std::string::npos) << refused.message();
 
     ModelCache fresh(makeSvmClassifier);
@@ -234,7 +235,8 @@ TEST_F(ModelCacheTest, AFileLargerThanTheLibraryCanNeedIsRefusedUnreadAndReplace
   fs::remove(path);
   fs::create_directory(path);
   LibraryModel model(makeSvmClassifier);
-  EXPECT_FALSE(ModelCache::readFile(path, library, &model).ok());
+  identification::LibraryVersion version;
+  EXPECT_FALSE(ModelCache::readFile(path, library, &model, &version).ok());
 }
 
 TEST_F(ModelCacheTest, TheCacheIsNeverWrittenThroughALinkPlantedBesideIt) {

@@ -195,6 +195,8 @@ int main(int argc, char** argv) {
   }
   const celvane::Expected<std::string> connect = connectStringFor(options.dsn, keys);
   platform::Connection db;
+  // The same wait for the data source as the window's (CELVANE_DB_QUERY_TIMEOUT).
+  db.setQueryTimeout(databaseQueryTimeoutSeconds());
   const platform::Status opened = connect ? db.open(*connect) : platform::Status::error(connect.message());
   if (!opened.ok()) {
     std::cerr << "celvane-identify: cannot open the data source " << options.dsn << ": " << opened.message()
@@ -240,10 +242,8 @@ int main(int argc, char** argv) {
     std::cout << csv(file) << ',' << csv(first.id) << ',' << csv(first.name) << ','
               << celvane::fixedText(first.value, result->decimals) << '\n';
     // A method that pairs the points index by index says where the abscissae differ.
-    if (method->info().comparesIndexByIndex && result->shownRaman) {
-      std::vector<double> storedAxis(identification::kComparedPoints);
-      readSpectrumText(*result->shownRaman, storedAxis.data(), nullptr, identification::kComparedPoints);
-      if (!sameAxis(testAxis.data(), storedAxis.data(), identification::kComparedPoints))
+    if (method->info().comparesIndexByIndex && result->shown) {
+      if (!sameAxis(testAxis.data(), result->shown->x.data(), identification::kComparedPoints))
         std::cerr << "celvane-identify: " << file << ": the abscissae differ from those of the stored spectrum "
                   << first.id << "; they were compared index by index\n";
     }
