@@ -129,17 +129,17 @@ void CCelvaneDlg::OnBnClickedUpdate() {
     ++T_ID;
     if (status.ok()) {
       ++inserted;
-    } else if (status.connectionLost()) {
-      // Every later statement would fail the same way: said once, and the recording stops with
-      // the connection closed, so that the next command asks for it to be opened again.
-      m_Database.close();
-      platform::messageBox(this, "The connection to the data source was lost; the recording stopped.\n" +
-                                     status.message());
-      SetStatus("Prompt: Connection lost, " + std::to_string(inserted) + " data inserted");
+      continue;
+    }
+    const InsertFailure failure = insertFailure(status, path, recordId, inserted);
+    if (failure.closesConnection) m_Database.close();
+    platform::messageBox(this, failure.message);
+    if (failure.stopsRecording) {
+      // Every later insert would fail the same way: said once, and the recording stops here.
+      SetStatus(failure.statusLine);
       m_dlgTparameter.setItemInt(kStartIdBox, T_ID);
+      if (!failure.closesConnection) GetRecord();
       return;
-    } else {
-      platform::messageBox(this, status.message());
     }
   }
 

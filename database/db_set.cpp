@@ -36,7 +36,15 @@ void DBset::OnBnClickedOk() {
 
   platform::Connection& database = test->recordDatabase();
   database.setQueryTimeout(databaseQueryTimeoutSeconds());
-  const platform::Status status = database.open(buildConnectString(DB_Server, DB_SName, DB_User, DB_Pass));
+  const celvane::Expected<std::string> connect = buildConnectString(DB_Server, DB_SName, DB_User, DB_Pass);
+  platform::Status status;
+  if (connect) {
+    status = database.open(*connect);
+  } else {
+    // Refused before reaching the driver; like any failed open, it leaves no connection.
+    database.close();
+    status = platform::Status::error(connect.message());
+  }
   if (!database.isOpen()) {
     std::string text = "DB open failed!";
     if (!status.ok()) text += "\nThe data source \"" + DB_SName + "\" could not be opened: " + status.message();

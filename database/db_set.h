@@ -19,8 +19,10 @@ class DBset : public platform::Dialog {
   explicit DBset(platform::Dialog* owner = nullptr);
   bool OnInitDialog() override;
   // OPEN: stores the four settings, connects, and on success hides the dialog and lists the
-  // table; an empty table empties the list, and the status line says so. A refused connection is reported in a message box ("DB open failed!" and the data
-  // source's text); the dialog stays open with its texts.
+  // table; an empty table empties the list, and the status line says so. A refused connection
+  // is reported in a message box ("DB open failed!" and the data source's text), as is a value
+  // that could add keys to the connection string (buildConnectString); the dialog stays open
+  // with its texts and the connection is closed.
   void OnBnClickedOk();
 };
 

@@ -59,6 +59,28 @@ celvane::Expected<std::string> readSpectrumFile(const std::string& path, std::si
   return bytes;
 }
 
+InsertFailure insertFailure(const platform::Status& failure, const std::string& path, const std::string& id,
+                            int inserted) {
+  InsertFailure result;
+  const std::string file = path + " (" + id + ")";
+  const std::string count = std::to_string(inserted) + " data inserted";
+  if (failure.connectionLost()) {
+    result.message = "The connection to the data source was lost; the recording stopped.\nWhether " + file +
+                     " was recorded is unknown: the data source may have stored it before the connection "
+                     "broke.\n" + failure.message();
+    result.stopsRecording = result.closesConnection = true;
+    result.statusLine = "Prompt: Connection lost, " + count + ", the outcome of " + file + " is unknown";
+  } else if (failure.storageFull()) {
+    result.message = "The data source is full; the recording stopped.\n" + file +
+                     " and the files after it were not recorded.\n" + failure.message();
+    result.stopsRecording = true;
+    result.statusLine = "Prompt: The data source is full, " + count;
+  } else {
+    result.message = failure.message();
+  }
+  return result;
+}
+
 std::vector<platform::Value> recordedRow(const std::string& id, int projectId, const std::string& name,
                                          const std::string& rpath, const std::string& raman) {
   std::vector<platform::Value> row = data_table::recordedDefaults();

@@ -35,6 +35,26 @@ std::size_t spectrumBytesAccepted(const platform::Connection& database, const st
 celvane::Expected<std::string> readSpectrumFile(const std::string& path,
                                                 std::size_t maxBytes = kMaxSpectrumFileBytes);
 
+// What the recording does after the insert of one file, at `path` and numbered `id`, failed with
+// `failure`, `inserted` files having been recorded before it.
+struct InsertFailure {
+  // The one message box: the data source's text, after what the failure means for the recording.
+  std::string message;
+  // Whether the recording stops here: the connection was lost, or the database can take no more
+  // rows, so that every later insert would fail the same way. Otherwise it goes on with the next
+  // file.
+  bool stopsRecording = false;
+  // Whether the connection is closed, so that the next command asks for it to be opened again
+  // (a lost one); a full database stays open and is listed.
+  bool closesConnection = false;
+  // The status line once the recording stopped.
+  std::string statusLine;
+};
+// A lost connection leaves the file's outcome unknown: the data source may have stored the row
+// and lost only its answer. The message and the status line say so and name the file.
+InsertFailure insertFailure(const platform::Status& failure, const std::string& path, const std::string& id,
+                            int inserted);
+
 // The row recorded for one spectrum file, for data_table::insertRowSql(): ID `id`, project
 // `projectId`, name `name`, path `rpath`, spectrum `raman`, and in the other columns
 // data_table::recordedDefaults().

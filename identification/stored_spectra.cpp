@@ -15,6 +15,10 @@ namespace identification {
 namespace {
 enum Column { kRaman = 0, kId = 1, kName = 2, kImage = 3, kRpath = 4 };
 
+constexpr const char* kLibraryChanged =
+    "The library changed during the search: another program changed the table each time the "
+    "search began to read it. Search again.";
+
 // Stripes only pay where most of the rowids between the first and the last are rows holding
 // spectra (about 25 KB each). A table whose rowids are mostly gaps would give mostly empty
 // stripes, each a statement of its own: at fewer than this many bytes of file per rowid, one
@@ -51,6 +55,8 @@ int StoredSpectra::parserThreads(int readers) {
 
 StoredSpectra::~StoredSpectra() {
   stopThreads();
+  // Readers that stopped early may still hold a snapshot, the caller's connection too.
+  endSnapshots();
   for (auto& reader : readers_) {
     reader->result.close();
     reader->own.close();
@@ -72,33 +78,68 @@ void StoredSpectra::stopThreads() {
   parsers_.clear();
 }
 
-int StoredSpectra::planStripes(platform::Connection& db, int readers) {
+bool StoredSpectra::planStripes(platform::Connection& db) {
+  stripes_ = 0;
   const platform::DataSourceProperties& source = db.properties();
-  if (readers < 2 || !source.extraReaders || source.rowIdColumn.empty()) return 1;
   rowId_ = source.rowIdColumn;
   // The smallest and largest row key come from the two ends of the table's tree, without
   // reading the table.
   platform::Result extent;
   if (!db.query("select min(" + rowId_ + "), max(" + rowId_ + ") from data", {}, &extent).ok() ||
       !extent.next())
-    return 1;
+    return false;
   long long first = 0, last = 0;
   // An empty table has no smallest key.
-  if (!integerIn(extent.text(0), &first) || !integerIn(extent.text(1), &last)) return 1;
+  if (!integerIn(extent.text(0), &first) || !integerIn(extent.text(1), &last)) return false;
   extent.close();
   std::error_code ec;
   const auto fileBytes = static_cast<long long>(std::filesystem::file_size(source.databaseFile, ec));
-  if (ec) return 1;
+  if (ec) return false;
   // In unsigned arithmetic, so that rowids at either end of the 64-bit range cannot overflow.
   using Unsigned = unsigned long long;
   const Unsigned span = static_cast<Unsigned>(last) - static_cast<Unsigned>(first);
-  if (span >= static_cast<Unsigned>(fileBytes / kFileBytesPerRowid)) return 1;
+  if (span >= static_cast<Unsigned>(fileBytes / kFileBytesPerRowid)) return false;
   const long long stripes = static_cast<long long>(span) / kStripeRowids + 1;
-  if (stripes < 2) return 1;
+  if (stripes < 2) return false;
   firstRowid_ = first;
   lastRowid_ = last;
   stripes_ = stripes;
-  return static_cast<int>(std::min<long long>(readers, stripes));
+  return true;
+}
+
+platform::Status StoredSpectra::beginSnapshots() {
+  platform::Status failure;
+  for (int attempt = 0; attempt < kSnapshotAttempts; ++attempt) {
+    // Every counter is read before any snapshot begins: a connection whose counter is the same
+    // in its snapshot saw no commit between that reading and its snapshot, and all those
+    // spans share the moment between the two loops, so all snapshots show the state of then.
+    std::vector<std::int64_t> before(readers_.size());
+    bool begun = true;
+    for (std::size_t k = 0; k < readers_.size() && begun; ++k)
+      begun = (failure = readers_[k]->db->changeCounter(&before[k])).ok();
+    if (begun && hooks_.beforeSnapshots) hooks_.beforeSnapshots(attempt);
+    bool oneState = true;
+    for (std::size_t k = 0; k < readers_.size() && begun; ++k) {
+      std::int64_t counter = 0;
+      begun = (failure = readers_[k]->db->beginReadSnapshot(&counter)).ok();
+      readers_[k]->inSnapshot = begun;
+      oneState = oneState && counter == before[k];
+    }
+    if (begun && oneState) return {};
+    endSnapshots();
+  }
+  return failure.ok() ? platform::Status::error(kLibraryChanged) : failure;
+}
+
+void StoredSpectra::endSnapshots() {
+  for (auto& reader : readers_) endSnapshot(*reader);
+}
+
+void StoredSpectra::endSnapshot(Reader& reader) {
+  if (!reader.inSnapshot) return;
+  reader.result.close();
+  reader.db->endReadSnapshot();
+  reader.inSnapshot = false;
 }
 
 std::string StoredSpectra::stripeQuery(long long stripe) const {
@@ -109,16 +150,33 @@ std::string StoredSpectra::stripeQuery(long long stripe) const {
 }
 
 platform::Status StoredSpectra::open(platform::Connection& db, int readers) {
-  const int wanted = planStripes(db, readers);
   readers_.push_back(std::make_unique<Reader>());
   readers_[0]->db = &db;
-  for (int k = 1; k < wanted; ++k) {
+  // Stripes need readers beside the caller's connection, a row key to cut the table by, and
+  // snapshots that show every reader the same table.
+  const platform::DataSourceProperties& source = db.properties();
+  const bool striped = readers >= 2 && source.extraReaders && source.readSnapshots &&
+                       !source.rowIdColumn.empty() && planStripes(db);
+  for (int k = 1; striped && k < std::min<long long>(readers, stripes_); ++k) {
     auto reader = std::make_unique<Reader>();
     if (!reader->own.openBeside(db).ok()) break;
     reader->db = &reader->own;
     readers_.push_back(std::move(reader));
   }
-  if (readers_.size() < 2) stripes_ = 0;
+  if (readers_.size() < 2) {
+    stripes_ = 0;
+  } else {
+    openStatus_ = beginSnapshots();
+    if (!openStatus_.ok()) return openStatus_;
+    // Planned again inside the snapshot, over the very rows the readers will see; a table
+    // that has shrunk meanwhile is read by one reader, within its snapshot still.
+    if (!planStripes(db)) {
+      while (readers_.size() > 1) {
+        endSnapshot(*readers_.back());
+        readers_.pop_back();
+      }
+    }
+  }
   if (stripes_ == 0) {
     // One reader, one statement over the whole table, run here so that its failure is open()'s.
     openStatus_ = db.readTable(kStoredSpectraQuery, &readers_[0]->result);
@@ -193,6 +251,7 @@ void StoredSpectra::readRows(Reader& reader, std::size_t first) {
   for (long long stripe = static_cast<long long>(first); stripes_ == 0 || stripe < stripes_;
        stripe += step) {
     if (stripes_ > 0) {
+      if (hooks_.beforeStripe) hooks_.beforeStripe(stripe);
       if (platform::Status s = reader.db->query(stripeQuery(stripe), {}, &reader.result); !s.ok())
         return fail(s);
     }
@@ -222,8 +281,13 @@ void StoredSpectra::readRows(Reader& reader, std::size_t first) {
     reader.result.close();
     if (stripes_ == 0) break;
   }
+  // The connection goes back to its owner, its snapshot ended: from here on writers may commit.
+  endSnapshot(reader);
   std::lock_guard<std::mutex> lock(mutex_);
-  if (--readersAtWork_ == 0) fetched_.notify_all();
+  if (--readersAtWork_ == 0) {
+    fetched_.notify_all();
+    parsed_.notify_all();
+  }
 }
 
 void StoredSpectra::parseRows() {
@@ -284,7 +348,12 @@ bool StoredSpectra::takeNextBatch() {
       return failed_ || (endBatch_ != kUnknown && n >= endBatch_) ||
              (batch.number == n && batch.state != BatchState::kFree);
     });
-    if (failed_ || (endBatch_ != kUnknown && n >= endBatch_)) return false;
+    if (failed_) return false;
+    if (endBatch_ != kUnknown && n >= endBatch_) {
+      // The rows end once every reader has let go of its connection, the caller's among them.
+      parsed_.wait(lock, [&] { return failed_ || readersAtWork_ == 0; });
+      return false;
+    }
     // When no parser has taken the batch the caller needs next, the caller parses it itself
     // rather than sleep until a parser wakes, takes it and wakes the caller in turn.
     if (batch.state == BatchState::kFetched) {

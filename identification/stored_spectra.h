@@ -18,12 +18,22 @@
 // file and its rowids), more readers share the work: the table is cut into stripes of
 // kStripeRowids consecutive row keys, stripe m is read by reader m % readers over a connection
 // of its own, and the caller takes the stripes in key order, which is the order a plain scan of
-// the table gives. Each stripe is read as it is when its reader gets to it.
+// the table gives.
+//
+// Every reading reflects one state of the table, whatever other programs commit meanwhile. One
+// statement sees one state on its own. Several readers read within read snapshots that begin
+// together: their change counters are read, then their snapshots begin, and a counter that
+// moved in between means a commit came between the readers' starts, so they begin again, up to
+// kSnapshotAttempts times in all, after which open() says that the library changed. A table
+// being recorded into while it is read is read as it was when the snapshots began (on SQLite
+// without WAL, the snapshots hold the writers' commits off until the readers are done, as one
+// statement does).
 //
 // The connection belongs to the readers from open() until the rows end or this object is
 // destroyed: run nothing else on it meanwhile.
 
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -54,6 +64,18 @@ class StoredSpectra {
   static constexpr std::size_t kBatchRows = 16;
   // Rowids one statement of a reading with several readers covers: four batches.
   static constexpr long long kStripeRowids = 64;
+  // How often several readers try to begin their snapshots on one state: once, and twice again.
+  static constexpr int kSnapshotAttempts = 3;
+
+  // Moments of a reading at which a test holds a reader to change the table then. Each runs on
+  // the thread named, when set.
+  struct Hooks {
+    // The caller's, within open(), once every reader's change counter is read and before their
+    // snapshots begin; with the attempt, from 0.
+    std::function<void(int attempt)> beforeSnapshots;
+    // A reader's, before it runs the statement of stripe `stripe`.
+    std::function<void(long long stripe)> beforeStripe;
+  };
 
   // Readers for this machine: one, or up to three where the processor has room for them and
   // their parsers.
@@ -68,13 +90,13 @@ class StoredSpectra {
   StoredSpectra& operator=(const StoredSpectra&) = delete;
 
   // Starts reading the table on `db` (which must stay open while the rows are read) with up to
-  // `readers` readers; one when the data source offers no extra readers or row key, the table is
-  // small or its keys are too sparse for stripes, or no second connection opens. On failure the Status carries
+  // `readers` readers; one when the data source offers no extra readers, snapshots or row key,
+  // the table is small or its keys are too sparse for stripes, or no second connection opens. On failure the Status carries
   // the data source's text and next() returns false. Call once.
   platform::Status open(platform::Connection& db, int readers = readerThreads());
   // Moves to the next row and writes the first 1404 intensities of its spectrum text into
-  // `intensities` (missing points are 0). False after the last row or on an error; status()
-  // tells which.
+  // `intensities` (missing points are 0). False after the last row, once every reader has let go
+  // of its connection, or on an error; status() tells which.
   bool next(double* intensities);
   // The same, also writing the abscissae of the first 1404 points into `abscissae` when the
   // reading does work on every row (setRowWork()).
@@ -94,6 +116,8 @@ class StoredSpectra {
   platform::Status status() const;
   // Rows handed to the caller so far.
   int rows() const { return rows_; }
+  // Sets the hooks; call before open().
+  void setHooks(Hooks hooks) { hooks_ = std::move(hooks); }
   // Readers at work since open().
   int readers() const { return static_cast<int>(readers_.size()); }
 
@@ -115,11 +139,16 @@ class StoredSpectra {
     platform::Connection* db = nullptr;
     platform::Result result;
     std::thread thread;
+    bool inSnapshot = false;
   };
 
-  // How many readers the table allows, and the stripes they read; 1 and no stripes for a plain
-  // reading.
-  int planStripes(platform::Connection& db, int readers);
+  // The stripes over the table's row keys on `db`; false, with no stripes, when they would not
+  // pay (a small or empty table, keys mostly gaps).
+  bool planStripes(platform::Connection& db);
+  // Begins the readers' snapshots on one state of the table (see above).
+  platform::Status beginSnapshots();
+  void endSnapshots();
+  void endSnapshot(Reader& reader);
   std::string stripeQuery(long long stripe) const;
   void readRows(Reader& reader, std::size_t first);
   bool fillBatch(Reader& reader, Batch& batch);
@@ -135,6 +164,7 @@ class StoredSpectra {
   // ended or the reading failed.
   bool takeNextBatch();
 
+  Hooks hooks_;
   RowWork rowWork_;
   platform::Status openStatus_;
   StoredRecord* current_ = nullptr;

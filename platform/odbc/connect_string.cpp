@@ -1,7 +1,5 @@
 #include "platform/odbc/connect_string.h"
 
-#include <cctype>
-
 namespace platform {
 
 namespace {
@@ -17,11 +15,9 @@ bool blankAtAnEnd(const std::string& value) {
 celvane::Status ConnectString::add(std::string_view key, const std::string& value, std::string_view what) {
   const bool keyCharacters = value.find_first_of(kKeyCharacters) != std::string::npos;
   if (keyCharacters && !bracesHold_) {
-    std::string message(what);
-    if (!message.empty()) message[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(message[0])));
-    return celvane::Status::error(
-        message + " holds ';', '{' or '}', which the driver of this data source does not keep "
-                  "within a value: what follows would become keys of the connection.");
+    return celvane::Status::error(std::string(what) +
+                                  " holds ';', '{' or '}', which the driver of this data source does not "
+                                  "keep within a value: what follows would become keys of the connection");
   }
   if (!text_.empty()) text_ += ';';
   text_.append(key).append("=");

@@ -18,7 +18,8 @@ class ConnectString {
   // Appends key=value, after a ';' when keys came before. A value holding ';', '{' or '}', or
   // blanks at either end, goes in braces with every '}' doubled where braces hold; where they do
   // not, a value holding ';', '{' or '}' is refused with a message naming it by `what` ("the
-  // password") and the string is left as it was, and one with blanks at either end goes as it is.
+  // password", never its text) and the string is left as it was, and one with blanks at either
+  // end goes as it is.
   celvane::Status add(std::string_view key, const std::string& value, std::string_view what);
 
   const std::string& text() const { return text_; }

@@ -1,21 +1,77 @@
 #include "platform/odbc/connection_settings.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 
 #include "platform/odbc/connect_string.h"
+#include "platform/odbc/data_source_kinds.h"
 #include "platform/odbc/odbc.h"
 
-std::string buildConnectString(const std::string& server, const std::string& dsn,
-                               const std::string& user, const std::string& password) {
-  platform::ConnectString connect(true);
-  connect.add("server", server, "the server");
-  connect.add("DSN", dsn, "the data source name");
-  connect.add("UID", user, "the user name");
-  connect.add("PWD", password, "the password");
-  return "ODBC;" + connect.text();
+celvane::Expected<std::string> connectStringFor(const std::string& dsn,
+                                                const std::vector<ConnectValue>& values) {
+  // The entry is read where the driver manager will read it.
+  platform::useHomeDataSources();
+  const platform::odbc_detail::KindEntry& kind =
+      platform::odbc_detail::kindEntry(platform::odbc_detail::kindOfDataSourceName(dsn));
+  platform::ConnectString connect(kind.bracesHold);
+  for (const ConnectValue& v : values)
+    if (celvane::Status s = connect.add(v.key, v.value, v.what); !s.ok()) return s;
+  return connect.text();
+}
+
+celvane::Expected<std::string> buildConnectString(const std::string& server, const std::string& dsn,
+                                                  const std::string& user, const std::string& password) {
+  celvane::Expected<std::string> keys = connectStringFor(dsn, {{"server", server, "the server"},
+                                                               {"DSN", dsn, "the data source name"},
+                                                               {"UID", user, "the user name"},
+                                                               {"PWD", password, "the password"}});
+  if (!keys) return keys;
+  return "ODBC;" + *keys;
+}
+
+namespace {
+
+// Closes a file descriptor when it goes out of scope.
+struct FileDescriptor {
+  int fd;
+  ~FileDescriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+}  // namespace
+
+celvane::Expected<std::string> readPasswordFile(const std::string& path) {
+  const FileDescriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+  if (file.fd < 0)
+    return celvane::Status::error("cannot read the password file " + path + ": " + std::strerror(errno));
+  struct stat info {};
+  if (::fstat(file.fd, &info) == 0 && S_ISDIR(info.st_mode))
+    return celvane::Status::error("the password file " + path + " is a folder");
+  // Byte by byte up to the line end, so that nothing after it is read (a pipe keeps the rest).
+  std::string line;
+  for (;;) {
+    char c = 0;
+    const ssize_t n = ::read(file.fd, &c, 1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0)
+      return celvane::Status::error("cannot read the password file " + path + ": " + std::strerror(errno));
+    if (n == 0 || c == '\n') break;
+    if (line.size() == kMaxPasswordLineBytes)
+      return celvane::Status::error("the password file " + path + " has no line end within its first " +
+                                    std::to_string(kMaxPasswordLineBytes) + " bytes");
+    line += c;
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (line.find('\0') != std::string::npos)
+    return celvane::Status::error("the first line of the password file " + path + " holds a NUL byte");
+  return line;
 }
 
 std::string defaultPasswordFile() {
@@ -32,11 +88,8 @@ std::string defaultPasswordFile() {
 
 std::string defaultDatabasePassword() {
   if (const char* fromEnvironment = std::getenv(kPasswordVariable)) return fromEnvironment;
-  std::ifstream in(defaultPasswordFile());
-  std::string line;
-  if (!in || !std::getline(in, line)) return {};
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return line;
+  celvane::Expected<std::string> password = readPasswordFile(defaultPasswordFile());
+  return password ? *password : std::string();
 }
 
 int databaseQueryTimeoutSeconds() {

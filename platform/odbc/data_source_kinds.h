@@ -52,8 +52,8 @@ const KindEntry& kindEntry(DataSourceKind kind);
 
 // The kind that data source `dsn` reaches, as far as its entry in the user's or the system's
 // odbc.ini and the driver's entry in odbcinst.ini tell before connecting; kUnknown when they do
-// not. The driver manager keeps what it once read of those files, and sees a change made in the
-// same second as its last reading only at the next second, so this answer does too.
+// not. The driver manager keeps what it once read of an entry (its absence too) for the life of
+// the process, and connects by what it kept, so this answer agrees with the connection's.
 DataSourceKind kindOfDataSourceName(const std::string& dsn);
 
 // Whether native error `native` of a `kind` data source says the database can take no more.

@@ -177,6 +177,75 @@ TEST_P(BatchTest, BadArgumentsAndAWrongLoginAreRefusedWithoutShowingThePassword)
   EXPECT_EQ(wrong.out.find(secret), std::string::npos);
 }
 
+// A value read from the password file or typed as the user name can neither point the data
+// source at another database file nor create one: the SQLite driver takes no braces, so such a
+// value is refused; MariaDB's driver keeps it whole, and the server refuses the login.
+TEST_P(BatchTest, APasswordOrUserCanNeitherRedirectNorCreateADatabaseFile) {
+  const fs::path folder = db_->folder();
+  std::string unavailable, failure;
+  auto other = testsupport::TestDatabase::create(Backend::kSqlite, {}, &unavailable, &failure);
+  ASSERT_TRUE(other) << failure;
+  testsupport::DataRow row;
+  row.id = "elsewhere";
+  row.raman = fileText("data/rm_signal/9.txt");
+  ASSERT_TRUE(other->insertRow(row).ok());
+  const std::string otherFile = other->folder() + "/raman.db";
+  const std::string missing = (folder / "created.db").string();
+  const std::string test = fs::absolute("data/rm_signal/9.txt").string();
+
+  for (const std::string& target : {otherFile, missing}) {
+    SCOPED_TRACE(target);
+    const std::string keys = "x;Database=" + target + ";";
+    const fs::path passwordFile = folder / "password";
+    std::ofstream(passwordFile) << keys << "\n";
+    const std::vector<std::vector<std::string>> logins = {
+        {"--uid", "root", "--pwd-file", passwordFile.string()},
+        {"--uid", keys, "--pwd-file", passwordFile.string()},
+    };
+    for (const std::vector<std::string>& login : logins) {
+      std::vector<std::string> args = {"--dsn", db_->dataSourceName()};
+      args.insert(args.end(), login.begin(), login.end());
+      args.insert(args.end(), {"--method", "svm", test});
+      const CommandRun run = runIdentify(args, folder);
+      EXPECT_EQ(run.exitStatus, 3) << run.out << run.err;
+      EXPECT_EQ(run.out, "");
+      EXPECT_NE(run.err.find("cannot open the data source " + db_->dataSourceName()), std::string::npos) << run.err;
+      if (db_->backend() == Backend::kSqlite) {
+        EXPECT_NE(run.err.find(login[1] == "root" ? "the password holds" : "the user name holds"), std::string::npos)
+            << run.err;
+      }
+      // The password is never shown (a server may well name the user it refused).
+      if (login[1] == "root") {
+        EXPECT_EQ(run.err.find(target), std::string::npos) << run.err;
+      }
+      EXPECT_FALSE(fs::exists(missing));
+      EXPECT_FALSE(fs::exists(missing + "}"));
+      EXPECT_FALSE(fs::exists(otherFile + ".svm-model")) << "a model was trained on the other database";
+    }
+  }
+}
+
+TEST_P(BatchTest, APasswordFileIsReadToItsFirstLineEndWithinABound) {
+  const fs::path folder = db_->folder();
+  const std::string test = fs::absolute("data/rm_signal/1.txt").string();
+  struct Case {
+    std::string file;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"/dev/zero", "has no line end within its first 4096 bytes"},
+      {folder.string(), "is a folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const CommandRun run = runIdentify(
+        {"--dsn", db_->dataSourceName(), "--uid", "root", "--pwd-file", c.file, "--method", "euclidean", test}, folder);
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_EQ(run.err, "celvane-identify: the password file " + c.file + " " + c.says + "\n");
+    EXPECT_EQ(run.out, "");
+  }
+}
+
 TEST_P(BatchTest, ATestFileWithANumberTooLargeIsThatFilesErrorAndTheOthersAreStillIdentified) {
   const fs::path folder = db_->folder();
   const fs::path copy = folder / "copy.txt";

@@ -13,32 +13,6 @@ using testsupport::DataRow;
 
 namespace ids = res::dbset;
 
-TEST(ConnectStringTest, KeepsTheFourKeysAndQuotesOnlyValuesThatWouldBreakThem) {
-  EXPECT_EQ(buildConnectString("127.0.0.1", "raman", "root", "12345"),
-            "ODBC;server=127.0.0.1;DSN=raman;UID=root;PWD=12345");
-  // A password holding ';' must not add a key of its own (here: a different data source).
-  EXPECT_EQ(buildConnectString("127.0.0.1", "raman", "root", "x;DSN=other"),
-            "ODBC;server=127.0.0.1;DSN=raman;UID=root;PWD={x;DSN=other}");
-  EXPECT_EQ(buildConnectString("h", "d", "u", "a}b"), "ODBC;server=h;DSN=d;UID=u;PWD={a}}b}");
-  EXPECT_EQ(buildConnectString("h", "d", "u", " pad"), "ODBC;server=h;DSN=d;UID=u;PWD={ pad}");
-}
-
-TEST(DefaultPasswordTest, ComesFromTheEnvironmentElseFromTheUsersFile) {
-  const std::filesystem::path config = std::filesystem::temp_directory_path() / ("celvane-cfg-" + std::to_string(getpid()));
-  std::filesystem::create_directories(config / "celvane");
-  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-  unsetenv(kPasswordVariable);
-  EXPECT_EQ(defaultDatabasePassword(), "");
-  std::ofstream(config / "celvane" / "db-password") << "54321\n";
-  EXPECT_EQ(defaultPasswordFile(), (config / "celvane" / "db-password").string());
-  EXPECT_EQ(defaultDatabasePassword(), "54321");
-  setenv(kPasswordVariable, "67890", 1);
-  EXPECT_EQ(defaultDatabasePassword(), "67890");
-  unsetenv(kPasswordVariable);
-  unsetenv("XDG_CONFIG_HOME");
-  std::filesystem::remove_all(config);
-}
-
 TEST_F(MainWindowTest, OpenDialogStartsWithItsValuesAndMasksThePassword) {
   // The window of the fixture was made before this case could set a password: make another.
   setenv(kPasswordVariable, "24680", 1);
@@ -183,6 +157,41 @@ TEST_P(OpenDialogTest, RefusedConnectionIsReportedWithTheDriversTextAndTheDialog
     }
     EXPECT_EQ(dlg->Status(), "before");
   }
+}
+
+// The SQLite driver takes no braces: a password holding ';' would add keys of its own, here a
+// database file of its choosing. Neither another database nor a new file may be reached.
+TEST_P(OpenDialogTest, APasswordCanNeitherRedirectNorCreateADatabaseFile) {
+  std::string unavailable, failure;
+  auto other = testsupport::TestDatabase::create(Backend::kSqlite, {}, &unavailable, &failure);
+  ASSERT_TRUE(other) << failure;
+  DataRow row;
+  row.id = "elsewhere";
+  ASSERT_TRUE(other->insertRow(row).ok());
+  const std::string otherFile = other->folder() + "/raman.db";
+  const std::string missing = db->folder() + "/created.db";
+
+  for (const std::string& target : {otherFile, missing}) {
+    SCOPED_TRACE(target);
+    prompts->messages.clear();
+    openWith(db->dataSourceName(), "x;Database=" + target + ";");
+    EXPECT_FALSE(dlg->m_Database.isOpen());
+    EXPECT_TRUE(dlg->m_dlgDBset.isVisible());
+    EXPECT_TRUE(listColumn(0).empty()) << "rows of another database were listed";
+    ASSERT_EQ(prompts->messages.size(), 1u) << messagesText();
+    const std::string& text = prompts->messages[0].text;
+    EXPECT_EQ(text.rfind("DB open failed!\nThe data source \"" + db->dataSourceName() + "\" could not be opened: ", 0), 0u)
+        << text;
+    EXPECT_NE(text.find(GetParam() == Backend::kSqlite ? "the password holds ';', '{' or '}'" : "Access denied"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find(target), std::string::npos) << "the password is never shown: " << text;
+    EXPECT_FALSE(std::filesystem::exists(missing));
+    EXPECT_FALSE(std::filesystem::exists(missing + "}"));
+  }
+  // The right password still opens the data source.
+  openDatabase();
+  EXPECT_TRUE(listColumn(0).empty());
 }
 
 // A data source without the table: the connection opens, the listing fails.

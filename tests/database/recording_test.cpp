@@ -257,6 +257,50 @@ TEST_P(RecordingTest, FailedInsertIsReportedUsesItsNumberAndRecordingGoesOn) {
   EXPECT_EQ(dlg->Status(), "Prompt: Successful insert 0 data");
 }
 
+// A database that can take no more rows: SQLite's file may grow by a few pages only (the
+// connection's max_page_count, SQLite's own "database or disk is full"); MariaDB's table is one
+// whose data file may not pass 64 KB (MyISAM with the smallest row pointers: "The table is
+// full"). A disk that fills up gives the same errors.
+TEST_P(RecordingTest, AFullDatabaseStopsTheRecordingAtTheFirstFileItRefusesWithOneMessage) {
+  if (GetParam() == Backend::kMariaDb) {
+    ASSERT_TRUE(db->connection().execute("alter table data engine = MyISAM max_rows = 1 avg_row_length = 1").ok());
+  }
+  for (int i = 0; i < 8; ++i)
+    writeFile("C:\\full\\f" + std::to_string(i) + ".txt", testsupport::spectrumText(1581, i));
+  openDatabase();
+  if (GetParam() == Backend::kSqlite) {
+    const auto pages = db->readRows("PRAGMA page_count");
+    ASSERT_EQ(pages.size(), 1u);
+    platform::Result limit;
+    ASSERT_TRUE(dlg->m_Database.query("PRAGMA max_page_count = " + std::to_string(std::stoi(pages[0][0]) + 20), {},
+                                      &limit).ok());
+    ASSERT_TRUE(limit.next());
+  }
+  setTestParameters("W5", 1, 1, "full", "C:\\full\\f0.txt");
+  click(res::kIdcUpdate);
+
+  const long long stored = db->countRows();
+  ASSERT_GT(stored, 0);
+  ASSERT_LT(stored, 8) << "the database never filled up";
+  std::vector<std::string> order;
+  traverseFolder("C:\\full", order);
+  const std::string refused = order[static_cast<std::size_t>(stored)] + " (W5-" + std::to_string(stored + 1) + ")";
+  ASSERT_EQ(prompts->messages.size(), 1u) << messagesText();
+  const std::string& text = prompts->messages[0].text;
+  EXPECT_EQ(text.rfind("The data source is full; the recording stopped.\n" + refused +
+                           " and the files after it were not recorded.\n",
+                       0),
+            0u)
+      << text;
+  EXPECT_EQ(dlg->Status(), "Prompt: The data source is full, " + std::to_string(stored) + " data inserted");
+  // The refused file's number is used up, the later files' are not.
+  EXPECT_EQ(T_ID, stored + 2);
+  EXPECT_EQ(dlg->m_dlgTparameter.itemText(kStartIdBox), std::to_string(stored + 2));
+  // The data source still answers: what was stored is listed.
+  EXPECT_TRUE(dlg->m_Database.isOpen());
+  EXPECT_EQ(dlg->m_ListRecords->itemCount(), stored);
+}
+
 TEST_P(RecordingTest, NamesThatAreNotUtf8AreStoredAndReadBackAsTheyAre) {
   // A Latin-1 micro sign (0xB5) in the file's name.
   const std::string path = "C:\\latin\\\xB5m-cell.txt";

@@ -6,20 +6,13 @@
 // has run, a server that stops cannot cut its rows short: "during" a listing or an
 // identification means here that the server is gone when the statement is sent.
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
-#include <functional>
-#include <fstream>
 #include <map>
 #include <set>
-#include <thread>
 
 #include "../database/database_window_fixture.h"
 #include "database/recording.h"
+#include "file_read_moment.h"
 #include "private_mariadb.h"
 
 namespace {
@@ -59,52 +52,6 @@ class ServerFaultTest : public DatabaseWindowTest {
   std::unique_ptr<faults::PrivateMariaDb> server;
 };
 
-// A file whose reading is a chosen moment: a named pipe, which a thread of its own opens for
-// writing (that waits until the workstation opens it for reading), then runs `atRead` and writes
-// `content`.
-class FileReadMoment {
- public:
-  FileReadMoment(const std::string& hostPath, std::string content, std::function<void()> atRead)
-      : path_(hostPath) {
-    ready_ = ::mkfifo(hostPath.c_str(), 0600) == 0;
-    if (!ready_) return;
-    writer_ = std::thread([this, content = std::move(content), atRead = std::move(atRead)] {
-      {
-        std::ofstream out(path_, std::ios::binary);
-        atRead();
-        out << content;
-      }
-      written_ = true;
-    });
-  }
-  ~FileReadMoment() {
-    release();
-    std::filesystem::remove(path_);
-  }
-  bool ready() const { return ready_; }
-  // After the file was read: the pipe becomes a plain file of `content`.
-  void becomeFile(const std::string& content) {
-    release();
-    std::filesystem::remove(path_);
-    std::ofstream(path_, std::ios::binary) << content;
-  }
-
- private:
-  // Waits for the writer; one whose pipe was never read is let go by a reader that does not wait
-  // and is kept open until the writer is done.
-  void release() {
-    if (!writer_.joinable()) return;
-    const int reader = written_ ? -1 : ::open(path_.c_str(), O_RDONLY | O_NONBLOCK);
-    writer_.join();
-    if (reader >= 0) ::close(reader);
-  }
-
-  std::string path_;
-  bool ready_ = false;
-  std::atomic<bool> written_{false};
-  std::thread writer_;
-};
-
 // Spectrum text of `bytes` bytes exactly, lines of rising abscissae with CR LF; `seed` is the
 // first digit of the intensities.
 std::string spectrumTextOf(std::size_t bytes, char seed) {
@@ -140,7 +87,7 @@ TEST_P(ServerFaultTest, ServerStoppedInTheMiddleOfARecording) {
     writeFile(path, texts[path]);
   }
   const std::string instrumentText = testsupport::spectrumText(20, 3);
-  FileReadMoment instrumentFile(platform::toHostPath("C:\\rec\\c.ngs"), instrumentText, [this] { server->stop(); });
+  faults::FileReadMoment instrumentFile(platform::toHostPath("C:\\rec\\c.ngs"), instrumentText, [this] { server->stop(); });
   ASSERT_TRUE(instrumentFile.ready());
 
   openDatabase();
@@ -167,7 +114,13 @@ TEST_P(ServerFaultTest, ServerStoppedInTheMiddleOfARecording) {
   const int next = 40 + before + 1;
   EXPECT_EQ(T_ID, next);
   EXPECT_EQ(dlg->m_dlgTparameter.itemText(kStartIdBox), std::to_string(next));
-  EXPECT_EQ(dlg->Status(), "Prompt: Connection lost, " + std::to_string(before) + " data inserted");
+  // The server was gone before the statement was sent, but a lost connection cannot tell that
+  // from an answer lost after the row was stored: the file's outcome is named as unknown.
+  const std::string unknown = "C:\\rec\\c.ngs (W7-" + std::to_string(40 + before) + ")";
+  EXPECT_NE(prompts->messages[0].text.find("Whether " + unknown + " was recorded is unknown"), std::string::npos)
+      << prompts->messages[0].text;
+  EXPECT_EQ(dlg->Status(), "Prompt: Connection lost, " + std::to_string(before) + " data inserted, the outcome of " +
+                               unknown + " is unknown");
   // No listing ran: the list is as it was.
   EXPECT_EQ(listedIds(), (std::set<std::string>{"old-1"}));
   click(res::kIdcUpdate);

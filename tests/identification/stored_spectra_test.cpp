@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,119 @@ TEST_P(StoredSpectraTest, LeavingEarlyStopsTheReadersAndFreesTheConnection) {
   r.close();
   EXPECT_TRUE(db.setQueryTimeout(2).ok());
   EXPECT_TRUE(db.execute("delete from data where ID = 'S1'").ok());
+}
+
+// The IDs a reading with `readers` readers hands over, in order, with `hooks` set.
+std::vector<std::string> idsRead(const std::string& connectString, int readers,
+                                 const identification::StoredSpectra::Hooks& hooks, platform::Status* status,
+                                 int* readersAtWork = nullptr) {
+  platform::Connection db;
+  if (!db.open(connectString).ok()) return {"<cannot open>"};
+  identification::StoredSpectra rows;
+  rows.setHooks(hooks);
+  std::vector<std::string> ids;
+  *status = rows.open(db, readers);
+  if (readersAtWork) *readersAtWork = rows.readers();
+  std::vector<double> y(1404);
+  while (rows.next(y.data())) ids.push_back(rows.takeRecord().id);
+  if (status->ok()) *status = rows.status();
+  return ids;
+}
+
+std::vector<std::string> idsS(int from, int to) {
+  std::vector<std::string> ids;
+  for (int k = from; k < to; ++k) ids.push_back("S" + std::to_string(k));
+  return ids;
+}
+
+// One transaction moves the only row of its kind from the middle of the table to its end while
+// three readers are at work, just before the reader of its stripe gets to it: a reading that
+// took each stripe as it found it would miss the row, since its new place lies beyond the
+// stripes planned. With WAL the writer is not held off, so the move lands during the reading.
+TEST_P(StoredSpectraTest, ARowMovedDuringTheReadingIsReadWhereItWasWhenTheReadingBegan) {
+  if (GetParam() != Backend::kSqlite) GTEST_SKIP() << "MariaDB is read by one statement, one state by itself";
+  ASSERT_EQ(db_->readRows("PRAGMA journal_mode = WAL"), (std::vector<std::vector<std::string>>{{"wal"}}));
+  insertRows(600);
+  const auto rowid = db_->clientQuery("select rowid from data where ID = 'S300'");
+  ASSERT_TRUE(rowid && rowid->size() == 1u);
+  const long long first = std::stoll((*db_->clientQuery("select min(rowid) from data"))[0]);
+  const long long stripeOfS300 = (std::stoll((*rowid)[0]) - first) / identification::StoredSpectra::kStripeRowids;
+
+  std::atomic<bool> moved{false};
+  identification::StoredSpectra::Hooks hooks;
+  hooks.beforeStripe = [&](long long stripe) {
+    if (stripe != stripeOfS300 || moved.exchange(true)) return;
+    platform::Connection& writer = db_->connection();
+    ASSERT_TRUE(writer.execute("BEGIN").ok());
+    auto row = db_->readRows("select ID, Name, Image, Rpath, Raman from data where ID = 'S300'");
+    ASSERT_EQ(row.size(), 1u);
+    ASSERT_TRUE(writer.execute(kDeleteId, {"S300"}).ok());
+    DataRow again;
+    again.id = row[0][0];
+    again.name = row[0][1];
+    again.image = row[0][2];
+    again.rpath = row[0][3];
+    again.raman = row[0][4];
+    ASSERT_TRUE(db_->insertRow(again).ok());
+    ASSERT_TRUE(writer.execute("COMMIT").ok());
+  };
+  platform::Status status;
+  int readers = 0;
+  const std::vector<std::string> ids = idsRead(db_->connectString(), kSeveral, hooks, &status, &readers);
+  ASSERT_TRUE(moved) << "the hook never ran";
+  EXPECT_EQ(readers, kSeveral);
+  EXPECT_TRUE(status.ok()) << status.toString();
+  EXPECT_EQ(ids, idsS(0, 600));
+  // The move did land in the table meanwhile.
+  auto order = db_->clientQuery("select ID from data");
+  ASSERT_TRUE(order);
+  EXPECT_EQ(order->back(), "S300");
+}
+
+// A commit between the readers' starts would give them different states: they start again.
+TEST_P(StoredSpectraTest, ReadersStartAgainWhenACommitComesBetweenTheirStarts) {
+  if (GetParam() != Backend::kSqlite) GTEST_SKIP() << "MariaDB is read by one reader";
+  insertRows(600);
+  std::vector<int> attempts;
+  identification::StoredSpectra::Hooks hooks;
+  hooks.beforeSnapshots = [&](int attempt) {
+    attempts.push_back(attempt);
+    if (attempt == 0) {
+      DataRow late;
+      late.id = "late";
+      ASSERT_TRUE(db_->insertRow(late).ok());
+    }
+  };
+  platform::Status status;
+  int readers = 0;
+  std::vector<std::string> ids = idsRead(db_->connectString(), kSeveral, hooks, &status, &readers);
+  EXPECT_TRUE(status.ok()) << status.toString();
+  EXPECT_EQ(attempts, (std::vector<int>{0, 1}));
+  EXPECT_EQ(readers, kSeveral);
+  std::vector<std::string> expected = idsS(0, 600);
+  expected.push_back("late");
+  EXPECT_EQ(ids, expected);
+}
+
+TEST_P(StoredSpectraTest, ALibraryChangedAtEveryStartIsSaidToHaveChanged) {
+  if (GetParam() != Backend::kSqlite) GTEST_SKIP() << "MariaDB is read by one reader";
+  insertRows(600);
+  int commits = 0;
+  identification::StoredSpectra::Hooks hooks;
+  hooks.beforeSnapshots = [&](int) {
+    DataRow late;
+    late.id = "late" + std::to_string(++commits);
+    ASSERT_TRUE(db_->insertRow(late).ok());
+  };
+  platform::Status status;
+  const std::vector<std::string> ids = idsRead(db_->connectString(), kSeveral, hooks, &status);
+  EXPECT_EQ(commits, identification::StoredSpectra::kSnapshotAttempts);
+  EXPECT_TRUE(ids.empty());
+  EXPECT_FALSE(status.ok());
+  EXPECT_EQ(status.message().rfind("The library changed during the search", 0), 0u) << status.toString();
+  // No reader is left in a snapshot that would hold writers off.
+  ASSERT_TRUE(db_->connection().setQueryTimeout(2).ok());
+  EXPECT_TRUE(db_->connection().execute(kDeleteId, {"late1"}).ok());
 }
 
 TEST_P(StoredSpectraTest, AFailedQueryCarriesTheDataSourcesText) {

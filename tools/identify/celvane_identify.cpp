@@ -5,13 +5,11 @@
 // status 1; the others are still identified. The manual page is docs/celvane-identify.1.
 
 #include <algorithm>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/odbc/connect_string.h"
 #include "formats/number_text.h"
 #include "formats/spectrum_file.h"
 #include "formats/spectrum_text.h"
@@ -133,15 +131,6 @@ bool parse(int argc, char** argv, const Methods& methods, Options* o, std::strin
   return true;
 }
 
-// The first line of the password file, without its line end.
-bool readPassword(const std::string& path, std::string* password) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::getline(in, *password);
-  if (!password->empty() && password->back() == '\r') password->pop_back();
-  return true;
-}
-
 // The test spectrum file at host path `path`: its first compared intensities into
 // `intensities` and their abscissae into `axis`, in the file's order (0 where it has none).
 // False, with the message, for a file that cannot be read or is not a spectrum.
@@ -190,21 +179,25 @@ int main(int argc, char** argv) {
   for (const auto& m : methods)
     if (options.method == m->info().commandName) method = m.get();
 
-  std::string password;
-  if (!options.passwordFile.empty() && !readPassword(options.passwordFile, &password)) {
-    std::cerr << "celvane-identify: cannot read the password file " << options.passwordFile << "\n";
-    return kExitUsage;
-  }
   // Only the keys given reach the driver; the rest comes from the data source's entry.
-  platform::ConnectString connect(true);
-  connect.add("DSN", options.dsn, "the data source name");
-  if (!options.uid.empty()) connect.add("UID", options.uid, "the user name");
-  if (!options.passwordFile.empty()) connect.add("PWD", password, "the password");
+  std::vector<ConnectValue> keys = {{"DSN", options.dsn, "the data source name"}};
+  if (!options.uid.empty()) keys.push_back({"UID", options.uid, "the user name"});
+  if (!options.passwordFile.empty()) {
+    celvane::Expected<std::string> password = readPasswordFile(options.passwordFile);
+    if (!password) {
+      std::cerr << "celvane-identify: " << password.message() << "\n";
+      return kExitUsage;
+    }
+    keys.push_back({"PWD", std::move(*password), "the password"});
+  }
+  const celvane::Expected<std::string> connect = connectStringFor(options.dsn, keys);
   platform::Connection db;
   // The same wait for the data source as the window's (CELVANE_DB_QUERY_TIMEOUT).
   db.setQueryTimeout(databaseQueryTimeoutSeconds());
-  if (platform::Status s = db.open(connect.text()); !s.ok()) {
-    std::cerr << "celvane-identify: cannot open the data source " << options.dsn << ": " << s.message() << "\n";
+  const platform::Status opened = connect ? db.open(*connect) : platform::Status::error(connect.message());
+  if (!opened.ok()) {
+    std::cerr << "celvane-identify: cannot open the data source " << options.dsn << ": " << opened.message()
+              << "\n";
     return kExitDatabase;
   }
 
