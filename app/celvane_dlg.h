@@ -24,6 +24,7 @@
 #include "identification/methods.h"
 #include "platform/widgets/dialog.h"
 #include "platform/odbc/odbc.h"
+#include "platform/widgets/log_window.h"
 #include "platform/widgets/progress.h"
 #include "settings/parameter_dialogs.h"
 #include "settings/settings.h"
@@ -64,12 +65,15 @@ class CCelvaneDlg : public platform::Dialog,
   // Tab selection and page placement.
   void OnTcnSelchangeTab1();
   void OnTcnSelchangeTab2();
-  // Shows `page` over the control `coveredId` of the client area: the page's top-left corner goes
-  // to the control's, without resizing the page (each page has the size of what it covers).
+  // Shows `page` over the control `coveredId` of the client area, with the control's place and
+  // size (which follow the window's size).
   void PlacePage(platform::Dialog& page, int coveredId);
   void PlaceCellPage();
   void PlaceVideoPage();
   void PlaceSpectrumPage();
+  // Selects "Spectrum" on the view tabs and hides the Video page: the plot is what shows a
+  // spectrum (the spectrum page of the outside control has nothing to show in this build).
+  void ShowPlot();
 
   // Commands of the control area and the menu.
   void OnBnClickedTest2();
@@ -111,8 +115,19 @@ class CCelvaneDlg : public platform::Dialog,
   void OnBnClickedSearch();
   void OnBnClickedUpdate2();
   void OnBnClickedArtiUpdate();
+  // The workstation's additions: the arrow keys in the record list, File > Exit, and the exports
+  // of File > Export... (export_commands.cpp).
+  void OnLvnItemchangedList1();
+  void OnAppExit();
+  void OnFileExportRecords();
+  void OnFileExportResult();
+  void OnFileExportPlot();
+  void OnViewLog();
+  // Asks for a CSV file and writes `list` to it; the status line names the file, `what` the list.
+  void ExportList(const platform::ListControl& list, const std::string& what);
 
-  // The status line (control 1006): replaced, never cleared.
+  // The status line (control 1006): replaced, never cleared. Every text is also an entry of the
+  // run log (run_log.h); the passing progress texts are not.
   void SetStatus(const std::string& text);
   std::string Status() const;
 
@@ -131,6 +146,9 @@ class CCelvaneDlg : public platform::Dialog,
   void GetRecord();
   // Collects every file under `folder` into `list` (see database/recording.h).
   void TraverseFolder(const std::string& folder, std::vector<std::string>& list);
+  // Keeps of `files` the spectrum files the user ticks in a checklist (all ticked at first);
+  // false when the user cancels.
+  bool ChooseSpectraToRecord(std::vector<std::string>& files);
   // The record list's row `row` as a record on display: spectrum, pictures, tabs and pages.
   void ShowRecord(int row);
   // What the database dialogs reach through RecordHost.
@@ -232,6 +250,8 @@ class CCelvaneDlg : public platform::Dialog,
   platform::PictureControl* m_Picture = nullptr;
   // How far a run is: the bar below the status line and the passing texts on it.
   platform::RunProgress m_Progress;
+  // View > Log.
+  platform::LogWindow logWindow_;
 
  private:
   void BindCommandTable();

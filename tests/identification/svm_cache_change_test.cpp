@@ -33,7 +33,6 @@ class SvmCacheChangeTest : public testsupport::DatabaseTest {
   void SetUp() override {
     DatabaseTest::SetUp();
     if (!db_) return;
-    setenv("XDG_CACHE_HOME", (db_->folder() + "/cache").c_str(), 1);
     for (int k = 1; k <= 12; ++k) {
       testsupport::DataRow row;
       row.id = "S" + std::to_string(k);
