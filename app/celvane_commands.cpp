@@ -9,6 +9,7 @@
 #include "acquisition/stage_tour.h"
 #include "platform/widgets/list_control.h"
 #include "platform/widgets/prompts.h"
+#include "platform/widgets/run_log.h"
 #include "platform/widgets/tab_control.h"
 #include "resources/resource.h"
 #include "settings/settings.h"
@@ -58,6 +59,13 @@ const platform::Dialog::CommandEntry<D> kCommandTable[] = {
     {res::kIdcIdentify, Event::Clicked, &D::OnBnClickedUpdate2, "OnBnClickedUpdate2"},
     {res::kIdcArtiUpdate, Event::Clicked, &D::OnBnClickedArtiUpdate, "OnBnClickedArtiUpdate"},
     {res::kIdcTab2, Event::SelChange, &D::OnTcnSelchangeTab2, "OnTcnSelchangeTab2"},
+    // The workstation's additions.
+    {res::kIdcListRecords, Event::RowChanged, &D::OnLvnItemchangedList1, "OnLvnItemchangedList1"},
+    {res::kIdFileExportRecords, Event::Command, &D::OnFileExportRecords, "OnFileExportRecords"},
+    {res::kIdFileExportResult, Event::Command, &D::OnFileExportResult, "OnFileExportResult"},
+    {res::kIdFileExportPlot, Event::Command, &D::OnFileExportPlot, "OnFileExportPlot"},
+    {res::kIdViewLog, Event::Command, &D::OnViewLog, "OnViewLog"},
+    {res::kIdAppExit, Event::Command, &D::OnAppExit, "OnAppExit"},
 };
 
 // The instrument configuration asks for an acquisition id at most this many times.
@@ -78,16 +86,27 @@ void CCelvaneDlg::OnCellSpectrum() { OnBnClickedSpectrum(); }
 void CCelvaneDlg::OnCellStop() { OnBnClickedStop(); }
 
 // None of the run commands looks at the current run state: a new run replaces a running one.
-void CCelvaneDlg::OnBnClickedLocation() { acquisition::startTour(*this); }
+// Each run's start goes into the run log; its end is the status line's text, which does too.
+void CCelvaneDlg::OnBnClickedLocation() {
+  acquisition::startTour(*this);
+  platform::logEntry("Stage tour started");
+}
 
-void CCelvaneDlg::OnBnClickedStop() { m_nRunState = RUN_IDLE; }
+void CCelvaneDlg::OnBnClickedStop() {
+  m_nRunState = RUN_IDLE;
+  platform::logEntry("Run stopped");
+}
 
-void CCelvaneDlg::OnBnClickedMovemotor() { acquisition::startPositioning(*this); }
+void CCelvaneDlg::OnBnClickedMovemotor() {
+  acquisition::startPositioning(*this);
+  platform::logEntry("Positioning started: " + std::to_string(C_Number) + " field(s)");
+}
 
 void CCelvaneDlg::OnBnClickedSpectrum() {
   acquisition::startAcquisitionRun(*this);
   m_pageInformation.m_List->deleteAllItems();
-  m_Tab1->setCurSel(1);
+  ShowPlot();
+  platform::logEntry("Spectrum acquisition started");
 }
 
 void CCelvaneDlg::OnParaCoordinate() { m_dlgCoor.show(); }
@@ -108,6 +127,10 @@ void CCelvaneDlg::OnParaSet() {
 }
 
 void CCelvaneDlg::OnLvnKeydownList1() {}
+
+void CCelvaneDlg::OnAppExit() { OnCancel(); }
+
+void CCelvaneDlg::OnViewLog() { logWindow_.show(*this); }
 
 void CCelvaneDlg::OnBnClickedXSet() {}
 void CCelvaneDlg::OnBnClickedYSet() {}

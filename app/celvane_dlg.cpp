@@ -7,6 +7,7 @@
 #include "database/data_table.h"
 #include "platform/widgets/list_control.h"
 #include "platform/widgets/picture_control.h"
+#include "platform/widgets/run_log.h"
 #include "platform/widgets/shade_button.h"
 #include "platform/widgets/tab_control.h"
 #include "resources/resource.h"
@@ -147,7 +148,12 @@ void CCelvaneDlg::OnSysCommand(unsigned nID, long lParam) {
 
 void CCelvaneDlg::OnPaintMinimized() { paintIconCentred(m_hIcon); }
 
-void CCelvaneDlg::OnSize(int, int, int) {}
+// The pages cover the plot and the record list, which follow the window's size.
+void CCelvaneDlg::OnSize(int, int, int) {
+  if (!m_Tab1 || !m_Tab2) return;
+  if (m_Tab2->curSel() == 1) PlaceCellPage();
+  if (m_Tab1->curSel() == 1) PlaceVideoPage();
+}
 
 void CCelvaneDlg::OnMove(int x, int y) {
   Dialog::OnMove(x, y);
@@ -166,16 +172,18 @@ void CCelvaneDlg::OnMove(int x, int y) {
 // the Cell page on the record list and (319, 188) the Video and spectrum pages on the plot. As
 // children of the client area they go to those controls themselves, whatever frame a window
 // manager draws, or none.
-void CCelvaneDlg::PlacePage(platform::Dialog& page, int coveredId) {
-  platform::Rect covered = itemRect(coveredId);
-  page.placeAt(covered.left, covered.top);
-}
+void CCelvaneDlg::PlacePage(platform::Dialog& page, int coveredId) { page.placeOver(itemRect(coveredId)); }
 
 void CCelvaneDlg::PlaceCellPage() { PlacePage(m_pageInformation, res::kIdcListRecords); }
 
 void CCelvaneDlg::PlaceVideoPage() { PlacePage(m_pagePicture, res::kIdcGraph); }
 
 void CCelvaneDlg::PlaceSpectrumPage() { PlacePage(m_pageSpectrum, res::kIdcGraph); }
+
+void CCelvaneDlg::ShowPlot() {
+  m_Tab1->setCurSel(0);
+  m_pagePicture.hide();
+}
 
 void CCelvaneDlg::OnTcnSelchangeTab1() {
   if (m_Tab1->curSel() == 0) {
@@ -195,7 +203,10 @@ void CCelvaneDlg::OnTcnSelchangeTab2() {
   }
 }
 
-void CCelvaneDlg::SetStatus(const std::string& text) { setItemText(res::kIdcStatus, text); }
+void CCelvaneDlg::SetStatus(const std::string& text) {
+  setItemText(res::kIdcStatus, text);
+  platform::logEntry(text);
+}
 
 std::string CCelvaneDlg::Status() const { return itemText(res::kIdcStatus); }
 
@@ -219,8 +230,13 @@ void CCelvaneDlg::SDet() {
   for (const data_table::ColumnLayout& c : data_table::columns())
     m_ListRecords->insertColumn(column++, std::string(c.name), c.listWidth);
   m_ListRecords->setFullRowSelect(true);
+  // The widths above are the least each column gets: a listing widens them to what they hold.
+  m_ListRecords->setFitColumnsToContents(true);
 
-  m_ListResult->insertColumn(0, "ID", 30);
-  m_ListResult->insertColumn(1, "Name", 120);
-  m_ListResult->insertColumn(2, "Value", 50);
+  // Wide enough for a recorded ID and for a distance with six decimals; the name takes the rest.
+  const int id = m_ListResult->cellWidth("W10-10000");
+  const int value = m_ListResult->cellWidth("-99999.999999");
+  m_ListResult->insertColumn(0, "ID", id);
+  m_ListResult->insertColumn(1, "Name", std::max(60, m_ListResult->viewport()->width() - id - value));
+  m_ListResult->insertColumn(2, "Value", value);
 }

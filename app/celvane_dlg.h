@@ -24,6 +24,7 @@
 #include "identification/methods.h"
 #include "platform/widgets/dialog.h"
 #include "platform/odbc/odbc.h"
+#include "platform/widgets/log_window.h"
 #include "platform/widgets/progress.h"
 #include "settings/parameter_dialogs.h"
 #include "settings/settings.h"
@@ -64,12 +65,15 @@ class CCelvaneDlg : public platform::Dialog,
   // Tab selection and page placement.
   void OnTcnSelchangeTab1();
   void OnTcnSelchangeTab2();
-  // Shows `page` over the control `coveredId` of the client area: the page's top-left corner goes
-  // to the control's, without resizing the page (each page has the size of what it covers).
+  // Shows `page` over the control `coveredId` of the client area, with the control's place and
+  // size (which follow the window's size).
   void PlacePage(platform::Dialog& page, int coveredId);
   void PlaceCellPage();
   void PlaceVideoPage();
   void PlaceSpectrumPage();
+  // Selects "Spectrum" on the view tabs and hides the Video page: the plot is what shows a
+  // spectrum (the spectrum page of the outside control has nothing to show in this build).
+  void ShowPlot();
 
   // Commands of the control area and the menu.
   void OnBnClickedTest2();
@@ -111,8 +115,19 @@ class CCelvaneDlg : public platform::Dialog,
   void OnBnClickedSearch();
   void OnBnClickedUpdate2();
   void OnBnClickedArtiUpdate();
+  // The workstation's additions: the arrow keys in the record list, File > Exit, and the exports
+  // of File > Export... (export_commands.cpp).
+  void OnLvnItemchangedList1();
+  void OnAppExit();
+  void OnFileExportRecords();
+  void OnFileExportResult();
+  void OnFileExportPlot();
+  void OnViewLog();
+  // Asks for a CSV file and writes `list` to it; the status line names the file, `what` the list.
+  void ExportList(const platform::ListControl& list, const std::string& what);
 
-  // The status line (control 1006): replaced, never cleared.
+  // The status line (control 1006): replaced, never cleared. Every text is also an entry of the
+  // run log (run_log.h); the passing progress texts are not.
   void SetStatus(const std::string& text);
   std::string Status() const;
 
@@ -131,6 +146,9 @@ class CCelvaneDlg : public platform::Dialog,
   void GetRecord();
   // Collects every file under `folder` into `list` (see database/recording.h).
   void TraverseFolder(const std::string& folder, std::vector<std::string>& list);
+  // Keeps of `files` the spectrum files the user ticks in a checklist (all ticked at first);
+  // false when the user cancels.
+  bool ChooseSpectraToRecord(std::vector<std::string>& files);
   // The record list's row `row` as a record on display: spectrum, pictures, tabs and pages.
   void ShowRecord(int row);
   // What the database dialogs reach through RecordHost.
@@ -158,9 +176,10 @@ class CCelvaneDlg : public platform::Dialog,
   // Loads the test spectrum and identifies it by `method` against the stored spectra.
   void Get_Data(identification::IdentificationMethod& method);
   // The laser value, then the "Open" dialog for the test spectrum file into m_dTestSpectrum and
-  // m_dTestAxis (a cancelled dialog keeps the previous one); `*testName` becomes "Test spectrum
-  // <path>" (the plot's legend name of the test spectrum). False, after a message box and the
-  // status line, when the chosen file cannot be read or is not a spectrum.
+  // m_dTestAxis, and whole into testX_, testY_ (a cancelled dialog keeps the previous one);
+  // `*testName` becomes "Test spectrum <path>" (the plot's legend name of the test spectrum).
+  // False, after a message box and the status line, when the chosen file cannot be read or is not
+  // a spectrum.
   bool LoadTestSpectrum(std::string* testName);
   // `method`'s identification of m_dTestSpectrum on m_Database with the window kept painted: on
   // this thread with the stored spectra counted, or, for a method that cannot report, on a
@@ -168,7 +187,8 @@ class CCelvaneDlg : public platform::Dialog,
   celvane::Expected<identification::Identification> RunIdentification(identification::IdentificationMethod& method);
   // The result rows, the stored spectrum shown with the test spectrum over it, its picture and
   // the status line, which for a method that compares `indexByIndex` says where the test
-  // spectrum's abscissae differ from the shown one's.
+  // spectrum's abscissae differ from the shown one's; for any other the test spectrum is drawn on
+  // its own axis.
   void ShowIdentification(const identification::Identification& result, const std::string& testName,
                           bool indexByIndex);
 
@@ -191,6 +211,8 @@ class CCelvaneDlg : public platform::Dialog,
   // The abscissae of m_dTestSpectrum's compared points (0 past the file's end); empty until a
   // test spectrum file was read.
   std::vector<double> m_dTestAxis;
+  // The same test spectrum whole, with its abscissae, for the methods that compare by abscissa.
+  std::vector<double> testX_, testY_;
   // The identification methods of identification/methods.h, each kept between searches (a
   // trained model), and the Analysis group's button of each.
   std::vector<std::unique_ptr<identification::IdentificationMethod>> identificationMethods_ =
@@ -228,6 +250,8 @@ class CCelvaneDlg : public platform::Dialog,
   platform::PictureControl* m_Picture = nullptr;
   // How far a run is: the bar below the status line and the passing texts on it.
   platform::RunProgress m_Progress;
+  // View > Log.
+  platform::LogWindow logWindow_;
 
  private:
   void BindCommandTable();

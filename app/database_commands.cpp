@@ -6,20 +6,20 @@
 #include "acquisition/plot_sequence.h"
 #include "app/celvane_dlg.h"
 #include "database/data_table.h"
+#include "database/record_key.h"
 #include "database/record_listing.h"
 #include "database/recording.h"
 #include "platform/widgets/list_control.h"
 #include "platform/widgets/picture_control.h"
 #include "platform/widgets/prompts.h"
+#include "platform/widgets/run_log.h"
 #include "platform/widgets/tab_control.h"
+#include "resources/settings_dialogs.h"
 #include "settings/settings.h"
 #include "formats/spectrum_file.h"
 #include "formats/spectrum_text.h"
 
 namespace {
-
-// The Start ID box of the "Test Parameter" dialog.
-constexpr int kStartIdBox = 1072;
 
 // Files named one a line in the message about those not recorded; the rest are counted.
 constexpr std::size_t kNamedNotSpectra = 20;
@@ -43,7 +43,7 @@ void CCelvaneDlg::OnDbInsert() {
     platform::messageBox(this, "Please open DB first");
     return;
   }
-  m_dlgInsert.show();
+  m_dlgInsert.showOnSelectedRecord();
 }
 
 void CCelvaneDlg::OnBnClickedSearch() {
@@ -76,13 +76,17 @@ void CCelvaneDlg::OnBnClickedUpdate() {
   std::vector<std::string> files;
   TraverseFolder(Pname, files);
   m_nFileCount = static_cast<int>(files.size());
+  // The user chooses which of the folder's files become records; a cancel records none.
+  if (!ChooseSpectraToRecord(files)) return;
+  platform::logEntry("Recording " + std::to_string(files.size()) + " file(s) of " + Pname + " from " + DB_WID + "-" +
+                     std::to_string(T_ID));
   SetStatus("Prompt: Writing data, please wait...");
   repaintNow();
 
   int inserted = 0;
   int visited = 0;
   std::vector<std::string> notSpectra;
-  platform::LongWork work(&m_Progress, "file", m_nFileCount);
+  platform::LongWork work(&m_Progress, "file", static_cast<int>(files.size()));
   for (const std::string& path : files) {
     work.advance(++visited);
     const std::string recordId = DB_WID + "-" + std::to_string(T_ID);
@@ -129,6 +133,7 @@ void CCelvaneDlg::OnBnClickedUpdate() {
     ++T_ID;
     if (status.ok()) {
       ++inserted;
+      platform::logEntry("Recorded " + recordId + " (" + DB_Name + ") from " + path);
       continue;
     }
     const InsertFailure failure = insertFailure(status, path, recordId, inserted);
@@ -137,7 +142,7 @@ void CCelvaneDlg::OnBnClickedUpdate() {
     if (failure.stopsRecording) {
       // Every later insert would fail the same way: said once, and the recording stops here.
       SetStatus(failure.statusLine);
-      m_dlgTparameter.setItemInt(kStartIdBox, T_ID);
+      m_dlgTparameter.setItemInt(res::tparameter::kStartId, T_ID);
       if (!failure.closesConnection) GetRecord();
       return;
     }
@@ -145,8 +150,27 @@ void CCelvaneDlg::OnBnClickedUpdate() {
 
   if (!notSpectra.empty()) platform::messageBox(this, notRecordedText(notSpectra));
   SetStatus("Prompt: Successful insert " + std::to_string(inserted) + " data");
-  m_dlgTparameter.setItemInt(kStartIdBox, T_ID);
+  m_dlgTparameter.setItemInt(res::tparameter::kStartId, T_ID);
   GetRecord();
+}
+
+bool CCelvaneDlg::ChooseSpectraToRecord(std::vector<std::string>& files) {
+  if (files.empty()) return true;
+  platform::ChecklistRequest request;
+  request.title = "Record spectra";
+  request.text = "The files of " + Pname + " to record, numbered from " + DB_WID + "-" + std::to_string(T_ID) + ":";
+  // Named within the folder, as the folder's own listing names them. Every one is ticked at
+  // first: what is a spectrum is told by the content when it is recorded, whatever the name.
+  const std::string folder = Pname + "\\";
+  for (const std::string& path : files)
+    request.items.push_back(path.rfind(folder, 0) == 0 ? path.substr(folder.size()) : path);
+  const std::optional<std::vector<bool>> ticked = platform::prompts().checklist(this, request);
+  if (!ticked) return false;
+  std::vector<std::string> chosen;
+  for (std::size_t k = 0; k < files.size() && k < ticked->size(); ++k)
+    if ((*ticked)[k]) chosen.push_back(files[k]);
+  files = std::move(chosen);
+  return true;
 }
 
 void CCelvaneDlg::OnNMClickList1() {
@@ -155,40 +179,63 @@ void CCelvaneDlg::OnNMClickList1() {
   ShowRecord(row);
 }
 
+// The arrow keys draw the record they move to, as a click on it does.
+void CCelvaneDlg::OnLvnItemchangedList1() {
+  const int row = notification().row;
+  if (row >= 0 && row < m_ListRecords->itemCount()) ShowRecord(row);
+}
+
 void CCelvaneDlg::ShowRecord(int row) {
   m_strSelectedID = m_ListRecords->itemText(row, data_table::kId);
   readSpectrumText(m_ListRecords->itemText(row, data_table::kRaman), m_dSpecX, m_dSpecY, kComparedPoints);
+  // A record that names no picture it can show (one recorded from elsewhere has a blank) leaves
+  // the pictures as they are, rather than blanking the Video page's field of view.
   const std::string image = m_ListRecords->itemText(row, data_table::kImage);
-  m_Picture->load(image);
-  if (m_pagePicture.m_Picture) m_pagePicture.m_Picture->load(image);
+  if (m_Picture->loadIfReadable(image) && m_pagePicture.m_Picture) m_pagePicture.m_Picture->load(image);
   acquisition::plotSpectrum(m_ctrlGraph, m_strSelectedID, m_dSpecX, m_dSpecY, kComparedPoints);
-
-  m_pagePicture.hide();
-  m_Tab1->setCurSel(1);
-  PlaceSpectrumPage();
-  setFocus();
+  ShowPlot();
 }
 
 void CCelvaneDlg::OnBnClickedDelete() {
-  // The record deleted is the one of the row that leaves the list (the selected row), so that
-  // the list and the table keep agreeing after a keyboard selection. The row leaves the list
-  // only once the data source has deleted its record.
-  const int row = m_ListRecords->firstSelectedRow();
-  if (row < 0) return;
-  const std::string id = m_ListRecords->itemText(row, data_table::kId);
-  std::int64_t deleted = -1;
-  const platform::Status status = m_Database.execute("delete from data where ID = ?", {id}, &deleted);
-  if (!status.ok()) {
-    platform::messageBox(this, status.message());
+  // The records deleted are those of the rows that leave the list (the selected rows), so that
+  // the list and the table keep agreeing after a keyboard selection. A row leaves the list only
+  // once the data source has deleted its record. Several rows are deleted after one question.
+  const std::vector<int> rows = m_ListRecords->selectedRows();
+  if (rows.empty()) return;
+  if (rows.size() > 1) {
+    platform::QuestionRequest question;
+    question.text = "Delete the " + std::to_string(rows.size()) + " selected records?";
+    if (!platform::prompts().question(this, question)) return;
+  }
+  std::vector<std::string> notInTable;
+  int deletedRecords = 0;
+  // From the last row up, so that a row's removal leaves the others where they are.
+  for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+    const std::string id = m_ListRecords->itemText(*row, data_table::kId);
+    const celvane::Expected<std::int64_t> deleted = deleteRecord(m_Database, id);
+    if (!deleted) {
+      platform::messageBox(this, deleted.message());
+      return;
+    }
+    // The record may have gone since the listing (another workstation, or the list showing another
+    // data source's rows): nothing was deleted, and the row stays. A driver that
+    // gives no count (-1) is taken at its word.
+    if (*deleted == 0) {
+      notInTable.insert(notInTable.begin(), id);
+      continue;
+    }
+    m_ListRecords->deleteItem(*row);
+    ++deletedRecords;
+    platform::logEntry("Deleted record " + id);
+  }
+  if (rows.size() == 1) {
+    SetStatus(notInTable.empty() ? "Prompt: Successful delete data" : recordNotInTableText("deleted", notInTable[0]));
     return;
   }
-  // The record may have gone since the listing (another workstation, or the list showing another
-  // data source's rows): nothing was deleted, and the row stays. A driver that
-  // gives no count (-1) is taken at its word.
-  if (deleted == 0) {
-    SetStatus("Prompt: No data deleted, the record " + id + " is not in the table");
-    return;
+  std::string text = "Prompt: Successful delete " + std::to_string(deletedRecords) + " data";
+  if (!notInTable.empty()) {
+    text += "; not in the table:";
+    for (const std::string& id : notInTable) text += " " + id;
   }
-  m_ListRecords->deleteItem(row);
-  SetStatus("Prompt: Successful delete data");
+  SetStatus(text);
 }

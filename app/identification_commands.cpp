@@ -81,7 +81,10 @@ void CCelvaneDlg::Get_Data(identification::IdentificationMethod& method) {
 
 celvane::Expected<identification::Identification> CCelvaneDlg::RunIdentification(
     identification::IdentificationMethod& method) {
-  const std::span<const double> test(m_dTestSpectrum);
+  identification::TestSpectrum test;
+  test.intensities = m_dTestSpectrum;
+  test.x = testX_;
+  test.y = testY_;
   if (method.info().progress == identification::ProgressKind::kStoredSpectra) {
     // The listing counted the stored spectra; past that count the progress just counts on.
     platform::LongWork work(&m_Progress, "spectrum", Dnumber);
@@ -130,8 +133,12 @@ void CCelvaneDlg::ShowIdentification(const identification::Identification& resul
     acquisition::plotSpectrum(m_ctrlGraph, result.shownRpath, m_dSpecX, m_dSpecY, kComparedPoints);
     // The comparison pairs point i of the test spectrum with point i of the stored one, so the
     // test's intensities are drawn at the stored spectrum's abscissae; where their own abscissae
-    // differ, that is said.
-    m_ctrlGraph.SetTestSpectrum(QString::fromStdString(testName), m_dSpecX, m_dTestSpectrum, kComparedPoints);
+    // differ, that is said. A method that compares by abscissa has it drawn on its own axis.
+    if (indexByIndex)
+      m_ctrlGraph.SetTestSpectrum(QString::fromStdString(testName), m_dSpecX, m_dTestSpectrum, kComparedPoints);
+    else
+      m_ctrlGraph.SetTestSpectrum(QString::fromStdString(testName), testX_.data(), testY_.data(),
+                                  static_cast<int>(testX_.size()));
     if (indexByIndex && !m_dTestAxis.empty() && !sameAxis(m_dTestAxis.data(), m_dSpecX, kComparedPoints))
       finish += " " + kAxisDiffers;
   }
@@ -167,6 +174,8 @@ bool CCelvaneDlg::LoadTestSpectrum(std::string* testName) {
   std::fill(m_dTestSpectrum + n, m_dTestSpectrum + kTestSpectrumSize, 0.0);
   m_dTestAxis.assign(kComparedPoints, 0.0);
   std::copy_n(file->x.begin(), n, m_dTestAxis.begin());
+  testX_ = file->x;
+  testY_ = file->y;
   *testName = "Test spectrum " + *path;
   return true;
 }

@@ -9,6 +9,12 @@
 
 CCelvaneDlg* test5 = nullptr;
 
+namespace {
+
+constexpr int kRamanColumn = 3;  // the Cell list's spectrum path
+
+}  // namespace
+
 CAboutDlg::CAboutDlg(platform::Dialog* owner) : Dialog(res::aboutDialog(), owner) {}
 
 bool CAboutDlg::OnInitDialog() {
@@ -35,6 +41,10 @@ bool CGraph::OnInitDialog() { return TabPage::OnInitDialog(); }
 
 Show_information::Show_information(platform::Dialog* owner) : TabPage(res::informationPage(), owner) {
   bind(res::kIdcListInformation, platform::Event::Click, [this] { OnNMClickListInformation(); });
+  // The arrow keys show the cell they move to, as a click on its spectrum path does.
+  bind(res::kIdcListInformation, platform::Event::RowChanged, [this] {
+    dispatch(res::kIdcListInformation, platform::Event::Click, {notification().row, kRamanColumn, 0});
+  });
 }
 
 bool Show_information::OnInitDialog() {
@@ -46,5 +56,10 @@ bool Show_information::OnInitDialog() {
   m_List->insertColumn(1, "Coordinate", 100);
   m_List->insertColumn(2, "Image", 120);
   m_List->insertColumn(3, "Raman", 120);
+  // The rows keep the program's own paths ("C://Picture//..."), which the page reads back; the
+  // list shows them as paths are read.
+  m_List->setPathColumn(2);
+  m_List->setPathColumn(3);
+  m_List->setFitColumnsToContents(true);
   return true;
 }

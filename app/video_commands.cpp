@@ -5,6 +5,7 @@
 #include "acquisition/specimen_build.h"
 #include "acquisition/spectrum_files.h"
 #include "app/celvane_dlg.h"
+#include "app/spectrum_file_dialogs.h"
 #include "platform/widgets/picture_control.h"
 #include "platform/widgets/prompts.h"
 #include "platform/widgets/tab_control.h"
@@ -19,11 +20,6 @@ constexpr const char* kFullFigure = "   Full     figure";
 constexpr const char* kPartFigure = "   Part     figure";
 constexpr const char* kRtdStart = "  RTD    spectrum";
 constexpr const char* kRtdStop = "Stop";
-
-const std::vector<std::pair<std::string, std::string>> kSpectrumFileFilters = {
-    {"Text Files(*.txt)", "*.txt"},
-    {"ALL Files(*.*)", "*.*"},
-};
 
 }  // namespace
 
@@ -69,28 +65,20 @@ acquisition::RealtimeRequest CCelvaneDlg::realtimeRequest() {
 void CCelvaneDlg::realtimeStopped() { setItemText(res::kIdcRtd, kRtdStart); }
 
 void CCelvaneDlg::OnFileOpen32771() {
-  platform::FileDialogRequest request;
-  request.kind = platform::FileDialogRequest::Kind::Open;
-  request.title = "Open";
-  request.filters = kSpectrumFileFilters;
-  std::optional<std::string> path = platform::prompts().fileDialog(this, request);
+  std::optional<std::string> path = platform::prompts().fileDialog(this, openSpectrumRequest());
   if (!path) return;
 
   acquisition::openSpectrumFile(m_pageSpectrum.m_Spectrometer, *path);
-  m_Tab1->setCurSel(1);
-  PlaceSpectrumPage();
+  ShowPlot();
   setFocus();
 }
 
 void CCelvaneDlg::OnFileSave() {
-  platform::FileDialogRequest request;
-  request.kind = platform::FileDialogRequest::Kind::Save;
-  request.title = "Save as";
-  request.filters = kSpectrumFileFilters;
-  request.overwritePrompt = true;
-  std::optional<std::string> path = platform::prompts().fileDialog(this, request);
-  if (!path) return;
+  const platform::FileDialogRequest request = saveSpectrumRequest();
+  std::optional<std::string> chosen = platform::prompts().fileDialog(this, request);
+  if (!chosen) return;
+  const std::string path = platform::withDefaultSuffix(request, *chosen);
 
-  if (!acquisition::saveActiveSpectrum(m_pageSpectrum.m_Spectrometer, *path))
+  if (!acquisition::saveActiveSpectrum(m_pageSpectrum.m_Spectrometer, path))
     SetStatus("Prompt: the instrument did not answer: it has no active spectrum, nothing was saved");
 }

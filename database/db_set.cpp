@@ -6,11 +6,29 @@
 #include "database/record_listing.h"
 #include "platform/odbc/odbc.h"
 #include "platform/widgets/prompts.h"
+#include "platform/widgets/settings_store.h"
 #include "resources/database_dialogs.h"
 
 RecordHost* test = nullptr;
 
 namespace ids = res::dbset;
+
+namespace {
+
+// The boxes whose text is kept for the next start, with their start value the first time.
+struct RememberedBox {
+  int id;
+  const char* key;
+  const char* start;
+};
+constexpr RememberedBox kRememberedBoxes[] = {
+    {ids::kDataSource, "database/dataSource", DBset::kDefaultDataSource},
+    {ids::kServer, "database/server", DBset::kDefaultServer},
+    {ids::kPort, "database/port", DBset::kDefaultPort},
+    {ids::kUser, "database/user", DBset::kDefaultUser},
+};
+
+}  // namespace
 
 DBset::DBset(platform::Dialog* owner) : Dialog(res::dbSetDialog(), owner) {
   bind(platform::kIdOk, platform::Event::Clicked, [this] { OnBnClickedOk(); });
@@ -19,10 +37,9 @@ DBset::DBset(platform::Dialog* owner) : Dialog(res::dbSetDialog(), owner) {
 bool DBset::OnInitDialog() {
   Dialog::OnInitDialog();
   test = dynamic_cast<RecordHost*>(owner());
-  setItemText(ids::kDataSource, kDefaultDataSource);
-  setItemText(ids::kServer, kDefaultServer);
-  setItemText(ids::kPort, kDefaultPort);
-  setItemText(ids::kUser, kDefaultUser);
+  // The boxes start with what the last connection that opened used (never its password).
+  for (const RememberedBox& box : kRememberedBoxes)
+    setItemText(box.id, platform::readSetting(box.key).value_or(box.start));
   setItemText(ids::kPassword, defaultDatabasePassword());
   return true;
 }
@@ -51,6 +68,10 @@ void DBset::OnBnClickedOk() {
     platform::messageBox(this, text);
     return;
   }
+  // Kept for the next start when the file can be written; the connection is open either way.
+  std::vector<std::pair<std::string, std::string>> remembered;
+  for (const RememberedBox& box : kRememberedBoxes) remembered.emplace_back(box.key, itemText(box.id));
+  (void)platform::writeSettings(remembered);
   hide();
   const celvane::Expected<int> listed = listRecords(*test, Listing::kConnect);
   test->setRecordStatus(listed.ok() && *listed == 0 ? "Prompt:Successful open the DB, the table is empty"

@@ -1,7 +1,9 @@
 #pragma once
 // The "Open" dialog (template 142): the data source, server, user and password of the connection.
 // Modeless, created hidden by the main window; the start values are set once, when it is created,
-// and later showings keep what the user typed. The Port box is shown but not used: the data
+// and later showings keep what the user typed. The start values are those of the last connection
+// that opened (the data source, server, port and user are kept in the settings file; the password
+// never is), or the defaults below before the first. The Port box is shown but not used: the data
 // source's entry says where the server listens.
 
 #include "platform/widgets/dialog.h"

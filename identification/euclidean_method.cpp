@@ -98,9 +98,9 @@ celvane::Expected<NearestMatch> searchNearest(platform::Connection& db, const do
 
 const MethodInfo& EuclideanMethod::info() const { return kInfo; }
 
-celvane::Expected<Identification> EuclideanMethod::identify(platform::Connection& db, std::span<const double> test,
+celvane::Expected<Identification> EuclideanMethod::identify(platform::Connection& db, const TestSpectrum& test,
                                                             Progress* progress) {
-  celvane::Expected<NearestMatch> nearest = searchNearest(db, test.data(), progress);
+  celvane::Expected<NearestMatch> nearest = searchNearest(db, test.intensities.data(), progress);
   if (!nearest) return nearest.status();
   Identification result;
   result.decimals = 6;

@@ -32,7 +32,7 @@ class EuclideanMethod final : public IdentificationMethod {
  public:
   const MethodInfo& info() const override;
   // One row: the nearest record with its distance (six decimals), its spectrum shown.
-  celvane::Expected<Identification> identify(platform::Connection& db, std::span<const double> test,
+  celvane::Expected<Identification> identify(platform::Connection& db, const TestSpectrum& test,
                                              Progress* progress) override;
 };
 

@@ -38,6 +38,17 @@ struct Identification {
   std::string note;
 };
 
+// The test spectrum in the two forms the methods compare.
+struct TestSpectrum {
+  // The first kComparedPoints intensities, read as stored spectrum text is read (zeros past the
+  // text's end): what the methods that compare point by point take.
+  std::span<const double> intensities;
+  // The whole spectrum as measured: abscissae (cm^-1, ascending or descending) and intensities,
+  // as many of each; what the methods that compare by abscissa take. Empty when no test spectrum
+  // was read.
+  std::span<const double> x, y;
+};
+
 // Counts an identification's work as it goes.
 class Progress {
  public:
@@ -77,11 +88,11 @@ class IdentificationMethod {
 
   virtual const MethodInfo& info() const = 0;
 
-  // Identifies the first kComparedPoints values of `test` (it holds at least that many) against
-  // the table `data` on `db`, which must be open and is not used by anything else meanwhile.
+  // Identifies `test` (its `intensities` hold at least kComparedPoints values) against the table
+  // `data` on `db`, which must be open and is not used by anything else meanwhile.
   // `progress` may be null. A failure (a database error with the data source's text, a library
   // the method cannot use, a test spectrum it cannot take) gives the message for the user.
-  virtual celvane::Expected<Identification> identify(platform::Connection& db, std::span<const double> test,
+  virtual celvane::Expected<Identification> identify(platform::Connection& db, const TestSpectrum& test,
                                                      Progress* progress) = 0;
 };
 

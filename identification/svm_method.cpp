@@ -70,11 +70,11 @@ SvmMethod::SvmMethod() : cache_(makeSvmClassifier) {}
 
 const MethodInfo& SvmMethod::info() const { return kInfo; }
 
-celvane::Expected<Identification> SvmMethod::identify(platform::Connection& db, std::span<const double> test,
+celvane::Expected<Identification> SvmMethod::identify(platform::Connection& db, const TestSpectrum& test,
                                                       Progress* /*progress*/) {
   const double minimumProbability = minimumProbabilitySetting();
   if (celvane::Status s = cache_.ensure(db); !s.ok()) return s;
-  celvane::Expected<std::vector<ClassMatch>> classes = cache_.model().classify(test.data());
+  celvane::Expected<std::vector<ClassMatch>> classes = cache_.model().classify(test.intensities.data());
   if (!classes) return classes.status();
   if (classes->size() > kShownClasses) classes->resize(kShownClasses);
 

@@ -1,4 +1,5 @@
-// Template 102, the main window "Tavro", and its menu bar 130.
+// Template 102, the main window "Tavro", and its menu bar 130. The template's size is the
+// window's default; it may be resized and maximised (the stretch lines at the end).
 
 #include "resources/resource.h"
 #include "resources/templates.h"
@@ -16,7 +17,7 @@ const DialogTemplate& mainDialog() {
       499,
       "宋体",
       9,
-      kCaption | kSysMenu | kMinimizeBox | kTopMost | kCentered,
+      kCaption | kSysMenu | kMinimizeBox | kMaximizeBox | kResizable | kTopMost | kCentered,
       {
           {1001, K::Tab, "", 211, 82, 741, 14, kFixedWidth | kTabStop, "View"},
           {1011, K::ShadeButton, "  Video    start", 217, 17, 54, 27, kMultiLine | kTabStop},
@@ -52,7 +53,7 @@ const DialogTemplate& mainDialog() {
           {1092, K::List, "", 309, 430, 142, 49, kEditLabels | kTabStop, "Result"},
           {1093, K::Radio, "Euclidean Distance", 221, 456, 88, 10, kTabStop},
           {1094, K::Radio, "SVM", 221, 471, 28, 10, kTabStop},
-          {1020, K::ShadeButton, "Search", 222, 426, 70, 27, kMultiLine | kTabStop},
+          {1020, K::ShadeButton, "Search", 222, 426, 70, 27, kMultiLine | kTabStop, "", "Ctrl+I"},
           {1040, K::Edit, "", 502, 435, 43, 14, kTabStop, "ID"},
           {-1, K::Label, "ID", 487, 437, 9, 8},
           {-1, K::Label, "Result", 473, 457, 25, 8},
@@ -65,38 +66,59 @@ const DialogTemplate& mainDialog() {
           {1013, K::ShadeButton, "Position", 279, 17, 54, 27, kMultiLine | kTabStop},
           {1007, K::Edit, "", 339, 15, 104, 58, kMultiLine | kVScroll | kTabStop, "Positions"},
           {1100, K::Picture, "", 1, 286, 204, 134, 0, "Picture"},
-      }};
+      },
+      // The window may be resized: the vertical line runs through the plot (and the tabs and
+      // groups above and below it) right of every button, the horizontal one through the plot and
+      // the record list, below the control area. So the plot takes the extra width and height, the
+      // record list the extra height; the Analysis row, the small picture, the buttons and the
+      // status line keep their size at the bottom.
+      640,
+      250,
+      // Tab goes through the information area, the control area, the plot and the Analysis row,
+      // each from left to right and top to bottom.
+      {1002, 1062, 1018, 1074, 1017, 1011, 1012, 1013, 1009, 1007, 1034, 1010, 1035, 1014, 1036, 1019, 1001, 1098,
+       1020, 1093, 1094, 1092, 1040, 1041, 1021}};
   return t;
 }
 
+// Every menu and item has an access key; the common commands have shortcuts. The items after
+// the second rule item and the "View" menu are the workstation's additions to menu 130.
 const MenuTemplate& mainMenu() {
   static const MenuTemplate m{
       kIdrMenu,
       {
           {"File",
-           {{"Open...", kIdFileOpen},
-            {"Close", kIdFileClose},
-            {"Save as...", kIdFileSaveAs},
+           {{"Open...", kIdFileOpen, 'O', "Ctrl+O"},
+            {"Close", kIdFileClose, 'C'},
+            {"Save as...", kIdFileSaveAs, 'S', "Ctrl+S"},
             {"------------------", kIdFileRule1},
-            {"Print...", kIdFilePrint},
-            {"Print Preview", kIdFilePrintPreview},
-            {"Print Setup...", kIdFilePrintSetup},
-            {"Page...", kIdFilePage},
-            {"------------------", kIdFileRule2}}},
+            {"Print...", kIdFilePrint, 'P', "Ctrl+P"},
+            {"Print Preview", kIdFilePrintPreview, 'v'},
+            {"Print Setup...", kIdFilePrintSetup, 'u'},
+            {"Page...", kIdFilePage, 'g'},
+            {"------------------", kIdFileRule2},
+            {"Export Records (CSV)...", kIdFileExportRecords, 'd'},
+            {"Export Result (CSV)...", kIdFileExportResult, 'l'},
+            {"Export Plot (PNG, SVG)...", kIdFileExportPlot, 't'},
+            {"Exit", kIdAppExit, 'x', "Ctrl+Q"}},
+           'F'},
           {"Cell",
-           {{"Position", kIdCellPosition},
-            {"Move", kIdCellMove},
-            {"Cut", kIdCellCut},
-            {"Spectrum", kIdCellSpectrum},
-            {"Stop", kIdCellStop}}},
-          {"DB", {{"Open...", kIdDbOpen}, {"Operation...", kIdDbOperation}}},
+           {{"Position", kIdCellPosition, 'P'},
+            {"Move", kIdCellMove, 'M'},
+            {"Cut", kIdCellCut, 'u'},
+            {"Spectrum", kIdCellSpectrum, 'S'},
+            {"Stop", kIdCellStop, 't'}},
+           'C'},
+          {"DB", {{"Open...", kIdDbOpen, 'O', "Ctrl+D"}, {"Operation...", kIdDbOperation, 'p'}}, 'D'},
           {"Para",
-           {{"System ...", kIdParaSystem},
-            {"Cell Set...", kIdParaCellSet},
-            {"Database Data...", kIdParaDatabaseData},
-            {"Collection Number...", kIdParaCollectionNumber},
-            {"Coordinate Correction...", kIdParaCoordinate}}},
-          {"Analysis", {{"Filtration", kIdAnalysisFiltration}}},
+           {{"System ...", kIdParaSystem, 'y'},
+            {"Cell Set...", kIdParaCellSet, 'C'},
+            {"Database Data...", kIdParaDatabaseData, 'D'},
+            {"Collection Number...", kIdParaCollectionNumber, 'N'},
+            {"Coordinate Correction...", kIdParaCoordinate, 'r'}},
+           'P'},
+          {"Analysis", {{"Filtration", kIdAnalysisFiltration, 'F'}}, 'A'},
+          {"View", {{"Log", kIdViewLog, 'L', "Ctrl+L"}}, 'V'},
       }};
   return m;
 }

@@ -25,22 +25,23 @@ const DialogTemplate& aboutDialog() {
 }
 
 // The pages float over the main window: the spectrum and Video pages over the plot, the Cell page
-// over the record list, each the size of what it covers.
+// over the record list, each the size of what it covers; their one control fills them whatever
+// that size is (the stretch lines just inside the top-left corner).
 const DialogTemplate& graphPage() {
   static const DialogTemplate t{kIddGraph, "", 739, 320, "宋体", 9, kBorderless,
-                                {{kIdcSpectrometer, K::Custom, "", 0, 0, 739, 320, 0, "Spectrometer"}}};
+                                {{kIdcSpectrometer, K::Custom, "", 0, 0, 739, 320, 0, "Spectrometer"}}, 1, 1};
   return t;
 }
 
 const DialogTemplate& picturePage() {
   static const DialogTemplate t{kIddPicture, "", 739, 320, "宋体", 9, kBorderless,
-                                {{kIdcPagePicture, K::Picture, "", 0, 0, 739, 320, 0, "Video"}}};
+                                {{kIdcPagePicture, K::Picture, "", 0, 0, 739, 320, 0, "Video"}}, 1, 1};
   return t;
 }
 
 const DialogTemplate& informationPage() {
   static const DialogTemplate t{kIddInformation, "", 205, 257, "宋体", 9, kBorderless,
-                                {{kIdcListInformation, K::List, "", 0, 0, 205, 257, kFullRow | kTabStop, "Cells"}}};
+                                {{kIdcListInformation, K::List, "", 0, 0, 205, 257, kFullRow | kTabStop, "Cells"}}, 1, 1};
   return t;
 }
 

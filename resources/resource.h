@@ -82,5 +82,11 @@ constexpr int kIdParaDatabaseData = 32791;
 constexpr int kIdAnalysisFiltration = 32792;
 constexpr int kIdFileSaveAs = 57603;
 constexpr int kIdFilePrint = 57607;
+// The workstation's additions to the menu.
+constexpr int kIdFileExportRecords = 32793;
+constexpr int kIdFileExportResult = 32794;
+constexpr int kIdFileExportPlot = 32795;
+constexpr int kIdViewLog = 32796;
+constexpr int kIdAppExit = 57665;
 
 }  // namespace res

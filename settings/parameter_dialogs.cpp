@@ -1,14 +1,14 @@
 #include "settings/parameter_dialogs.h"
 
 #include <algorithm>
-#include <cctype>
 #include <iterator>
 #include <limits>
 
 #include "platform/widgets/prompts.h"
-#include "resources/templates.h"
 #include "formats/conversions.h"
 #include "imaging/stage_scale.h"
+#include "resources/settings_dialogs.h"
+#include "resources/templates.h"
 #include "settings/settings.h"
 
 platform::Dialog* Ttest1 = nullptr;
@@ -27,14 +27,6 @@ int largestMicrometres(double pixelsPerMicrometre) {
   return static_cast<int>(std::numeric_limits<int>::max() / pixelsPerMicrometre);
 }
 
-// Whether the box's text starts as a number does (blanks, an optional minus, a digit): such a text
-// that the dialog-integer conversion still refuses is too large for a box.
-bool startsWithNumber(const std::string& text) {
-  std::size_t i = text.find_first_not_of(" \t");
-  if (i != std::string::npos && text[i] == '-') ++i;
-  return i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]));
-}
-
 std::string folderOf(const std::string& path) {
   std::string::size_type cut = path.find_last_of('\\');
   return cut == std::string::npos ? std::string() : path.substr(0, cut);
@@ -47,8 +39,8 @@ CCoor_correct::CCoor_correct(platform::Dialog* owner) : Dialog(res::coorCorrectD
 }
 
 void CCoor_correct::OnBnClickedOk() {
-  X_Correct = CStingtonumber(itemText(1067));
-  Y_Correct = CStingtonumber(itemText(1068));
+  X_Correct = CStingtonumber(itemText(res::coor::kX));
+  Y_Correct = CStingtonumber(itemText(res::coor::kY));
   OnOK();
 }
 
@@ -64,21 +56,24 @@ void Scell::OnBnClickedOk() {
     const char* label;
     double pixelsPerMicrometre;  // 0 for the cell number, which is no size
   };
-  static constexpr Box kBoxes[] = {{1069, "Min height", celvane::kPixelsPerMicrometreY},
-                                   {1070, "Max height", celvane::kPixelsPerMicrometreY},
-                                   {1071, "Min width", celvane::kPixelsPerMicrometreX},
-                                   {1072, "Max width", celvane::kPixelsPerMicrometreX},
-                                   {1073, "Cell number", 0}};
+  static constexpr Box kBoxes[] = {{res::scell::kMinHeight, "Min height", celvane::kPixelsPerMicrometreY},
+                                   {res::scell::kMaxHeight, "Max height", celvane::kPixelsPerMicrometreY},
+                                   {res::scell::kMinWidth, "Min width", celvane::kPixelsPerMicrometreX},
+                                   {res::scell::kMaxWidth, "Max width", celvane::kPixelsPerMicrometreX},
+                                   {res::scell::kCellNumber, "Cell number", 0}};
   int values[std::size(kBoxes)];  // pixels for the sizes
-  // A number too large for the settings is refused as a whole: the dialog stays open and no
-  // setting changes, rather than a limit wrapping round to a negative one.
+  // An empty box is 0 (for the limits: the detection's own). Any other text that is not a whole
+  // number, or a number too large for the settings, is refused as a whole: the dialog stays open
+  // and no setting changes, rather than "abc" building an empty slide or a limit wrapping round
+  // to a negative one.
   for (std::size_t k = 0; k < std::size(kBoxes); ++k) {
     const Box& box = kBoxes[k];
     const bool size = box.pixelsPerMicrometre > 0;
-    bool ok = false;
-    const int entered = itemInt(box.id, &ok);
+    const bool empty = itemText(box.id).find_first_not_of(" \t") == std::string::npos;
+    const std::optional<int> number = itemWholeNumber(box.id);
+    const int entered = number.value_or(0);
     const int largest = size ? largestMicrometres(box.pixelsPerMicrometre) : kMaxCellNumber;
-    if ((!ok && startsWithNumber(itemText(box.id))) || entered > largest) {
+    if ((!number && !empty) || entered > largest) {
       platform::messageBox(this, std::string(box.label) + " must be a whole number from 0 to " + std::to_string(largest) +
                                      (size ? " micrometres." : "."));
       return;
@@ -100,21 +95,21 @@ CColl_Number::CColl_Number(platform::Dialog* owner) : Dialog(res::collNumberDial
 }
 
 void CColl_Number::OnBnClickedOk() {
-  // The main window holds ten fields of view; a larger number cannot be run, so it is refused
-  // here rather than cut short in the middle of a run.
-  int number = itemInt(1071);
-  if (number < 0 || number > kMaxFields) {
-    platform::messageBox(this, "The collection number must be between 0 and " + std::to_string(kMaxFields) +
+  // A run works through at least one field, and the main window holds ten: anything else cannot
+  // be run, so it is refused here rather than cut short or raised to 1 in the middle of a run.
+  const std::optional<int> number = itemWholeNumber(res::collnumber::kNumber);
+  if (!number || *number < 1 || *number > kMaxFields) {
+    platform::messageBox(this, "The collection number must be between 1 and " + std::to_string(kMaxFields) +
                                    ": the workstation holds " + std::to_string(kMaxFields) + " fields of view.");
     return;
   }
-  C_Number = number;
+  C_Number = *number;
   OnOK();
 }
 
 Tparameter::Tparameter(platform::Dialog* owner) : Dialog(res::tparameterDialog(), owner) {
   bind(platform::kIdOk, platform::Event::Clicked, [this] { OnBnClickedOk(); });
-  bind(1075, platform::Event::Clicked, [this] { OnBnClickedPath(); });
+  bind(res::tparameter::kChooseFolder, platform::Event::Clicked, [this] { OnBnClickedPath(); });
 }
 
 bool Tparameter::OnInitDialog() {
@@ -124,10 +119,10 @@ bool Tparameter::OnInitDialog() {
 }
 
 void Tparameter::OnBnClickedOk() {
-  T_ID = itemInt(1072);
-  P_ID = itemInt(1077);
-  DB_Name = itemText(1076);
-  DB_WID = itemText(1073);
+  T_ID = itemInt(res::tparameter::kStartId);
+  P_ID = itemInt(res::tparameter::kProjectId);
+  DB_Name = itemText(res::tparameter::kName);
+  DB_WID = itemText(res::tparameter::kWorkspaceId);
   OnOK();
 }
 
@@ -139,7 +134,7 @@ void Tparameter::OnBnClickedPath() {
   if (!chosen) return;
   Pname = folderOf(*chosen);
   Change(Pname);
-  setItemText(1074, m_strPath);
+  setItemText(res::tparameter::kPath, m_strPath);
 }
 
 double Tparameter::CStingtonumber(std::string s) { return ::CStingtonumber(std::move(s)); }

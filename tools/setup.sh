@@ -10,16 +10,16 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 mode=${1:-all}
 
-# Building and running the workstation: the toolchain, Qt 6 with Qt Charts, unixODBC with the
-# SQLite driver (the default data source) and the MariaDB driver with its client library (for a
-# data source on a shared server; whole-table reads stream through the library), the sqlite3
-# tool that makes the default database, Xlib/XTest, fonts.
+# Building and running the workstation: the toolchain, Qt 6 with Qt Charts and Qt SVG (the plot
+# exported as SVG), unixODBC with the SQLite driver (the default data source) and the MariaDB
+# driver with its client library (for a data source on a shared server; whole-table reads stream
+# through the library), the sqlite3 tool that makes the default database, Xlib/XTest, fonts.
 run_packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-charts-dev libqt6opengl6-dev
+  qt6-base-dev qt6-charts-dev qt6-svg-dev libqt6opengl6-dev
   unixodbc unixodbc-dev libsqliteodbc odbc-mariadb libmariadb-dev sqlite3
   libx11-dev libxtst-dev qt6-wayland
-  libsvm-dev libeigen3-dev libxxhash-dev
+  libsvm-dev libeigen3-dev libxxhash-dev liblapack-dev
   fonts-wqy-zenhei fonts-dejavu-core fonts-dejavu-extra
 )
 # Testing it besides: the MariaDB server the database tests start, the test and benchmark

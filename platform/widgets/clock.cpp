@@ -34,6 +34,15 @@ std::shared_ptr<Clock>& installed() {
 
 Clock& clock() { return *installed(); }
 
+std::string dateTimeText(std::int64_t seconds) {
+  const std::time_t t = static_cast<std::time_t>(seconds);
+  std::tm utc{};
+  gmtime_r(&t, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &utc);
+  return text;
+}
+
 std::shared_ptr<Clock> setClock(std::shared_ptr<Clock> c) {
   auto previous = installed();
   installed() = c ? std::move(c) : std::make_shared<SystemClock>();

@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -26,11 +27,13 @@
 #include <climits>
 #include <cctype>
 
+#include "platform/widgets/dialog_layout.h"
 #include "platform/widgets/dialog_style.h"
 #include "platform/widgets/dialog_window.h"
 #include "platform/widgets/group_box.h"
 #include "platform/widgets/label.h"
 #include "platform/widgets/list_control.h"
+#include "platform/widgets/menu_bar.h"
 #include "platform/widgets/picture_control.h"
 #include "platform/widgets/progress.h"
 #include "platform/widgets/shade_button.h"
@@ -198,6 +201,7 @@ void DialogWindow::moveEvent(QMoveEvent* event) {
 
 void DialogWindow::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
+  dialog_->layOut();
   dialog_->OnSize(isMinimized() ? 1 : 0, width(), height());
 }
 
@@ -239,12 +243,7 @@ int Dialog::DoModal() {
   modal_ = true;
   build();
   OnInitDialog();
-  if (tpl_.style & kCentered) {
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-      QRect area = screen->availableGeometry();
-      window_->move(area.center() - QPoint(window_->width() / 2, window_->height() / 2));
-    }
-  }
+  placeOnScreen();
   modalResult_ = window_->exec();
   return modalResult_;
 }
@@ -305,6 +304,7 @@ void Dialog::build() {
     if (tpl_.style & kCaption) flags |= Qt::WindowTitleHint;
     if (tpl_.style & kSysMenu) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     if (tpl_.style & kMinimizeBox) flags |= Qt::WindowMinimizeButtonHint;
+    if (tpl_.style & kMaximizeBox) flags |= Qt::WindowMaximizeButtonHint;
   }
   if (tpl_.style & kTopMost) flags |= Qt::WindowStaysOnTopHint;
   const bool page = isPage() && owner_->client_;
@@ -327,11 +327,19 @@ void Dialog::build() {
   client_ = new QWidget(window_);
   client_->setObjectName("client");
   client_->setGeometry(0, 0, dluToPixelsX(tpl_.width), dluToPixelsY(tpl_.height));
-  window_->setFixedSize(client_->size());
+  layout_ = std::make_unique<DialogLayout>(client_->size(), tpl_.stretchX < 0 ? -1 : dluToPixelsX(tpl_.stretchX),
+                                           tpl_.stretchY < 0 ? -1 : dluToPixelsY(tpl_.stretchY));
+  window_->resize(client_->size());
+  if (!isResizable()) window_->setFixedSize(client_->size());
 
   for (const ControlTemplate& c : tpl_.controls) createControl(c);
+  if (isResizable() && !page) {
+    window_->setMinimumSize(layout_->minimum());
+    window_->setSizeGripEnabled(true);
+  }
   // Group boxes are frames behind the controls they surround.
   for (QGroupBox* box : client_->findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly)) box->lower();
+  applyTabOrder();
 }
 
 void Dialog::createControl(const ControlTemplate& c) {
@@ -351,6 +359,7 @@ void Dialog::createControl(const ControlTemplate& c) {
       }
       b->setText(text);
       b->setAutoDefault(false);
+      if (!c.shortcut.empty()) b->setShortcut(QKeySequence(QString::fromStdString(c.shortcut)));
       QObject::connect(b, &QPushButton::clicked, window_, [this, id] { dispatch(id, Event::Clicked); });
       w = b;
       break;
@@ -374,6 +383,9 @@ void Dialog::createControl(const ControlTemplate& c) {
         // continues on the next row, so that every line can be read whole.
         e->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         e->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        // In a dialog Tab goes on to the next control, as it does from a Windows edit box that
+        // does not ask for tabs; the box holds no tabs of its own.
+        e->setTabChangesFocus(true);
         e->setReadOnly(c.style & kReadOnly);
         w = e;
       } else {
@@ -390,6 +402,8 @@ void Dialog::createControl(const ControlTemplate& c) {
                        [this, id](int row, int column) { dispatch(id, Event::Click, {row, column, 0}); });
       QObject::connect(l, &ListControl::keyPressed, window_,
                        [this, id](int key) { dispatch(id, Event::KeyDown, {-1, -1, key}); });
+      QObject::connect(l, &ListControl::keyboardRowChanged, window_,
+                       [this, id](int row) { dispatch(id, Event::RowChanged, {row, -1, 0}); });
       w = l;
       break;
     }
@@ -424,6 +438,7 @@ void Dialog::createControl(const ControlTemplate& c) {
   }
   w->setGeometry(dluToPixelsX(c.x), dluToPixelsY(c.y), dluToPixelsX(c.width), dluToPixelsY(c.height));
   if (auto* box = qobject_cast<QComboBox*>(w)) fitDropDown(box, dluToPixelsY(c.height));
+  layout_->add(w, w->geometry());
   if (id >= 0) w->setObjectName(QString::number(id));
   QString name = QString::fromStdString(c.accessibleName);
   if (name.isEmpty() && c.kind != ControlKind::Label && c.kind != ControlKind::GroupBox && c.text.empty()) {
@@ -505,6 +520,18 @@ std::string Dialog::itemText(int id) const {
 
 int Dialog::itemInt(int id, bool* ok) const { return parseDialogInt(itemText(id), ok); }
 
+std::optional<int> Dialog::itemWholeNumber(int id) const {
+  const std::string text = itemText(id);
+  bool ok = false;
+  const int value = parseDialogInt(text, &ok);
+  if (!ok) return std::nullopt;
+  // parseDialogInt stops at the first character after the digits: only blanks may follow.
+  const std::size_t digitsEnd = text.find_first_of("0123456789") + 1;
+  const std::size_t rest = text.find_first_not_of("0123456789", digitsEnd);
+  if (rest != std::string::npos && text.find_first_not_of(" \t", rest) != std::string::npos) return std::nullopt;
+  return value;
+}
+
 void Dialog::setItemInt(int id, int value) { setItemText(id, std::to_string(value)); }
 
 void Dialog::showItem(int id, bool show) {
@@ -541,7 +568,25 @@ void Dialog::attachControl(int id, QWidget* widget) {
   widget->installEventFilter(window_);
   widget->setProperty(kControlProperty, true);
   items_[id] = widget;
+  layout_->replace(placeholder, widget);
   delete placeholder;
+  applyTabOrder();
+}
+
+void Dialog::applyTabOrder() {
+  std::vector<QWidget*> order;
+  const auto append = [&](int id) {
+    QWidget* w = item(id);
+    if (w && std::find(order.begin(), order.end(), w) == order.end()) order.push_back(w);
+  };
+  for (int id : tpl_.tabOrder) append(id);
+  for (const ControlTemplate& c : tpl_.controls)
+    if (c.id >= 0) append(c.id);
+  for (std::size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
+void Dialog::followLayout(QWidget* widget) {
+  if (layout_ && widget) layout_->add(widget, widget->geometry());
 }
 
 Rect Dialog::itemRect(int id) const {
@@ -584,6 +629,46 @@ void Dialog::placeAt(int x, int y) {
   window_->raise();
 }
 
+void Dialog::placeOver(const Rect& r) {
+  if (!window_) return;
+  window_->setGeometry(r.left, r.top, r.width(), r.height());
+  window_->show();
+  window_->raise();
+}
+
+bool Dialog::isResizable() const { return (tpl_.style & kResizable) || tpl_.stretchX >= 0 || tpl_.stretchY >= 0; }
+
+int Dialog::menuBarHeight() const { return menuBar_ ? menuBar_->height() : 0; }
+
+void Dialog::layOut() {
+  if (!window_ || !client_ || !isResizable()) return;
+  const QSize client(window_->width(), window_->height() - menuBarHeight());
+  if (menuBar_) menuBar_->resize(window_->width(), menuBar_->height());
+  client_->resize(client);
+  layout_->apply(client);
+}
+
+void Dialog::placeOnScreen() {
+  if (!window_ || isPage()) return;
+  const QScreen* screen = window_->screen() ? window_->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect area = screen->availableGeometry();
+  if (tpl_.style & kResizable) {
+    // The frame a window manager adds is known once the window is framed; before that, room for
+    // a title bar and borders is left.
+    QSize frame = window_->frameGeometry().size() - window_->size();
+    if (frame.isEmpty()) frame = QSize(8, 32);
+    const QSize room = area.size() - frame;
+    const QSize fitted = window_->size().boundedTo(room).expandedTo(window_->minimumSize());
+    if (fitted != window_->size()) window_->resize(fitted);
+  }
+  if (tpl_.style & kCentered) {
+    const QSize outer = window_->frameGeometry().size().expandedTo(window_->size());
+    const QPoint corner = area.center() - QPoint(outer.width() / 2, outer.height() / 2);
+    window_->move(std::max(corner.x(), area.left()), std::max(corner.y(), area.top()));
+  }
+}
+
 void Dialog::setFocus() {
   if (!window_) return;
   window_->activateWindow();
@@ -615,21 +700,17 @@ void Dialog::repaintNow() {
 void Dialog::setMenu(const MenuTemplate& menu) {
   if (!window_) return;
   delete menuBar_;
-  menuBar_ = new QMenuBar(window_);
-  menuBar_->setNativeMenuBar(false);
-  for (const auto& popup : menu.popups) {
-    QMenu* m = menuBar_->addMenu(QString::fromStdString(popup.text));
-    for (const auto& entry : popup.items) {
-      QAction* a = m->addAction(QString::fromStdString(entry.text));
-      a->setData(entry.command);
-      int command = entry.command;
-      QObject::connect(a, &QAction::triggered, window_, [this, command] { dispatch(command, Event::Command); });
-    }
-  }
+  menuBar_ = buildMenuBar(menu, window_, [this](int command) { dispatch(command, Event::Command); });
   int barHeight = menuBar_->sizeHint().height();
   menuBar_->setGeometry(0, 0, client_->width(), barHeight);
   client_->move(0, barHeight);
-  window_->setFixedSize(client_->width(), client_->height() + barHeight);
+  const QSize outer(client_->width(), client_->height() + barHeight);
+  if (isResizable()) {
+    window_->setMinimumSize(layout_->minimum() + QSize(0, barHeight));
+    window_->resize(outer);
+  } else {
+    window_->setFixedSize(outer);
+  }
   menuBar_->show();
 }
 
@@ -647,7 +728,7 @@ bool Dialog::triggerMenuCommand(int command) {
 std::string Dialog::menuItemText(int command) const {
   if (!menuBar_) return {};
   for (QAction* a : menuBar_->findChildren<QAction*>()) {
-    if (a->data().isValid() && a->data().toInt() == command && !a->menu()) return a->text().toStdString();
+    if (a->data().isValid() && a->data().toInt() == command && !a->menu()) return templateText(*a);
   }
   return {};
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -25,6 +26,7 @@ class TabControl;
 class PictureControl;
 class ShadeButton;
 class DialogWindow;
+class DialogLayout;
 
 // Virtual-key codes of the two dialog keys.
 constexpr int kKeyReturn = 13;
@@ -48,6 +50,7 @@ enum class Event {
   SelChange,  // a tab control's selection changed (by the user)
   Click,      // a mouse click in a list control
   KeyDown,    // a key pressed in a list control
+  RowChanged, // the keyboard moved a list control to another row (notification's row)
   Command,    // a menu command
 };
 
@@ -130,6 +133,9 @@ class Dialog {
   // Whole numbers as a dialog reads them: leading blanks, an optional minus sign, digits up to
   // the first other character; 0 (and *ok false) when the text does not start with a number.
   int itemInt(int id, bool* ok = nullptr) const;
+  // The box's text when it is a whole number and nothing else: blanks, an optional minus sign,
+  // digits, blanks. Nothing for any other text (an empty one, "abc", "12abc", one out of range).
+  std::optional<int> itemWholeNumber(int id) const;
   void setItemInt(int id, int value);
   void showItem(int id, bool show);
   bool isItemVisible(int id) const;  // has the visible style (whether or not the dialog is shown)
@@ -141,6 +147,9 @@ class Dialog {
   ShadeButton* shadeButton(int id) const;
   // Puts `widget` in place of the Custom control `id` (it takes the control's rectangle).
   void attachControl(int id, QWidget* widget);
+  // Makes `widget`, a child of the client area placed while the dialog has its template's size,
+  // follow the dialog's size as the template's controls do.
+  void followLayout(QWidget* widget);
   // The control rectangle in client pixels, as converted from dialog units.
   Rect itemRect(int id) const;
 
@@ -155,7 +164,15 @@ class Dialog {
   // owner (a page: above the owner's controls) and shows it. (x, y) are screen pixels, for a page
   // the owner's client pixels (those of itemRect).
   void placeAt(int x, int y);
+  // The same, also giving the window the size of `r` (a page: the size of what it covers).
+  void placeOver(const Rect& r);
   void moveTo(int x, int y);  // moves without showing; the same coordinates as placeAt
+  // Whether the dialog's size may differ from its template's (see DialogTemplate::stretchX).
+  bool isResizable() const;
+  // A resizable window larger than the screen's free area (frame included) is made smaller, as
+  // far as its layout allows; then it is centred on that area when its template says so. The
+  // program does this as it shows its main window.
+  void placeOnScreen();
   void setFocus();
   std::string caption() const;
   Dialog* owner() const { return owner_; }
@@ -193,6 +210,11 @@ class Dialog {
   void build();
   void createControl(const ControlTemplate& c);
   void deliverKey(const Message& m, bool* dropped);
+  // Chains the controls in the template's Tab order.
+  void applyTabOrder();
+  // Lays the controls out for the window's size (resizable dialogs).
+  void layOut();
+  int menuBarHeight() const;
   bool dialogKey(const Message& m);
 
   const DialogTemplate& tpl_;
@@ -200,6 +222,7 @@ class Dialog {
   DialogWindow* window_ = nullptr;
   QWidget* client_ = nullptr;
   QMenuBar* menuBar_ = nullptr;
+  std::unique_ptr<DialogLayout> layout_;
   std::map<int, QWidget*> items_;
   std::map<std::pair<int, Event>, Handler> handlers_;
   std::map<int, QTimer*> timers_;

@@ -50,6 +50,8 @@ enum DialogStyle : unsigned {
   kTopMost = 1u << 4,      // kept above all other windows
   kCentered = 1u << 5,     // centred on the screen when created
   kBorderless = 1u << 6,   // a page without frame or caption, inside its owner's client area
+  kResizable = 1u << 7,    // a sizing border: the user may resize it (see stretchX, stretchY)
+  kMaximizeBox = 1u << 8,
 };
 
 struct ControlTemplate {
@@ -61,6 +63,8 @@ struct ControlTemplate {
   // What assistive technology calls a control without a caption of its own (an edit box, a
   // list); empty: the text of the label before it in template order.
   std::string accessibleName;
+  // A button's key sequence ("Ctrl+I"), which presses it from anywhere in the dialog; or empty.
+  std::string shortcut;
 };
 
 struct DialogTemplate {
@@ -71,17 +75,30 @@ struct DialogTemplate {
   int fontPoints = 9;
   unsigned style = 0;
   std::vector<ControlTemplate> controls;
+  // The stretch lines of a dialog whose size may differ from the template's (a kResizable one,
+  // or a page sized to what it covers), in dialog units from the client area's left and top; -1
+  // for none. See dialog_layout.h.
+  int stretchX = -1, stretchY = -1;
+  // The order in which Tab visits the controls, by id; controls not named follow in template
+  // order. Empty: template order.
+  std::vector<int> tabOrder;
 };
 
-// A menu bar: top-level menus with their items (text and command id).
+// A menu bar: top-level menus with their items (text and command id). A mnemonic is the letter
+// of the text that is underlined and chosen with the keyboard (Alt+letter on the bar, the letter
+// in an open menu); a shortcut is a key sequence such as "Ctrl+O" that runs the item's command
+// from anywhere in the window.
 struct MenuItemTemplate {
   std::string text;
   int command = 0;
+  char mnemonic = 0;
+  std::string shortcut;
 };
 struct MenuTemplate {
   struct Popup {
     std::string text;
     std::vector<MenuItemTemplate> items;
+    char mnemonic = 0;
   };
   int id = 0;
   std::vector<Popup> popups;

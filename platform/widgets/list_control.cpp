@@ -1,9 +1,14 @@
 #include "platform/widgets/list_control.h"
 
 #include <QHeaderView>
+#include <QStyle>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
+
+#include "formats/host_path.h"
 
 namespace platform {
 namespace {
@@ -16,7 +21,62 @@ const std::string& emptyText() {
   return empty;
 }
 
+// Rows whose texts the columns are fitted to: enough for a screenful and more, so fitting a
+// listing of thousands of rows stays quick.
+constexpr int kFittedRows = 200;
+
+// The whole text as a number, when it is one (blanks around it allowed).
+bool wholeNumber(const std::string& text, double* value) {
+  const char* begin = text.c_str();
+  char* end = nullptr;
+  *value = std::strtod(begin, &end);
+  if (end == begin) return false;
+  while (*end == ' ' || *end == '\t') ++end;
+  return *end == '\0';
+}
+
 }  // namespace
+
+bool sortsBefore(const std::string& a, const std::string& b) {
+  double x = 0, y = 0;
+  if (wholeNumber(a, &x) && wholeNumber(b, &y) && x != y) return x < y;
+  std::size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    const auto ca = static_cast<unsigned char>(a[i]), cb = static_cast<unsigned char>(b[j]);
+    if (std::isdigit(ca) && std::isdigit(cb)) {
+      // Two runs of digits: the shorter one without its leading zeros is the smaller number.
+      std::size_t ea = i, eb = j;
+      while (ea < a.size() && std::isdigit(static_cast<unsigned char>(a[ea]))) ++ea;
+      while (eb < b.size() && std::isdigit(static_cast<unsigned char>(b[eb]))) ++eb;
+      std::size_t sa = i, sb = j;
+      while (sa + 1 < ea && a[sa] == '0') ++sa;
+      while (sb + 1 < eb && b[sb] == '0') ++sb;
+      if (ea - sa != eb - sb) return ea - sa < eb - sb;
+      const int order = a.compare(sa, ea - sa, b, sb, eb - sb);
+      if (order != 0) return order < 0;
+      i = ea;
+      j = eb;
+      continue;
+    }
+    const int la = std::tolower(ca), lb = std::tolower(cb);
+    if (la != lb) return la < lb;
+    ++i;
+    ++j;
+  }
+  if (i < a.size() || j < b.size()) return j < b.size() && i >= a.size();
+  return a < b;
+}
+
+std::string readablePath(const std::string& path) {
+  std::string readable = celvane::defaultHostPath(path);
+  std::replace(readable.begin(), readable.end(), '/', '\\');
+  return readable;
+}
+
+bool SortedRows::lessThan(const QModelIndex& left, const QModelIndex& right) const {
+  const auto* rows = static_cast<const ListModel*>(sourceModel());
+  return sortsBefore(rows->cell(left.row(), left.column()), rows->cell(right.row(), right.column()));
+}
 
 int ListModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(rows_.size());
@@ -28,7 +88,10 @@ int ListModel::columnCount(const QModelIndex& parent) const {
 
 QVariant ListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid()) return {};
-  const std::string& text = cell(index.row(), index.column());
+  const std::string& stored = cell(index.row(), index.column());
+  std::string readable;
+  if (pathColumns_.count(index.column())) readable = readablePath(stored);
+  const std::string& text = pathColumns_.count(index.column()) ? readable : stored;
   // The tooltip shows what the cell shows, whole: a narrow column cuts its text short.
   if (role == Qt::DisplayRole || (role == Qt::ToolTipRole && !text.empty())) {
     std::string shown = text.substr(0, kDisplayedCharacters);
@@ -120,7 +183,16 @@ const std::string& ListModel::caption(int column) const {
 }
 
 ListControl::ListControl(QWidget* parent) : QTableView(parent) {
-  setModel(&model_);
+  sorted_.setSourceModel(&model_);
+  setModel(&sorted_);
+  // Unsorted until a header is clicked: the rows as they were added.
+  horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+  horizontalHeader()->setSortIndicatorShown(true);
+  setSortingEnabled(true);
+  horizontalHeader()->setResizeContentsPrecision(kFittedRows);
+  fitTimer_.setSingleShot(true);
+  fitTimer_.setInterval(0);
+  connect(&fitTimer_, &QTimer::timeout, this, &ListControl::fitColumnsToContents);
   verticalHeader()->hide();
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
@@ -143,7 +215,59 @@ int ListControl::insertColumn(int column, const std::string& caption, int widthP
   model_.insertColumnAt(column, caption);
   int index = std::clamp(column, 0, model_.columnCount() - 1);
   setColumnWidth(index, widthPixels);
+  givenWidths_.insert(givenWidths_.begin() + std::min<std::size_t>(index, givenWidths_.size()), widthPixels);
   return index;
+}
+
+void ListControl::setPathColumn(int column) {
+  model_.setPathColumn(column);
+  viewport()->update();
+}
+
+void ListControl::setFitColumnsToContents(bool on) {
+  const auto schedule = [this] { fitTimer_.start(); };
+  if (!on) {
+    disconnect(&model_, nullptr, this, nullptr);
+    return;
+  }
+  connect(&model_, &QAbstractItemModel::rowsInserted, this, schedule);
+  connect(&model_, &QAbstractItemModel::dataChanged, this, schedule);
+  connect(&model_, &QAbstractItemModel::modelReset, this, schedule);
+}
+
+void ListControl::fitColumnsToContents() {
+  for (int c = 0; c < columnCount(); ++c) {
+    const int content = std::max(sizeHintForColumn(c), horizontalHeader()->sectionSizeHint(c));
+    const int given = c < static_cast<int>(givenWidths_.size()) ? givenWidths_[c] : 0;
+    setColumnWidth(c, std::max(given, std::min(content, kMaxFittedWidth)));
+  }
+}
+
+int ListControl::cellWidth(const std::string& text) const {
+  // The cell's own margins on either side of the text, as the view's delegate draws it.
+  const int margins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 8;
+  return fontMetrics().horizontalAdvance(QString::fromStdString(text)) + margins;
+}
+
+int ListControl::shownRow(int row) const {
+  const QModelIndex shown = sorted_.mapFromSource(model_.index(row, 0));
+  return shown.isValid() ? shown.row() : -1;
+}
+
+int ListControl::rowShownAt(int shown) const {
+  const QModelIndex row = sorted_.mapToSource(sorted_.index(shown, 0));
+  return row.isValid() ? row.row() : -1;
+}
+
+std::vector<int> ListControl::rowsAsShown() const {
+  std::vector<int> rows;
+  rows.reserve(static_cast<std::size_t>(itemCount()));
+  for (int shown = 0; shown < itemCount(); ++shown) rows.push_back(rowShownAt(shown));
+  return rows;
+}
+
+QRect ListControl::cellRect(int row, int column) const {
+  return visualRect(sorted_.index(shownRow(row), column));
 }
 
 int ListControl::columnCount() const { return model_.columnCount(); }
@@ -171,12 +295,16 @@ void ListControl::deleteAllItems() { model_.clear(); }
 void ListControl::setFullRowSelect(bool on) { fullRow_ = on; }
 
 int ListControl::firstSelectedRow() const {
-  if (!selectionModel()) return -1;
-  int first = -1;
-  for (const QModelIndex& i : selectionModel()->selectedRows()) {
-    if (first < 0 || i.row() < first) first = i.row();
-  }
-  return first;
+  const std::vector<int> rows = selectedRows();
+  return rows.empty() ? -1 : rows.front();
+}
+
+std::vector<int> ListControl::selectedRows() const {
+  std::vector<int> rows;
+  if (!selectionModel()) return rows;
+  for (const QModelIndex& i : selectionModel()->selectedRows()) rows.push_back(rowShownAt(i.row()));
+  std::sort(rows.begin(), rows.end());
+  return rows;
 }
 
 void ListControl::selectRow(int row) {
@@ -184,13 +312,13 @@ void ListControl::selectRow(int row) {
     clearSelection();
     return;
   }
-  QTableView::selectRow(row);
+  QTableView::selectRow(shownRow(row));
 }
 
 std::pair<int, int> ListControl::hitTest(int x, int y) const {
   QModelIndex i = indexAt(QPoint(x, y));
   if (!i.isValid()) return {-1, columnAt(x)};
-  return {i.row(), i.column()};
+  return {rowShownAt(i.row()), i.column()};
 }
 
 void ListControl::mouseReleaseEvent(QMouseEvent* event) {
@@ -202,7 +330,10 @@ void ListControl::mouseReleaseEvent(QMouseEvent* event) {
 
 void ListControl::keyPressEvent(QKeyEvent* event) {
   emit keyPressed(event->key());
+  const int before = currentIndex().row();
   QTableView::keyPressEvent(event);
+  const int after = currentIndex().row();
+  if (after >= 0 && after != before) emit keyboardRowChanged(rowShownAt(after));
 }
 
 }  // namespace platform

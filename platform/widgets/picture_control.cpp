@@ -15,6 +15,15 @@ bool PictureControl::load(const std::string& path) {
   return !image_.isNull();
 }
 
+bool PictureControl::loadIfReadable(const std::string& path) {
+  QImage image(QString::fromStdString(toHostPath(path)));
+  if (image.isNull()) return false;
+  path_ = path;
+  image_ = std::move(image);
+  update();
+  return true;
+}
+
 void PictureControl::clear() {
   image_ = QImage();
   path_.clear();

@@ -16,6 +16,8 @@ class PictureControl : public QWidget {
   // Shows the image at `path` (a Windows path, see paths.h); false when it cannot be read,
   // leaving the control empty.
   bool load(const std::string& path);
+  // Shows the image at `path` when it can be read; otherwise keeps what it shows and returns false.
+  bool loadIfReadable(const std::string& path);
   void clear();
   // Shows an image held in memory (an icon); path() becomes empty.
   void setImage(const QImage& image);

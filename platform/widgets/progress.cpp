@@ -36,6 +36,7 @@ void RunProgress::attach(Dialog& dialog, int statusId) {
   // The strip below the status line is the status area; the bar never reaches past the window.
   const int height = std::max(1, std::min(dialog.dluToPixelsY(kBarHeightDlu), client->height() - top));
   bar_->setGeometry(r.left, top, r.width(), height);
+  dialog.followLayout(bar_);
   bar_->hide();
 }
 

@@ -33,7 +33,8 @@ class RunProgress {
   RunProgress(const RunProgress&) = delete;
   RunProgress& operator=(const RunProgress&) = delete;
 
-  // Puts the bar into `dialog` (created) below its control `statusId`, as wide as it, hidden.
+  // Puts the bar into `dialog` (created, at its template's size) below its control `statusId`, as
+  // wide as it, hidden; it follows the dialog's size as the status line does.
   void attach(Dialog& dialog, int statusId);
 
   // Shows `done` of `total` on the bar and `text` on the status line; a total of 0 or less is

@@ -7,13 +7,16 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <filesystem>
 #include <memory>
+#include <unistd.h>
 
 #include "tests/doubles/recording_instrument.h"
 #include "app/celvane_dlg.h"
 #include "platform/widgets/clock.h"
 #include "platform/widgets/list_control.h"
 #include "platform/widgets/prompts.h"
+#include "platform/widgets/settings_store.h"
 #include "platform/widgets/tab_control.h"
 #include "settings/settings.h"
 #include "tests/doubles/fake_clock.h"
@@ -23,6 +26,13 @@ class MainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     resetSettings();
+    // What the window remembers from one start to the next (the last data source, the folders
+    // of the file dialogs) starts afresh for every test.
+    settingsFolder_ = std::filesystem::temp_directory_path() /
+                      ("celvane-settings-" + std::to_string(::getpid()) + "-" + std::to_string(++fixtures_));
+    std::filesystem::remove_all(settingsFolder_);
+    previousSettingsFolder_ = platform::settingsFolder();
+    platform::setSettingsFolder(settingsFolder_.string());
     prompts = std::make_shared<platform::ScriptedPrompts>();
     previousPrompts = platform::setPrompts(prompts);
     clock = std::make_shared<platform::FakeClock>();
@@ -43,6 +53,8 @@ class MainWindowTest : public ::testing::Test {
     platform::setPrompts(previousPrompts);
     platform::setClock(previousClock);
     resetSettings();
+    platform::setSettingsFolder(previousSettingsFolder_);
+    std::filesystem::remove_all(settingsFolder_);
   }
 
   // Presses a button of the main window as a user would.
@@ -61,4 +73,9 @@ class MainWindowTest : public ::testing::Test {
   std::shared_ptr<acquisition::RecordingInstrument> instrument;
   std::shared_ptr<acquisition::RecordingInstrument> spectrometer;
   std::unique_ptr<CCelvaneDlg> dlg;
+
+ private:
+  std::filesystem::path settingsFolder_;
+  std::string previousSettingsFolder_;
+  static inline int fixtures_ = 0;
 };

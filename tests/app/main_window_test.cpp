@@ -37,16 +37,6 @@ TEST_F(MainWindowTest, StartsIdleWithItsStartValuesAndNothingElseShown) {
   EXPECT_FALSE(dlg->isItemVisible(res::kIdcRtdTime));
 }
 
-TEST_F(MainWindowTest, WindowIsFixedSizeAndKeptOnTop) {
-  QDialog* w = dlg->window();
-  EXPECT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint);
-  EXPECT_TRUE(w->windowFlags() & Qt::WindowMinimizeButtonHint);
-  EXPECT_FALSE(w->windowFlags() & Qt::WindowMaximizeButtonHint);
-  EXPECT_EQ(w->minimumSize(), w->maximumSize());
-  EXPECT_EQ(dlg->itemRect(res::kIdcGraph).left, dlg->dluToPixelsX(211));
-  EXPECT_EQ(dlg->itemRect(res::kIdcGraph).width(), dlg->dluToPixelsX(739));
-}
-
 TEST_F(MainWindowTest, ControlsCarryTheirStartUpSettings) {
   int shaded = 0;
   for (int id : {1009, 1010, 1011, 1012, 1013, 1014, 1016, 1017, 1018, 1019, 1020, 1021, 1074}) {
@@ -78,7 +68,6 @@ TEST_F(MainWindowTest, ControlsCarryTheirStartUpSettings) {
   EXPECT_EQ(dlg->m_ListRecords->columnCaption(24), "Acquisition time");
   ASSERT_EQ(dlg->m_ListResult->columnCount(), 3);
   EXPECT_EQ(dlg->m_ListResult->columnCaption(2), "Value");
-  EXPECT_EQ(dlg->m_ListResult->columnWidthPixels(1), 120);
   ASSERT_EQ(dlg->m_pageInformation.m_List->columnCount(), 4);
   EXPECT_EQ(dlg->m_pageInformation.m_List->columnWidthPixels(1), 100);
 }
@@ -154,6 +143,13 @@ TEST_F(MainWindowTest, EveryEntryOfTheCommandTableReachesItsHandlerThroughItsCon
         break;
       }
       case platform::Event::KeyDown: QTest::keyClick(dlg->list(e->id), Qt::Key_Down); break;
+      case platform::Event::RowChanged: {
+        platform::ListControl* list = dlg->list(e->id);
+        for (const char* id : {"W1-1", "W1-2"}) list->insertItem(list->itemCount(), id);
+        list->setCurrentIndex(list->model()->index(0, 0));
+        QTest::keyClick(list, Qt::Key_Down);
+        break;
+      }
     }
     dlg->m_nRunState = RUN_IDLE;  // keep the timers from running a step meanwhile
     EXPECT_TRUE(reached.count({e->id, static_cast<int>(e->event)})) << e->name;
@@ -189,8 +185,8 @@ TEST_F(MainWindowTest, RunCommandsSetTheRunStateWithoutLookingAtIt) {
   EXPECT_EQ(dlg->m_nRunState, RUN_SPECTRA);
   EXPECT_EQ(dlg->m_nSpectrumCount, 0);
   EXPECT_EQ(dlg->m_pageInformation.m_List->itemCount(), 0);
-  EXPECT_EQ(dlg->m_Tab1->curSel(), 1);
-  EXPECT_FALSE(dlg->m_pagePicture.isVisible()) << "the Video tab is selected without its page";
+  EXPECT_EQ(dlg->m_Tab1->curSel(), 0) << "the plot is where the spectra come";
+  EXPECT_FALSE(dlg->m_pagePicture.isVisible());
 
   dlg->m_dPosX[0][0] = 12.5;
   dlg->m_nAcqIndex = 2;
@@ -314,8 +310,9 @@ TEST_F(MainWindowTest, EveryControlAndMenuItemIsNamedForAssistiveTechnology) {
   QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(bar);
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(menu->role(), QAccessible::MenuBar);
-  ASSERT_EQ(menu->childCount(), 5);
+  ASSERT_EQ(menu->childCount(), 6);
   EXPECT_EQ(menu->child(2)->text(QAccessible::Name), "DB");
+  EXPECT_EQ(menu->child(5)->text(QAccessible::Name), "View");
 }
 
 }  // namespace

@@ -4,10 +4,15 @@
 
 #include "main_window_fixture.h"
 #include "resources/resource.h"
+#include "resources/settings_dialogs.h"
 #include "formats/conversions.h"
 #include "formats/spectrum_text.h"
 
 namespace {
+
+namespace coor = res::coor;
+namespace scell = res::scell;
+namespace tparameter = res::tparameter;
 
 TEST(ConversionsTest, TextToNumberReadsAsTheWorkstationDoes) {
   const struct {
@@ -58,6 +63,9 @@ TEST(SpectrumTextTest, ReadsExactlyThePointsAskedForAndZeroFillsTheRest) {
 
 class SettingsDialogTest : public MainWindowTest {};
 
+constexpr int kScellBoxes[] = {scell::kMinHeight, scell::kMaxHeight, scell::kMinWidth, scell::kMaxWidth,
+                               scell::kCellNumber};
+
 TEST_F(SettingsDialogTest, TheParaMenuShowsEachDialogKeepingItsBoxes) {
   const struct {
     int command;
@@ -74,22 +82,22 @@ TEST_F(SettingsDialogTest, TheParaMenuShowsEachDialogKeepingItsBoxes) {
     EXPECT_TRUE(d.dialog->isVisible()) << d.caption;
     EXPECT_EQ(d.dialog->caption(), d.caption);
   }
-  dlg->m_dlgCoor.setItemText(1067, "4.5");
+  dlg->m_dlgCoor.setItemText(coor::kX, "4.5");
   dlg->m_dlgCoor.dispatch(platform::kIdCancel, platform::Event::Clicked);
   EXPECT_FALSE(dlg->m_dlgCoor.isVisible());
   EXPECT_EQ(X_Correct, 0) << "CANCEL stores nothing";
   command(res::kIdParaCoordinate);
-  EXPECT_EQ(dlg->m_dlgCoor.itemText(1067), "4.5") << "boxes keep their text between showings";
+  EXPECT_EQ(dlg->m_dlgCoor.itemText(coor::kX), "4.5") << "boxes keep their text between showings";
 }
 
 TEST_F(SettingsDialogTest, CellSizeOkConvertsMicrometresToPixels) {
   command(res::kIdParaCellSet);
   Scell& d = dlg->m_dlgScell;
-  d.setItemText(1069, "10");
-  d.setItemText(1070, "15");
-  d.setItemText(1071, "3");
-  d.setItemText(1072, "7");
-  d.setItemText(1073, "250");
+  d.setItemText(scell::kMinHeight, "10");
+  d.setItemText(scell::kMaxHeight, "15");
+  d.setItemText(scell::kMinWidth, "3");
+  d.setItemText(scell::kMaxWidth, "7");
+  d.setItemText(scell::kCellNumber, "250");
   QTest::mouseClick(d.item(platform::kIdOk), Qt::LeftButton);
   EXPECT_EQ(H_Min, 36);
   EXPECT_EQ(H_Max, 54);
@@ -99,13 +107,13 @@ TEST_F(SettingsDialogTest, CellSizeOkConvertsMicrometresToPixels) {
   EXPECT_FALSE(d.isVisible());
 
   command(res::kIdParaCellSet);
-  for (int id : {1069, 1070, 1071, 1072, 1073}) d.setItemText(id, "");
-  QTest::keyClick(d.item(1069), Qt::Key_Return);  // Enter is OK
+  for (int id : kScellBoxes) d.setItemText(id, "");
+  QTest::keyClick(d.item(scell::kMinHeight), Qt::Key_Return);  // Enter is OK
   EXPECT_EQ(H_Min + H_Max + W_Min + W_Max + Cell_Number, 0);
 
   command(res::kIdParaCellSet);
-  d.setItemText(1070, "-4");
-  d.setItemText(1069, "-2");
+  d.setItemText(scell::kMaxHeight, "-4");
+  d.setItemText(scell::kMinHeight, "-2");
   d.dispatch(platform::kIdOk, platform::Event::Clicked);
   EXPECT_EQ(H_Max, 0) << "a negative size counts as 0: the detection's own limits apply";
   EXPECT_EQ(H_Min, 0);
@@ -122,19 +130,29 @@ TEST_F(SettingsDialogTest, CellSizesWhosePixelsDoNotFitAreRefusedAndTheDialogSta
     int* setting;
     int pixels;
   } cases[] = {
-      {1070, "999999999", false, &H_Max, 0},   {1070, "596523236", false, &H_Max, 0},
-      {1070, "596523235", true, &H_Max, 2147483646}, {1072, "330382100", false, &W_Max, 0},
-      {1072, "330382099", true, &W_Max, 2147483643}, {1069, "99999999999", false, &H_Min, 0},
-      {1071, " -99999999999", false, &W_Min, 0},    {1073, "2147483648", false, &Cell_Number, 0},
-      {1073, "2147483647", false, &Cell_Number, 0}, {1073, "20001", false, &Cell_Number, 0},
-      {1073, "20000", true, &Cell_Number, 20000},
+      {scell::kMaxHeight, "999999999", false, &H_Max, 0},
+      {scell::kMaxHeight, "596523236", false, &H_Max, 0},
+      {scell::kMaxHeight, "596523235", true, &H_Max, 2147483646},
+      {scell::kMaxWidth, "330382100", false, &W_Max, 0},
+      {scell::kMaxWidth, "330382099", true, &W_Max, 2147483643},
+      {scell::kMinHeight, "99999999999", false, &H_Min, 0},
+      {scell::kMinWidth, " -99999999999", false, &W_Min, 0},
+      {scell::kCellNumber, "2147483648", false, &Cell_Number, 0},
+      {scell::kCellNumber, "2147483647", false, &Cell_Number, 0},
+      {scell::kCellNumber, "20001", false, &Cell_Number, 0},
+      {scell::kCellNumber, "20000", true, &Cell_Number, 20000},
+      // Text that is not a whole number is refused too, whatever box holds it.
+      {scell::kCellNumber, "abc", false, &Cell_Number, 0},
+      {scell::kCellNumber, "12abc", false, &Cell_Number, 0},
+      {scell::kMaxWidth, "7.5", false, &W_Max, 0},
+      {scell::kCellNumber, " 40 ", true, &Cell_Number, 40},
   };
   Scell& d = dlg->m_dlgScell;
   for (const auto& c : cases) {
     H_Min = H_Max = W_Min = W_Max = Cell_Number = 0;
     prompts->messages.clear();
     command(res::kIdParaCellSet);
-    for (int id : {1069, 1070, 1071, 1072, 1073}) d.setItemText(id, id == 1073 ? "5" : "");
+    for (int id : kScellBoxes) d.setItemText(id, id == scell::kCellNumber ? "5" : "");
     d.setItemText(c.box, c.text);
     d.dispatch(platform::kIdOk, platform::Event::Clicked);
     if (c.accepted) {
@@ -145,8 +163,9 @@ TEST_F(SettingsDialogTest, CellSizesWhosePixelsDoNotFitAreRefusedAndTheDialogSta
       EXPECT_EQ(H_Min + H_Max + W_Min + W_Max + Cell_Number, 0) << c.text << ": nothing is stored";
       EXPECT_TRUE(d.isVisible()) << c.text;
       ASSERT_EQ(prompts->messages.size(), 1u) << c.text;
-      EXPECT_NE(prompts->messages[0].text.find(c.box == 1069 || c.box == 1070 ? "596523235"
-                                               : c.box == 1073               ? "from 0 to 20000."
+      const bool height = c.box == scell::kMinHeight || c.box == scell::kMaxHeight;
+      EXPECT_NE(prompts->messages[0].text.find(height                        ? "596523235"
+                                               : c.box == scell::kCellNumber ? "from 0 to 20000."
                                                                              : "330382099"),
                 std::string::npos)
           << prompts->messages[0].text;
@@ -155,38 +174,51 @@ TEST_F(SettingsDialogTest, CellSizesWhosePixelsDoNotFitAreRefusedAndTheDialogSta
   }
 }
 
-TEST_F(SettingsDialogTest, CoordinateCorrectionAndCollectionNumber) {
+TEST_F(SettingsDialogTest, CoordinateCorrection) {
   command(res::kIdParaCoordinate);
-  dlg->m_dlgCoor.setItemText(1067, "-12.5");
-  dlg->m_dlgCoor.setItemText(1068, "3");
+  dlg->m_dlgCoor.setItemText(coor::kX, "-12.5");
+  dlg->m_dlgCoor.setItemText(coor::kY, "3");
   dlg->m_dlgCoor.dispatch(platform::kIdOk, platform::Event::Clicked);
   EXPECT_DOUBLE_EQ(X_Correct, -12.5);
   EXPECT_DOUBLE_EQ(Y_Correct, 3);
+}
 
-  command(res::kIdParaCollectionNumber);
-  dlg->m_dlgCollNumber.setItemText(1071, "3");
-  dlg->m_dlgCollNumber.dispatch(platform::kIdOk, platform::Event::Clicked);
-  EXPECT_EQ(C_Number, 3);
-  EXPECT_FALSE(dlg->m_dlgCollNumber.isVisible());
-
-  command(res::kIdParaCollectionNumber);
-  dlg->m_dlgCollNumber.setItemText(1071, "11");
-  dlg->m_dlgCollNumber.dispatch(platform::kIdOk, platform::Event::Clicked);
-  EXPECT_EQ(C_Number, 3) << "more fields than the workstation holds are refused";
-  EXPECT_TRUE(dlg->m_dlgCollNumber.isVisible());
-  ASSERT_EQ(prompts->messages.size(), 1u);
-  EXPECT_NE(prompts->messages[0].text.find("10"), std::string::npos);
+// A run works through 1 to 10 fields; anything else is refused with the range, and the dialog
+// stays open with nothing stored.
+TEST_F(SettingsDialogTest, CollectionNumberTakesOneToTenFieldsOnly) {
+  const struct {
+    const char* text;
+    int stored;  // 0: refused
+  } cases[] = {{"3", 3}, {"1", 1}, {"10", 10}, {" 7 ", 7}, {"0", 0},  {"11", 0},
+               {"-2", 0}, {"", 0},  {"abc", 0}, {"2x", 0}, {"2.5", 0}};
+  CColl_Number& d = dlg->m_dlgCollNumber;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("\"") + c.text + "\"");
+    C_Number = 0;
+    prompts->messages.clear();
+    command(res::kIdParaCollectionNumber);
+    d.setItemText(res::collnumber::kNumber, c.text);
+    d.dispatch(platform::kIdOk, platform::Event::Clicked);
+    EXPECT_EQ(C_Number, c.stored);
+    EXPECT_EQ(d.isVisible(), c.stored == 0);
+    if (c.stored == 0) {
+      ASSERT_EQ(prompts->messages.size(), 1u);
+      EXPECT_NE(prompts->messages[0].text.find("between 1 and 10"), std::string::npos) << prompts->messages[0].text;
+      d.dispatch(platform::kIdCancel, platform::Event::Clicked);
+    } else {
+      EXPECT_TRUE(prompts->messages.empty());
+    }
+  }
 }
 
 TEST_F(SettingsDialogTest, TestParameterOkAndThePathButton) {
   command(res::kIdParaDatabaseData);
   Tparameter& d = dlg->m_dlgTparameter;
   EXPECT_EQ(Ttest1, dlg.get());
-  d.setItemText(1073, "W1");
-  d.setItemText(1072, "5");
-  d.setItemText(1077, "12");
-  d.setItemText(1076, "E. coli 'K12'");
-  d.setItemText(1074, "ignored");
+  d.setItemText(tparameter::kWorkspaceId, "W1");
+  d.setItemText(tparameter::kStartId, "5");
+  d.setItemText(tparameter::kProjectId, "12");
+  d.setItemText(tparameter::kName, "E. coli 'K12'");
   d.dispatch(platform::kIdOk, platform::Event::Clicked);
   EXPECT_EQ(DB_WID, "W1");
   EXPECT_EQ(T_ID, 5);
@@ -195,7 +227,7 @@ TEST_F(SettingsDialogTest, TestParameterOkAndThePathButton) {
   EXPECT_TRUE(Pname.empty()) << "the path box is not read by OK";
 
   command(res::kIdParaDatabaseData);
-  d.setItemText(1072, "");
+  d.setItemText(tparameter::kStartId, "");
   d.dispatch(platform::kIdOk, platform::Event::Clicked);
   EXPECT_EQ(T_ID, 0) << "an empty start ID leaves no test parameter set";
 }
@@ -204,18 +236,37 @@ TEST_F(SettingsDialogTest, ThePathButtonShowsTheFolderEscapedAndKeepsPnamePlain)
   Tparameter& d = dlg->m_dlgTparameter;
   command(res::kIdParaDatabaseData);
   prompts->fileAnswers.push_back(std::string("C:\\Spectrum\\run 1\\13-5-7.txt"));
-  qobject_cast<QAbstractButton*>(d.item(1075))->click();
+  qobject_cast<QAbstractButton*>(d.item(tparameter::kChooseFolder))->click();
   ASSERT_EQ(prompts->fileRequests.size(), 1u);
   EXPECT_EQ(prompts->fileRequests[0].title, "Open");
   ASSERT_EQ(prompts->fileRequests[0].filters.size(), 1u);
   EXPECT_EQ(prompts->fileRequests[0].filters[0].first, "ALL Files(*.*)");
   EXPECT_EQ(Pname, "C:\\Spectrum\\run 1");
-  EXPECT_EQ(d.itemText(1074), "C:\\\\Spectrum\\\\run 1");
+  EXPECT_EQ(d.itemText(tparameter::kPath), "C:\\\\Spectrum\\\\run 1");
   EXPECT_EQ(d.m_strPath, "C:\\\\Spectrum\\\\run 1");
 
-  qobject_cast<QAbstractButton*>(d.item(1075))->click();  // no answer queued: cancelled
+  qobject_cast<QAbstractButton*>(d.item(tparameter::kChooseFolder))->click();  // no answer queued: cancelled
   EXPECT_EQ(Pname, "C:\\Spectrum\\run 1");
-  EXPECT_EQ(d.itemText(1074), "C:\\\\Spectrum\\\\run 1");
+  EXPECT_EQ(d.itemText(tparameter::kPath), "C:\\\\Spectrum\\\\run 1");
+}
+
+// The box shows the folder that "Update" records, and nothing else: typing into it does not
+// change what it shows (it would not change what is recorded).
+TEST_F(SettingsDialogTest, ThePathBoxCannotClaimAFolderItDoesNotRecord) {
+  Tparameter& d = dlg->m_dlgTparameter;
+  command(res::kIdParaDatabaseData);
+  prompts->fileAnswers.push_back(std::string("C:\\Spectrum\\13-5-7.txt"));
+  qobject_cast<QAbstractButton*>(d.item(tparameter::kChooseFolder))->click();
+  QWidget* box = d.item(tparameter::kPath);
+  box->setFocus();
+  QTest::keyClick(box, Qt::Key_End);
+  QTest::keyClicks(box, "\\Library\\Type1");
+  QTest::keyClick(box, Qt::Key_Backspace);
+  EXPECT_EQ(d.itemText(tparameter::kPath), "C:\\\\Spectrum");
+  d.dispatch(platform::kIdOk, platform::Event::Clicked);
+  EXPECT_EQ(Pname, "C:\\Spectrum");
+  EXPECT_EQ(box->accessibleName().toStdString(), "Path:") << "still named for screen readers";
+  EXPECT_TRUE(box->focusPolicy() & Qt::TabFocus) << "still reached by Tab, to read it";
 }
 
 }  // namespace

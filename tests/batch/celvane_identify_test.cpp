@@ -117,6 +117,39 @@ TEST_P(BatchTest, EachMethodPrintsOneCsvLinePerFileAndFailsForFilesItCannotRead)
   EXPECT_EQ(second.size(), background.size() + std::string(",,no match,0.000").size()) << "three decimals";
 }
 
+TEST_P(BatchTest, CorrelationNamesByAbscissaTellsWhatTheLibraryCannotKnowAndRefusesNonSpectra) {
+  const fs::path folder = db_->folder();
+  // S9 with its points in descending order, as some instruments write them.
+  std::istringstream stored(fileText("data/rm_signal/9.txt"));
+  std::vector<std::string> points;
+  for (std::string line; std::getline(stored, line);) points.push_back(line);
+  const fs::path descending = folder / "descending.txt";
+  {
+    std::ofstream out(descending, std::ios::binary);
+    for (auto p = points.rbegin(); p != points.rend(); ++p) out << *p << "\n";
+  }
+  const std::string background = fs::absolute("data/base.txt").string();
+  const std::string picture = fs::absolute("data/cell.bmp").string();
+
+  std::vector<std::string> args = login();
+  args.insert(args.end(), {"--method", "correlation", "--header", descending.string(), picture, background});
+  CommandRun run = runIdentify(args, folder);
+  EXPECT_EQ(run.exitStatus, 1) << run.err;
+  EXPECT_NE(run.err.find("celvane-identify: The file " + picture + " is not a spectrum"), std::string::npos)
+      << run.err;
+  std::istringstream lines(run.out);
+  std::string header, first, second, extra;
+  ASSERT_TRUE(std::getline(lines, header));
+  EXPECT_EQ(header, "file,ID,name,HQI");
+  ASSERT_TRUE(std::getline(lines, first));
+  // Its own stored spectrum is its best hit: r = 1 up to the rounding of the axis' reversal.
+  EXPECT_EQ(first.rfind(descending.string() + ",S9,type 3,", 0), 0u) << first;
+  EXPECT_GT(std::atof(first.substr(first.rfind(',') + 1).c_str()), 99.5) << first;
+  ASSERT_TRUE(std::getline(lines, second));
+  EXPECT_EQ(second, background + ",,no match (farther from the library than 99 % of its own spectra),0.00");
+  EXPECT_FALSE(std::getline(lines, extra)) << extra;
+}
+
 // The lines of a spectrum text file with `separator` for its TAB and `end` for its CR LF, each
 // abscissa moved by `shift`.
 std::string rewritten(const std::string& text, const std::string& separator, const std::string& end, double shift = 0) {

@@ -15,6 +15,7 @@
 #include "platform/widgets/paths.h"
 #include "resources/database_dialogs.h"
 #include "resources/resource.h"
+#include "resources/settings_dialogs.h"
 #include "tests/support/test_database.h"
 
 // Writes `bytes` to Windows path `path` on the test's drive C:, making its folders.
@@ -25,7 +26,8 @@ inline void writeFile(const std::string& path, const std::string& bytes) {
 }
 
 // The Test Parameter dialog's boxes.
-constexpr int kWorkspaceBox = 1073, kStartIdBox = 1072, kProjectBox = 1077, kNameBox = 1076;
+constexpr int kWorkspaceBox = res::tparameter::kWorkspaceId, kStartIdBox = res::tparameter::kStartId,
+              kProjectBox = res::tparameter::kProjectId, kNameBox = res::tparameter::kName;
 
 // Presses button `id` of `dialog` as a user would.
 inline void press(platform::Dialog& dialog, int id) {
@@ -73,7 +75,7 @@ class DatabaseWindowTest : public MainWindowTest, public ::testing::WithParamInt
     t.setItemInt(kProjectBox, project);
     t.setItemText(kNameBox, name);
     prompts->fileAnswers.push_back(fileInFolder);
-    press(t, 1075);
+    press(t, res::tparameter::kChooseFolder);
     press(t, platform::kIdOk);
   }
 

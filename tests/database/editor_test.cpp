@@ -86,11 +86,71 @@ TEST_P(EditorTest, InsertWithTheStartValuesWritesTheTenValues) {
   EXPECT_TRUE(editor().isVisible());
 }
 
-TEST_P(EditorTest, InsertAndUpdateOnTheFullTableReportTheDataSourcesError) {
+// On the table the recorder writes, the editor names the columns it fills: the key, the name,
+// the paths, the spectrum, and the boxes labelled after the table's columns.
+TEST_P(EditorTest, InsertUpdateAndDeleteWorkOnTheRecordersTable) {
+  for (const char* id : {"W1-5", "W1-6"}) {
+    DataRow row;
+    row.id = id;
+    row.raman = "spectrum of " + std::string(id);
+    ASSERT_TRUE(db->insertRow(row).ok());
+  }
+  ASSERT_TRUE(db->connection().execute("update data set Coordinate = '1.5,2.5' where ID = 'W1-5'").ok());
   openEditor();
-  // What failed comes first, then the data source's own text.
+
+  editor().setItemText(ids::kProjectId, " W1-7 ");
+  editor().setItemText(ids::kName, "Typed");
+  editor().setItemText(ids::kOperator, "Ann");
+  editor().setItemText(ids::kTemperatureC, "36.5");
+  editor().setItemText(ids::kHumidity, "40");
+  editor().setItemText(ids::kLaserPower, "20 mW");
+  editor().setItemText(ids::kImage, "C:\\\\Image\\\\t.bmp");
+  press(editor(), platform::kIdOk);
+  EXPECT_TRUE(prompts->messages.empty()) << messagesText();
+  EXPECT_EQ(editor().itemText(ids::kStatus), "Prompt: Successful insert data");
+  const char* kColumns = "select ID, Name, Operator, Temperature_sample, Humidity, Power, Image, Rpath, Coordinate "
+                         "from data where ID = ?";
+  auto r = db->readRows(kColumns, {"W1-7"});
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0], (std::vector<std::string>{"W1-7", "Typed", "Ann", "36.5", "40", "20 mW", "C:\\Image\\t.bmp",
+                                            "C:\\Raman\\Cell-1.tsf", ""}));
+
+  // UPDATE changes the boxes' columns of W1-5 alone and keeps the coordinate it has no box for.
+  editor().setItemText(ids::kProjectId, "W1-5");
+  editor().setItemText(ids::kName, "Renamed");
+  press(editor(), ids::kUpdate);
+  EXPECT_TRUE(prompts->messages.empty()) << messagesText();
+  EXPECT_EQ(editor().itemText(ids::kStatus), "Prompt: Successful update data");
+  r = db->readRows(kColumns, {"W1-5"});
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0][1], "Renamed");
+  EXPECT_EQ(r[0][8], "1.5,2.5");
+  EXPECT_EQ(db->readRows("select Name from data where ID = 'W1-6'")[0][0], "E. coli");
+  // The same values again change nothing but still find the record.
+  press(editor(), ids::kUpdate);
+  EXPECT_EQ(editor().itemText(ids::kStatus), "Prompt: Successful update data");
+
+  editor().setItemText(ids::kProjectId, "W1-99");
+  press(editor(), ids::kUpdate);
+  EXPECT_EQ(editor().itemText(ids::kStatus), "Prompt: No data updated, the record W1-99 is not in the table");
+
+  editor().setItemText(ids::kProjectId, "W1-6");
+  press(editor(), ids::kDelete);
+  EXPECT_EQ(editor().itemText(ids::kStatus), "Prompt: Successful delete data");
+  EXPECT_EQ(db->countRows(), 2);
+  EXPECT_TRUE(db->readRows("select ID from data where ID = 'W1-6'").empty());
+  press(editor(), ids::kDelete);
+  EXPECT_EQ(editor().itemText(ids::kStatus), "Prompt: No data deleted, the record W1-6 is not in the table");
+  EXPECT_EQ(db->countRows(), 2);
+  EXPECT_TRUE(prompts->messages.empty()) << messagesText();
+}
+
+TEST_P(EditorTest, FailuresShowWhatFailedThenTheDataSourcesText) {
+  openEditor();
+  ASSERT_TRUE(db->connection().execute("drop table data").ok());
   for (auto [button, sentence] : {std::pair{int(platform::kIdOk), std::string("The record could not be inserted: ")},
-                                  std::pair{int(ids::kUpdate), std::string("The record could not be updated: ")}}) {
+                                  std::pair{int(ids::kUpdate), std::string("The record could not be updated: ")},
+                                  std::pair{int(ids::kDelete), std::string("The record could not be deleted: ")}}) {
     SCOPED_TRACE(button);
     prompts->messages.clear();
     press(editor(), button);
@@ -100,7 +160,54 @@ TEST_P(EditorTest, InsertAndUpdateOnTheFullTableReportTheDataSourcesError) {
     EXPECT_GT(text.size(), sentence.size() + 5) << "no driver text after the sentence: " << text;
     EXPECT_EQ(editor().itemText(ids::kStatus), "");
   }
-  EXPECT_EQ(db->countRows(), 0);
+}
+
+// DB > Operation... opens on the record selected in the list, whichever layout the table has.
+TEST_P(EditorTest, OpensOnTheSelectedRecord) {
+  DataRow row;
+  row.id = "W1-2";
+  row.name = "B. subtilis";
+  row.image = "C:\\Picture\\Picture-1-2-3.bmp";
+  row.raman = testsupport::spectrumText(3, 1);
+  for (const char* id : {"W1-1", "W1-2", "W1-3"}) {
+    DataRow other = row;
+    other.id = id;
+    if (other.id != row.id) other.name = "other";
+    ASSERT_TRUE(db->insertRow(other).ok());
+  }
+  openDatabase();
+  const std::vector<std::string> ids = listColumn(0);
+  const int selected = static_cast<int>(std::find(ids.begin(), ids.end(), "W1-2") - ids.begin());
+  ASSERT_LT(selected, 3);
+  dlg->m_ListRecords->selectRow(selected);
+  command(res::kIdDbOperation);
+  ASSERT_TRUE(editor().isVisible());
+  EXPECT_EQ(editor().itemText(ids::kProjectId), "W1-2");
+  EXPECT_EQ(editor().itemText(ids::kName), "B. subtilis");
+  EXPECT_EQ(editor().itemText(ids::kImage), row.image);
+  EXPECT_EQ(editor().itemText(ids::kRaman), row.rpath);
+  EXPECT_EQ(editor().itemText(ids::kHumidity), "0");
+  EXPECT_EQ(editor().m_strRamanText, row.raman);
+  EXPECT_EQ(editor().itemText(ids::kWorkspaceId), "1") << "no column of its own: the box keeps its text";
+  press(editor(), platform::kIdCancel);
+
+  // The editor's own layout: its Time and Group_number columns fill their boxes. (A connection
+  // open while another changes the table's layout may see the old one: opened again.)
+  useTenColumnTable();
+  ASSERT_TRUE(db->connection()
+                  .execute("insert into data values (12, 'ten', 37, '', ?, ?, '', 5, 8, 'x')", {"C:\\i.bmp", "C:\\r.txt"})
+                  .ok());
+  dlg->m_Database.close();
+  openDatabase();
+  ASSERT_EQ(dlg->m_ListRecords->itemCount(), 1);
+  dlg->m_ListRecords->selectRow(0);
+  command(res::kIdDbOperation);
+  const std::pair<int, const char*> boxes[] = {{ids::kProjectId, "12"}, {ids::kName, "ten"},
+                                               {ids::kTemperatureC, "37"}, {ids::kImage, "C:\\i.bmp"},
+                                               {ids::kRaman, "C:\\r.txt"}, {ids::kHumidity, "5"},
+                                               {ids::kWorkspaceId, "8"}};
+  for (auto [box, text] : boxes) EXPECT_EQ(editor().itemText(box), text) << box;
+  EXPECT_EQ(editor().m_strRamanText, "x");
 }
 
 TEST_P(EditorTest, UpdateChangesTheRowOfTheProjectIdNotOfTheWorkspaceId) {
@@ -163,35 +270,44 @@ TEST_P(EditorTest, ChosenSpectrumFilesAreStoredWholeAndThePathShownDoubled) {
   EXPECT_EQ(editor().m_strRamanText, b);
 }
 
-TEST_P(EditorTest, DeleteUsesTheWholeNumberKeyAndLeavesTheStatus) {
+// A key that is no whole number is a text ID: on an integer ID column it matches no row, not
+// the rows of ID 0 (MariaDB would take the text as 0).
+TEST_P(EditorTest, ATextKeyMatchesItsTextOnly) {
   useTenColumnTable();
   for (int id : {0, 4})
     ASSERT_TRUE(db->connection().execute("insert into data values (?, 'n', 0, '', '', '', '', 0, 0, '')", {id}).ok());
   openEditor();
   editor().setItemText(ids::kProjectId, "not a number");
   press(editor(), ids::kDelete);
+  EXPECT_EQ(db->countRows(), 2);
+  EXPECT_EQ(editor().itemText(ids::kStatus), "Prompt: No data deleted, the record not a number is not in the table");
+  press(editor(), ids::kUpdate);
+  EXPECT_EQ(db->readRows("select Name from data where ID = 0")[0][0], "n");
+  editor().setItemText(ids::kProjectId, "4");
+  press(editor(), ids::kDelete);
   const auto r = rows();
   ASSERT_EQ(r.size(), 1u);
-  EXPECT_EQ(r[0][0], "4");
-  EXPECT_EQ(editor().itemText(ids::kStatus), "");
+  EXPECT_EQ(r[0][0], "0");
+  EXPECT_EQ(editor().itemText(ids::kStatus), "Prompt: Successful delete data");
+  EXPECT_TRUE(prompts->messages.empty()) << messagesText();
 }
 
 TEST_P(EditorTest, AKeyOfZeroLeavesRecordedRowsWithTextIdsAlone) {
   for (const char* id : {"W1-5", "W1-6"}) {
     DataRow row;
     row.id = id;
+    row.raman = "kept";
     ASSERT_TRUE(db->insertRow(row).ok());
   }
   openEditor();
-  editor().setItemText(ids::kProjectId, "not a number");
+  editor().setItemText(ids::kProjectId, "0");
   press(editor(), ids::kDelete);
-  prompts->fileAnswers.push_back(std::nullopt);
   EXPECT_EQ(db->countRows(), 2) << "a text ID is not the number 0";
-  ASSERT_TRUE(db->connection()
-                  .execute("update data set Raman = 'kept' where ID = 'W1-5'")
-                  .ok());
-  press(editor(), ids::kUpdate);  // refused by the 26-column table, but must match nothing either way
-  EXPECT_EQ(db->readRows("select Raman from data where ID = 'W1-5'")[0][0], "kept");
+  prompts->fileAnswers.push_back(std::nullopt);
+  press(editor(), ids::kUpdate);
+  EXPECT_EQ(editor().itemText(ids::kStatus), "Prompt: No data updated, the record 0 is not in the table");
+  EXPECT_EQ(db->readRows("select Raman, Name from data where ID = 'W1-5'")[0],
+            (std::vector<std::string>{"kept", "E. coli"}));
 }
 
 TEST_P(EditorTest, CancelListsTheTableAndCloses) {

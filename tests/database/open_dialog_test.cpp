@@ -2,6 +2,7 @@
 // refused connection shows.
 
 #include <QLineEdit>
+#include <fstream>
 
 #include "platform/odbc/connection_settings.h"
 #include "database_window_fixture.h"
@@ -211,6 +212,31 @@ TEST_P(OpenDialogTest, AFailedConnectListingSaysWhatFailedBeforeTheDriversText) 
   const std::string sentence = "The records could not be listed: ";
   EXPECT_EQ(text.rfind(sentence, 0), 0u) << text;
   EXPECT_NE(text.find("data", sentence.size()), std::string::npos) << "the driver names the missing table: " << text;
+}
+
+// The next start's "Open" dialog begins with the connection that last opened, never with its
+// password; one that was refused is not remembered.
+TEST_P(OpenDialogTest, TheNextStartBeginsWithTheLastDataSourceThatOpened) {
+  command(res::kIdDbOpen);
+  dlg->m_dlgDBset.setItemText(ids::kUser, "lab");
+  openWith("nosuch", db->password());
+  ASSERT_FALSE(dlg->m_Database.isOpen());
+  dlg->m_dlgDBset.setItemText(ids::kUser, "root");
+  dlg->m_dlgDBset.setItemText(ids::kPort, "3307");
+  openDatabase();
+
+  dlg = std::make_unique<CCelvaneDlg>();
+  dlg->Create();
+  EXPECT_EQ(dlg->m_dlgDBset.itemText(ids::kDataSource), db->dataSourceName());
+  EXPECT_EQ(dlg->m_dlgDBset.itemText(ids::kPort), "3307");
+  EXPECT_EQ(dlg->m_dlgDBset.itemText(ids::kUser), "root");
+  EXPECT_EQ(dlg->m_dlgDBset.itemText(ids::kPassword), defaultDatabasePassword());
+  for (const std::string& line : {std::string("nosuch"), db->password()}) {
+    if (line.empty()) continue;
+    std::ifstream settings(platform::settingsFolder() + "/celvane.ini");
+    const std::string text((std::istreambuf_iterator<char>(settings)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.find(line), std::string::npos) << line;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, OpenDialogTest, databaseBackends(), testsupport::backendParamName);

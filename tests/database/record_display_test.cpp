@@ -5,6 +5,7 @@
 
 #include "database_window_fixture.h"
 #include "platform/widgets/picture_control.h"
+#include "platform/widgets/run_log.h"
 #include "platform/widgets/tab_control.h"
 
 namespace {
@@ -65,7 +66,7 @@ TEST_P(RecordDisplayTest, ClickShowsTheRecordsSpectrumPictureAndTabs) {
   EXPECT_TRUE(dlg->m_Picture->hasImage());
   EXPECT_EQ(dlg->m_Picture->path(), cellPicture());
   EXPECT_EQ(dlg->m_pagePicture.m_Picture->path(), cellPicture());
-  EXPECT_EQ(dlg->m_Tab1->curSel(), 1);
+  EXPECT_EQ(dlg->m_Tab1->curSel(), 0) << "the plot shows the record: its tab is the one selected";
   EXPECT_FALSE(dlg->m_pagePicture.isVisible());
 
   // Below the last row nothing changes.
@@ -73,6 +74,42 @@ TEST_P(RecordDisplayTest, ClickShowsTheRecordsSpectrumPictureAndTabs) {
   below.row = -1;
   dlg->dispatch(res::kIdcListRecords, platform::Event::Click, below);
   EXPECT_EQ(dlg->m_strSelectedID, "W1-6");
+}
+
+// The view tabs name the page shown, so "Video" switches to the field of view again; a record
+// without a picture of its own (a blank Image, as recorded from elsewhere) leaves the pictures
+// showing the field.
+TEST_P(RecordDisplayTest, AfterARecordTheVideoTabShowsTheFieldAgain) {
+  DataRow row;
+  row.id = "W1-1";
+  row.raman = testsupport::spectrumText(1581, 1);
+  ASSERT_TRUE(db->insertRow(row).ok());
+  openDatabase();
+  click(res::kIdcVideo);
+  const std::string field = dlg->m_strImagePath;
+  ASSERT_TRUE(dlg->m_pagePicture.isVisible());
+  ASSERT_EQ(dlg->m_Tab1->curSel(), 1);
+
+  clickRecord(0);
+  EXPECT_EQ(dlg->m_ctrlGraph.elementName(), "W1-1");
+  EXPECT_EQ(dlg->m_Tab1->curSel(), 0);
+  EXPECT_FALSE(dlg->m_pagePicture.isVisible());
+  EXPECT_EQ(dlg->m_Picture->path(), field);
+  EXPECT_TRUE(dlg->m_Picture->hasImage());
+
+  selectTab(res::kIdcTab1, 1);
+  EXPECT_TRUE(dlg->m_pagePicture.isVisible());
+  EXPECT_EQ(dlg->m_pagePicture.m_Picture->path(), field);
+  EXPECT_TRUE(dlg->m_pagePicture.m_Picture->hasImage());
+
+  // The same after File > Open... (the instrument here is the test's stand-in).
+  prompts->fileAnswers.push_back(std::string("C:\\spectra\\open.txt"));
+  command(res::kIdFileOpen);
+  EXPECT_EQ(dlg->m_Tab1->curSel(), 0);
+  EXPECT_FALSE(dlg->m_pagePicture.isVisible());
+  selectTab(res::kIdcTab1, 1);
+  EXPECT_TRUE(dlg->m_pagePicture.isVisible());
+  EXPECT_TRUE(dlg->m_pagePicture.m_Picture->hasImage());
 }
 
 TEST_P(RecordDisplayTest, DeleteRemovesTheRecordOfTheRemovedRow) {
@@ -93,6 +130,44 @@ TEST_P(RecordDisplayTest, DeleteRemovesTheRecordOfTheRemovedRow) {
   click(res::kIdcDelete);
   EXPECT_EQ(storedIds(), std::set<std::string>{clicked});
   EXPECT_EQ(listColumn(0), std::vector<std::string>{clicked});
+}
+
+// Several selected records go after one question; No keeps them all.
+TEST_P(RecordDisplayTest, SeveralSelectedRecordsAreDeletedAfterOneQuestion) {
+  addRecords({"W1-5", "W1-6", "W1-50", "W1-7"});
+  openDatabase();
+  clickRecord(rowOf("W1-5"));
+  QTest::mouseClick(dlg->m_ListRecords->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                    dlg->m_ListRecords->cellRect(rowOf("W1-50"), 1).center());
+  QTest::mouseClick(dlg->m_ListRecords->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                    dlg->m_ListRecords->cellRect(rowOf("W1-7"), 1).center());
+  ASSERT_EQ(dlg->m_ListRecords->selectedRows().size(), 3u);
+
+  prompts->questionAnswers.push_back(false);
+  click(res::kIdcDelete);
+  ASSERT_EQ(prompts->questions.size(), 1u);
+  EXPECT_EQ(prompts->questions[0].text, "Delete the 3 selected records?");
+  EXPECT_EQ(db->countRows(), 4);
+  EXPECT_EQ(listColumn(0).size(), 4u);
+
+  // Another client deletes W1-7 meanwhile: it is said, and its row stays.
+  ASSERT_TRUE(db->clientQuery("delete from data where ID = 'W1-7'"));
+  prompts->questionAnswers.push_back(true);
+  click(res::kIdcDelete);
+  EXPECT_EQ(storedIds(), std::set<std::string>{"W1-6"});
+  EXPECT_EQ(listColumn(0).size(), 2u);
+  EXPECT_LT(rowOf("W1-7"), 2);
+  EXPECT_EQ(dlg->Status(), "Prompt: Successful delete 2 data; not in the table: W1-7");
+  const std::string log = platform::runLogText();
+  for (const char* entry : {"  Deleted record W1-50\n", "  Deleted record W1-5\n"})
+    EXPECT_NE(log.find(entry), std::string::npos) << entry;
+  EXPECT_TRUE(prompts->messages.empty()) << messagesText();
+
+  // One record needs no question.
+  clickRecord(rowOf("W1-6"));
+  click(res::kIdcDelete);
+  EXPECT_EQ(prompts->questions.size(), 2u);
+  EXPECT_TRUE(storedIds().empty());
 }
 
 TEST_P(RecordDisplayTest, FailedDeleteIsReportedAndKeepsTheRow) {

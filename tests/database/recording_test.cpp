@@ -8,6 +8,7 @@
 
 #include "acquisition/variant.h"
 #include "database/recording.h"
+#include "platform/widgets/run_log.h"
 #include "database_window_fixture.h"
 
 namespace {
@@ -137,6 +138,53 @@ TEST_P(RecordingTest, TheStatusAreaCountsTheFilesAfterTheStartText) {
   EXPECT_EQ(barMaximum, 3);
   EXPECT_EQ(dlg->Status(), "Prompt: Successful insert 2 data");
   EXPECT_FALSE(dlg->m_Progress.bar()->isVisible());
+}
+
+// Before "Update" writes, the folder's files are offered, all ticked; only those left ticked are
+// recorded, numbered one after another; a cancel records nothing.
+TEST_P(RecordingTest, TheChecklistChoosesWhichFilesBecomeRecords) {
+  int seed = 0;
+  for (const char* name : {"a.txt", "sub\\b.txt", "c.ngs", "d.txt"})
+    writeFile(std::string("C:\\lib\\") + name, testsupport::spectrumText(20, ++seed));
+  std::vector<std::string> files;
+  traverseFolder("C:\\lib", files);
+  ASSERT_EQ(files.size(), 4u);
+  openDatabase();
+  setTestParameters("W1", 5, 1, "Type1", "C:\\lib\\a.txt");
+
+  dlg->SetStatus("before");
+  prompts->checklistAnswers.push_back(std::nullopt);
+  click(res::kIdcUpdate);
+  EXPECT_EQ(db->countRows(), 0);
+  EXPECT_EQ(T_ID, 5);
+  EXPECT_EQ(dlg->Status(), "before");
+  ASSERT_EQ(prompts->checklists.size(), 1u);
+  const platform::ChecklistRequest& offered = prompts->checklists[0];
+  EXPECT_EQ(offered.title, "Record spectra");
+  EXPECT_EQ(offered.text, "The files of C:\\lib to record, numbered from W1-5:");
+  std::vector<std::string> named;
+  for (const std::string& path : files) named.push_back(path.substr(std::string("C:\\lib\\").size()));
+  EXPECT_EQ(offered.items, named) << "named within the folder, in the order they are recorded";
+
+  // The first and the last ticked.
+  prompts->checklistAnswers.push_back(std::vector<bool>{true, false, false, true});
+  const std::size_t logged = platform::runLogText().size();
+  click(res::kIdcUpdate);
+  EXPECT_EQ(dlg->Status(), "Prompt: Successful insert 2 data");
+  EXPECT_EQ(T_ID, 7);
+  const auto rows = db->readRows("select ID, Rpath from data order by ID");
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0], (std::vector<std::string>{"W1-5", files[0]}));
+  EXPECT_EQ(rows[1], (std::vector<std::string>{"W1-6", files[3]}));
+  // The run log has the recording, each record and its end.
+  const std::string log = platform::runLogText().substr(logged);
+  std::size_t at = 0;
+  for (const std::string& entry : {std::string("Recording 2 file(s) of C:\\lib from W1-5"),
+                                   "Recorded W1-5 (Type1) from " + files[0], "Recorded W1-6 (Type1) from " + files[3],
+                                   std::string("Prompt: Successful insert 2 data")}) {
+    at = log.find("  " + entry + "\n", at);
+    EXPECT_NE(at, std::string::npos) << entry << " in\n" << log;
+  }
 }
 
 TEST_P(RecordingTest, FolderOfMixedFilesGivesOneRowPerSpectrumFile) {

@@ -10,7 +10,7 @@ using testsupport::DataRow;
 
 namespace ids = res::search;
 
-TEST(SearchQueryTest, LastCheckedOfNameIdAndTimeFiltersAndIdOrders) {
+TEST(SearchQueryTest, EveryCheckedCriterionFiltersAndIdOrders) {
   platform::Connection closed;  // a closed connection leaves identifiers unquoted
   SearchCriteria c;
   EXPECT_EQ(buildSearchQuery(c, closed).sql(), "select * from data");
@@ -23,15 +23,18 @@ TEST(SearchQueryTest, LastCheckedOfNameIdAndTimeFiltersAndIdOrders) {
   c.byId = true;
   c.idFrom = 3;
   c.idTo = -9;
-  q = buildSearchQuery(c, closed);
-  EXPECT_EQ(q.sql(),
-            "select * from data where CAST(ID AS DOUBLE)<=-9 and CAST(ID AS DOUBLE)>=3 order by ID desc");
-  EXPECT_TRUE(q.params.empty());
   c.byTime = true;
   c.timeFrom = 2.9;
   c.timeTo = 10.7;
-  EXPECT_EQ(buildSearchQuery(c, closed).sql(),
-            "select * from data where Acquisition time<=10 and Acquisition time>=2 order by ID desc");
+  c.byPower = true;
+  c.power = {" ", "12.5"};
+  q = buildSearchQuery(c, closed);
+  const std::string id = "CAST(CASE WHEN INSTR(ID, '-') > 0 THEN SUBSTR(ID, INSTR(ID, '-') + 1) ELSE ID END AS DOUBLE)";
+  EXPECT_EQ(q.sql(), "select * from data where Name = ? and " + id + "<=-9 and " + id +
+                         ">=3 and Acquisition time<=10 and Acquisition time>=2 and TRIM(Power) <> '' and "
+                         "CAST(Power AS DOUBLE) <= ? order by ID desc");
+  ASSERT_EQ(q.params.size(), 2u);
+  EXPECT_EQ(q.params[1].real(), 12.5) << "a blank bound is no bound; a typed number is bound";
 }
 
 struct SearchCase {
@@ -41,83 +44,88 @@ struct SearchCase {
   bool ordered;                       // whether the list order is fixed by the query
 };
 
-// Rows: ID, name, acquisition time.
-const std::tuple<const char*, const char*, double> kRows[] = {
-    {"1", "E. coli", 1.5}, {"3", "O'Neil", 2},     {"5", "E. coli", 10},   {"7", "B. subtilis", 10.5},
-    {"9", "O'Neil", 11},   {"12", "E. coli", 4.0}, {"W1-4", "E. coli", 3},
+// Rows: ID, name, acquisition time, date, operator, laser, power, temperature; the blanks (one
+// space, 0) are what recording writes into a column it does not fill.
+struct Row {
+  const char *id, *name;
+  double time;
+  const char *date, *operatorName, *laser, *power;
+  double temperature;
+};
+const Row kRows[] = {
+    {"1", "E. coli", 1.5, "2024-05-01 09:00:00", "Ann", "532 nm", "10 mW", 20},
+    {"3", "O'Neil", 2, "2024-05-31 23:59:59", "Bob", "785 nm", "25", 37},
+    {"5", "E. coli", 10, "2024-06-01 00:00:00", "Ann", "532 nm", "5.5", 25.5},
+    {"7", "B. subtilis", 10.5, " ", " ", " ", " ", 0},
+    {"9", "O'Neil", 11, "2023-12-31 12:00:00", "Ann", "785 nm", "40 mW", -5},
+    {"12", "E. coli", 4.0, "2024-05-15 12:00:00", "Bob", "532 nm", "12", 30},
+    {"W1-4", "E. coli", 3, " ", " ", " ", " ", 0},
 };
 
 void check(DBsearch& d, int box) { d.setChecked(box, true); }
+std::function<void(DBsearch&)> range(int checkBox, int fromBox, const char* from, int toBox, const char* to) {
+  return [=](DBsearch& d) {
+    check(d, checkBox);
+    d.setItemText(fromBox, from);
+    d.setItemText(toBox, to);
+  };
+}
+std::function<void(DBsearch&)> text(int checkBox, int box, const char* value) {
+  return [=](DBsearch& d) {
+    check(d, checkBox);
+    d.setItemText(box, value);
+  };
+}
 
 const SearchCase kCases[] = {
     {"NothingChecked", [](DBsearch&) {}, {"1", "3", "5", "7", "9", "12", "W1-4"}, false},
-    {"IdRange",
+    {"IdRange", range(ids::kCheckId, ids::kIdFrom, "3", ids::kIdTo, "9"), {"W1-4", "9", "7", "5", "3"}, true},
+    {"IdRangeBackwards", range(ids::kCheckId, ids::kIdFrom, "9", ids::kIdTo, "3"), {}, true},
+    {"NameAndIdBothHold",
      [](DBsearch& d) {
-       check(d, ids::kCheckId);
-       d.setItemText(ids::kIdFrom, "3");
-       d.setItemText(ids::kIdTo, "9");
+       text(ids::kCheckName, ids::kName, "E. coli")(d);
+       range(ids::kCheckId, ids::kIdFrom, "1", ids::kIdTo, "5")(d);
      },
-     {"9", "7", "5", "3"}, true},
-    {"IdRangeBackwards",
+     {"W1-4", "5", "1"}, true},
+    {"IdAndTimeBothHold",
      [](DBsearch& d) {
-       check(d, ids::kCheckId);
-       d.setItemText(ids::kIdFrom, "9");
-       d.setItemText(ids::kIdTo, "3");
-     },
-     {}, true},
-    {"NameAndId",
-     [](DBsearch& d) {
-       check(d, ids::kCheckName);
-       d.setItemText(ids::kName, "O'Neil");
-       check(d, ids::kCheckId);
-       d.setItemText(ids::kIdFrom, "5");
-       d.setItemText(ids::kIdTo, "7");
-     },
-     {"7", "5"}, true},
-    {"IdAndTime",
-     [](DBsearch& d) {
-       check(d, ids::kCheckId);
-       d.setItemText(ids::kIdFrom, "100");
-       d.setItemText(ids::kIdTo, "200");
-       check(d, ids::kCheckTime);
-       d.setItemText(ids::kTimeFrom, "2.9");
-       d.setItemText(ids::kTimeTo, "10.7");
+       range(ids::kCheckId, ids::kIdFrom, "3", ids::kIdTo, "12")(d);
+       range(ids::kCheckTime, ids::kTimeFrom, "2.9", ids::kTimeTo, "10.7")(d);
      },
      {"W1-4", "5", "3", "12"}, true},
-    {"TimeCutToWholeNumbers",
-     [](DBsearch& d) {
-       check(d, ids::kCheckTime);
-       d.setItemText(ids::kTimeFrom, "2.9");
-       d.setItemText(ids::kTimeTo, "10.7");
-     },
+    {"TimeCutToWholeNumbers", range(ids::kCheckTime, ids::kTimeFrom, "2.9", ids::kTimeTo, "10.7"),
      {"3", "5", "12", "W1-4"}, false},
-    {"QuotedName",
+    {"QuotedName", text(ids::kCheckName, ids::kName, "O'Neil"), {"3", "9"}, false},
+    {"DatesOfAMonth", range(ids::kCheckDate, ids::kDateFrom, "2024-05", ids::kDateTo, "2024-05"), {"1", "3", "12"}, false},
+    {"DatesFromADay", range(ids::kCheckDate, ids::kDateFrom, "2024-05-15", ids::kDateTo, ""), {"3", "5", "12"}, false},
+    {"Operator", text(ids::kCheckOperator, ids::kOperator, "Ann"), {"1", "5", "9"}, false},
+    {"Laser", text(ids::kCheckLaser, ids::kLaser, "785 nm"), {"3", "9"}, false},
+    {"PowerByItsNumber", range(ids::kCheckPower, ids::kPowerFrom, "10", ids::kPowerTo, "30"), {"1", "3", "12"}, false},
+    {"Temperature", range(ids::kCheckTemperature, ids::kTemperatureFrom, "20", ids::kTemperatureTo, "30"),
+     {"1", "5", "12"}, false},
+    {"NameOperatorAndDatesAllHold",
      [](DBsearch& d) {
-       check(d, ids::kCheckName);
-       d.setItemText(ids::kName, "O'Neil");
+       text(ids::kCheckName, ids::kName, "E. coli")(d);
+       text(ids::kCheckOperator, ids::kOperator, "Ann")(d);
+       range(ids::kCheckDate, ids::kDateFrom, "2024-05", ids::kDateTo, "2024-06")(d);
      },
-     {"3", "9"}, false},
-    {"UnreadCriteria",
-     [](DBsearch& d) {
-       for (int box : {ids::kCheckDate, ids::kCheckOperator, ids::kCheckLaser, ids::kCheckPower,
-                       ids::kCheckTemperature})
-         check(d, box);
-       d.setItemText(ids::kDateFrom, "2020");
-       d.setItemText(ids::kOperator, "nobody");
-       d.setItemText(ids::kPowerTo, "1");
-     },
-     {"1", "3", "5", "7", "9", "12", "W1-4"}, false},
+     {"1", "5"}, false},
 };
 
 class SearchTest : public DatabaseWindowTest {
  protected:
   void addRows() {
-    for (const auto& [id, name, time] : kRows) {
+    for (const Row& r : kRows) {
       DataRow row;
-      row.id = id;
-      row.name = name;
-      row.acquisitionTime = time;
+      row.id = r.id;
+      row.name = r.name;
+      row.acquisitionTime = r.time;
       ASSERT_TRUE(db->insertRow(row).ok());
+      ASSERT_TRUE(db->connection()
+                      .execute("update data set Date = ?, Operator = ?, Laser = ?, Power = ?, Temperature = ? "
+                               "where ID = ?",
+                               {r.date, r.operatorName, r.laser, r.power, r.temperature, r.id})
+                      .ok());
     }
   }
 };
@@ -135,8 +143,10 @@ TEST_P(SearchTest, EachCriterionListsItsRowsThenClosesOrStaysOpenWhenEmpty) {
     click(res::kIdcSearch);
     ASSERT_TRUE(dlg->m_dlgSearch.isVisible());
     c.fill(dlg->m_dlgSearch);
+    prompts->messages.clear();
     press(dlg->m_dlgSearch, platform::kIdOk);
-    EXPECT_TRUE(prompts->messages.empty()) << messagesText();
+    const bool found = !c.expected.empty();
+    EXPECT_EQ(messagesText(), found ? "" : "No record matches\n");
 
     std::vector<std::string> listed = listColumn(0);
     std::vector<std::string> expected = c.expected;
@@ -145,7 +155,6 @@ TEST_P(SearchTest, EachCriterionListsItsRowsThenClosesOrStaysOpenWhenEmpty) {
       std::sort(expected.begin(), expected.end());
     }
     EXPECT_EQ(listed, expected);
-    const bool found = !c.expected.empty();
     EXPECT_EQ(dlg->m_dlgSearch.isVisible(), !found);
     EXPECT_EQ(dlg->m_Database.isOpen(), !found);
     EXPECT_EQ(Dnumber, 7);
@@ -174,7 +183,7 @@ TEST_P(SearchTest, ClosedDatabaseShowsTheOpenDialogAndAFailedQueryStillCloses) {
 }
 
 TEST_P(SearchTest, IdRangeComparesIdsAsNumbersOnEveryDataSource) {
-  for (const char* id : {"5", "45", "30", "3", "9", "10", "W1-5", "007", "3.5"}) {
+  for (const char* id : {"5", "45", "30", "3", "9", "10", "W1-5", "007", "3.5", "W2-40", "-6", "A-1-8"}) {
     DataRow row;
     row.id = id;
     ASSERT_TRUE(db->insertRow(row).ok());
@@ -183,10 +192,11 @@ TEST_P(SearchTest, IdRangeComparesIdsAsNumbersOnEveryDataSource) {
     const char *from, *to;
     std::vector<std::string> expected;  // in descending order of the ID text
   };
-  // A text ID counts by its leading number: "007" is 7, "W1-5" is 0.
-  const Range ranges[] = {{"3", "9", {"9", "5", "3.5", "3", "007"}},
-                          {"10", "45", {"45", "30", "10"}},
-                          {"0", "0", {"W1-5"}}};
+  // A recorded ID counts by the number after its dash ("W1-5" as 5, "-6" as 6, "A-1-8" as 1),
+  // any other by its leading number ("007" as 7).
+  const Range ranges[] = {{"3", "9", {"W1-5", "9", "5", "3.5", "3", "007", "-6"}},
+                          {"10", "45", {"W2-40", "45", "30", "10"}},
+                          {"1", "1", {"A-1-8"}}};
   for (const Range& r : ranges) {
     SCOPED_TRACE(std::string(r.from) + ".." + r.to);
     if (!dlg->m_Database.isOpen()) openDatabase();

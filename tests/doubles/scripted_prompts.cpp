@@ -15,4 +15,20 @@ std::optional<std::string> ScriptedPrompts::fileDialog(Dialog*, const FileDialog
   return answer;
 }
 
+std::optional<std::vector<bool>> ScriptedPrompts::checklist(Dialog*, const ChecklistRequest& request) {
+  checklists.push_back(request);
+  if (checklistAnswers.empty()) return std::vector<bool>(request.items.size(), true);
+  auto answer = checklistAnswers.front();
+  checklistAnswers.pop_front();
+  return answer;
+}
+
+bool ScriptedPrompts::question(Dialog*, const QuestionRequest& request) {
+  questions.push_back(request);
+  if (questionAnswers.empty()) return false;
+  const bool answer = questionAnswers.front();
+  questionAnswers.pop_front();
+  return answer;
+}
+
 }  // namespace platform

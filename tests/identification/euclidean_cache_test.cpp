@@ -37,7 +37,6 @@ class EuclideanCacheTest : public testsupport::DatabaseTest {
   void SetUp() override {
     DatabaseTest::SetUp();
     if (!db_) return;
-    setenv("XDG_CACHE_HOME", (db_->folder() + "/cache").c_str(), 1);
     for (int k = 1; k <= 40; ++k) insert("S" + std::to_string(k), k % 60 + 1);
     // A copy of S5's spectrum further down: a tie the first row must win.
     insert("S5 again", 6);

@@ -246,7 +246,9 @@ TEST_F(ModelCacheTest, TheCacheIsNeverWrittenThroughALinkPlantedBesideIt) {
   for (const std::string& link : {path + ".part", path + ".libsvm.part", path}) fs::create_symlink(decoy, link);
 
   SvmMethod svm;
-  const std::vector<double> test(1404, 1.0);
+  const std::vector<double> flat(1404, 1.0);
+  TestSpectrum test;
+  test.intensities = flat;
   const auto result = svm.identify(connection, test, nullptr);
   ASSERT_TRUE(result.ok()) << result.message();
   EXPECT_EQ(result->note, "");
@@ -269,7 +271,10 @@ TEST_F(ModelCacheTest, AWriteThatFailsLeavesNoFileAndIsReported) {
     EXPECT_EQ(refused.message(), "The file " + path + " could not be written: File too large");
 
     SvmMethod svm;
-    const auto result = svm.identify(connection, std::vector<double>(1404, 1.0), nullptr);
+    const std::vector<double> flat(1404, 1.0);
+    TestSpectrum test;
+    test.intensities = flat;
+    const auto result = svm.identify(connection, test, nullptr);
     ASSERT_TRUE(result.ok()) << result.message();
     EXPECT_FALSE(result->rows.empty()) << "the model trained is used all the same";
     EXPECT_EQ(result->note, "The file " + path + " could not be written: File too large");

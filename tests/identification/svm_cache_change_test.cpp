@@ -33,7 +33,6 @@ class SvmCacheChangeTest : public testsupport::DatabaseTest {
   void SetUp() override {
     DatabaseTest::SetUp();
     if (!db_) return;
-    setenv("XDG_CACHE_HOME", (db_->folder() + "/cache").c_str(), 1);
     for (int k = 1; k <= 12; ++k) {
       testsupport::DataRow row;
       row.id = "S" + std::to_string(k);
@@ -44,7 +43,9 @@ class SvmCacheChangeTest : public testsupport::DatabaseTest {
     readSpectrumText(fileText("data/rm_signal/4.txt"), nullptr, test_.data());
   }
   ModelSource identifyWith(identification::SvmMethod& method) {
-    const auto result = method.identify(db_->connection(), test_, nullptr);
+    identification::TestSpectrum test;
+    test.intensities = test_;
+    const auto result = method.identify(db_->connection(), test, nullptr);
     EXPECT_TRUE(result.ok()) << result.message();
     return method.lastSource();
   }

@@ -73,16 +73,17 @@ std::vector<double> perturbed(int file) {
 class SvmWindowTest : public MainWindowTest, public ::testing::WithParamInterface<Backend> {
  protected:
   void SetUp() override {
-    // The per-user model cache of server data sources goes to a folder of this test.
-    cacheFolder_ = fs::temp_directory_path() / ("celvane-svm-cache-" + std::to_string(::getpid()));
-    fs::create_directories(cacheFolder_);
-    setenv("XDG_CACHE_HOME", cacheFolder_.c_str(), 1);
     unsetenv(identification::kMinimumProbabilityVariable);
     MainWindowTest::SetUp();
     std::string unavailable, failure;
     db = testsupport::TestDatabase::create(GetParam(), {}, &unavailable, &failure);
     if (!unavailable.empty()) GTEST_SKIP() << unavailable;
     ASSERT_TRUE(db) << failure;
+    // The per-user model cache of server data sources goes to a folder of this test (after the
+    // database fixture, which points it at its own).
+    cacheFolder_ = fs::temp_directory_path() / ("celvane-svm-cache-" + std::to_string(::getpid()));
+    fs::create_directories(cacheFolder_);
+    setenv("XDG_CACHE_HOME", cacheFolder_.c_str(), 1);
     imagePath = platform::toWindowsPath(fs::absolute("data/cell.bmp").string());
   }
   void TearDown() override {

@@ -119,7 +119,7 @@ TEST_F(InstrumentWindowTest, OpenShowsAJcampFileAndASpectrumTextInThePlot) {
     EXPECT_EQ(plottedX(), c.x) << c.path;
     EXPECT_EQ(plottedY(), c.y) << c.path;
     EXPECT_EQ(dlg->m_ctrlGraph.elementName().toStdString(), c.name);
-    EXPECT_EQ(dlg->m_Tab1->curSel(), 1);
+    EXPECT_EQ(dlg->m_Tab1->curSel(), 0);
   }
   EXPECT_TRUE(prompts->messages.empty());
 }

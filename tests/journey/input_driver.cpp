@@ -12,13 +12,19 @@
 #include <cstdlib>
 
 #include "platform/widgets/dialog.h"
+#include "platform/widgets/menu_bar.h"
 
 namespace {
 
-// Runs under a window manager keep their pictures apart from those on the bare display.
+// Runs under a window manager keep their pictures apart from those on the bare display, and runs
+// on a screen of another size from those on the default one.
 QString shotFolder() {
+  QString folder = CELVANE_JOURNEY_SHOTS;
   const char* manager = std::getenv("CELVANE_TEST_WINDOW_MANAGER");
-  return manager && *manager ? QString("%1/%2").arg(CELVANE_JOURNEY_SHOTS, manager) : QString(CELVANE_JOURNEY_SHOTS);
+  if (manager && *manager) folder += QString("/") + manager;
+  const char* screen = std::getenv("CELVANE_TEST_SCREEN");
+  if (screen && *screen) folder += QString("-") + screen;
+  return folder;
 }
 
 }  // namespace
@@ -60,12 +66,12 @@ void InputDriver::chooseMenu(platform::Dialog& dialog, const QString& menu, cons
   auto* bar = dialog.window()->findChild<QMenuBar*>();
   if (!bar) return;
   for (QAction* top : bar->actions()) {
-    if (top->text() != menu) continue;
+    if (platform::templateText(*top) != menu.toStdString()) continue;
     QRect r = bar->actionGeometry(top);
     clickAt(bar, r.center().x(), r.center().y());
     QMenu* popup = top->menu();
     for (QAction* entry : popup->actions()) {
-      if (entry->text() != item) continue;
+      if (platform::templateText(*entry) != item.toStdString()) continue;
       QRect e = popup->actionGeometry(entry);
       clickAt(popup, e.center().x(), e.center().y());
       return;

@@ -30,8 +30,16 @@ class JourneyTest : public MainWindowTest {
     std::string unavailable, failure;
     db = testsupport::TestDatabase::create(testsupport::Backend::kSqlite, {}, &unavailable, &failure);
     ASSERT_TRUE(db) << unavailable << failure;
+    // As the program places its window at start: fitted to the screen.
+    dlg->placeOnScreen();
     dlg->moveTo(0, 0);
     InputDriver::settle(300);
+  }
+
+  // Whether `widget` is shown whole within the screen.
+  static bool onScreen(const QWidget* widget) {
+    const QRect global(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+    return widget->isVisible() && QGuiApplication::primaryScreen()->geometry().contains(global);
   }
 
   // Waits, letting the timers run, until the status line reads `text`; false after `seconds`.
@@ -92,6 +100,10 @@ TEST_F(JourneyTest, FromSpecimenToSpectraByMouseAndKeyboard) {
   for (int waited = 0; waited < 10000 && dlg->m_Progress.done() < 3; waited += 10) QTest::qWait(10);
   EXPECT_TRUE(dlg->m_Progress.bar()->isVisible());
   EXPECT_EQ(dlg->Status().rfind("Spectrum ", 0), 0u) << dlg->Status();
+  // Whatever the screen, the status line, the bar and the plot are on it.
+  EXPECT_TRUE(onScreen(control(res::kIdcStatus)));
+  EXPECT_TRUE(onScreen(dlg->m_Progress.bar()));
+  EXPECT_TRUE(onScreen(control(res::kIdcGraph)));
   input.screenshot("spectra-running");
   ASSERT_TRUE(waitForStatus("Spectrum acquisition finish", 120));
   EXPECT_GT(dlg->m_pageInformation.m_List->itemCount(), 0);

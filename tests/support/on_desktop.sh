@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs a test executable on a private desktop of its own:
 #   on_desktop.sh openbox COMMAND...  an Xvfb display managed by openbox, so that windows get a
-#                                     real frame (title bar and borders);
+#                                     real frame (title bar and borders); CELVANE_TEST_SCREEN
+#                                     sets its size (default 1920x1200, "1366x768" for a laptop's);
 #   on_desktop.sh weston COMMAND...   a headless Weston compositor, the program on Qt's native
 #                                     Wayland platform and no X display at all.
 # Exits 77 (skipped) when what the desktop needs is not installed.
@@ -29,7 +30,8 @@ wait_for() {  # a file, what it means
 case "$desktop" in
   openbox)
     command -v Xvfb >/dev/null && command -v openbox >/dev/null || { echo "Xvfb or openbox missing"; exit 77; }
-    Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+    screen=${CELVANE_TEST_SCREEN:-1920x1200}
+    Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
     pids="$!"
     for _ in $(seq 1 100); do
       [ -s "$work/display" ] && break

@@ -82,13 +82,16 @@ TEST_F(WorkflowTest, FileOpenAndSaveAsGoThroughTheSpectrometer) {
   const platform::FileDialogRequest open = prompts->fileRequests.back();
   EXPECT_EQ(open.kind, platform::FileDialogRequest::Kind::Open);
   EXPECT_EQ(open.title, "Open");
-  EXPECT_EQ(open.filters, (std::vector<std::pair<std::string, std::string>>{{"Text Files(*.txt)", "*.txt"},
-                                                                           {"ALL Files(*.*)", "*.*"}}));
+  EXPECT_EQ(open.filters, (std::vector<std::pair<std::string, std::string>>{
+                              {"Spectra (*.jdx *.dx *.ngs *.txt)", "*.jdx *.dx *.ngs *.txt"},
+                              {"JCAMP-DX (*.jdx *.dx *.ngs)", "*.jdx *.dx *.ngs"},
+                              {"Text Files(*.txt)", "*.txt"},
+                              {"ALL Files(*.*)", "*.*"}}));
   ASSERT_EQ(spectrometer->calls.size(), 3u);
   EXPECT_EQ(spectrometer->calls[0].text(), "Load(C:\\spectra\\a.ngs)");
   EXPECT_EQ(spectrometer->calls[1].text(), "Exec(4, 7, )");
   EXPECT_EQ(spectrometer->calls[2].text(), "Exec(4, 0, )");
-  EXPECT_EQ(dlg->m_Tab1->curSel(), 1);
+  EXPECT_EQ(dlg->m_Tab1->curSel(), 0) << "the plot shows the opened spectrum";
 
   prompts->fileAnswers.push_back(std::string("C:\\spectra\\b.txt"));
   spectrometer->script("GetActiveData", {-1, -1, 6});
@@ -97,9 +100,22 @@ TEST_F(WorkflowTest, FileOpenAndSaveAsGoThroughTheSpectrometer) {
   EXPECT_EQ(save.kind, platform::FileDialogRequest::Kind::Save);
   EXPECT_EQ(save.title, "Save as");
   EXPECT_TRUE(save.overwritePrompt);
-  EXPECT_EQ(save.filters, open.filters);
+  EXPECT_EQ(save.filters, (std::vector<std::pair<std::string, std::string>>{{"JCAMP-DX (*.jdx *.dx)", "*.jdx *.dx"},
+                                                                           {"ALL Files(*.*)", "*.*"}}));
+  EXPECT_EQ(save.defaultSuffix, "jdx");
   EXPECT_EQ(spectrometer->count("GetActiveData"), 3);
-  EXPECT_EQ(spectrometer->calls.back().text(), "Save(6, C:\\spectra\\b.txt, )");
+  EXPECT_EQ(spectrometer->calls.back().text(), "Save(6, C:\\spectra\\b.txt, )") << "a name of one's own stays";
+
+  // A name without an ending gets the format's.
+  for (auto [typed, saved] : {std::pair{"C:\\spectra\\c", "C:\\spectra\\c.jdx"},
+                              std::pair{"C:\\spectra.d\\c", "C:\\spectra.d\\c.jdx"},
+                              std::pair{"C:\\spectra\\c.dx", "C:\\spectra\\c.dx"},
+                              std::pair{"C:\\spectra\\.hidden", "C:\\spectra\\.hidden.jdx"}}) {
+    prompts->fileAnswers.push_back(std::string(typed));
+    spectrometer->script("GetActiveData", {6});
+    command(res::kIdFileSaveAs);
+    EXPECT_EQ(spectrometer->calls.back().text().toStdString(), "Save(6, " + std::string(saved) + ", )");
+  }
 }
 
 TEST_F(WorkflowTest, SaveAsWithoutAnActiveSpectrumGivesUpWithAReport) {

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/widgets/paths.h"
+#include "platform/widgets/run_log.h"
 #include "platform/widgets/settings_store.h"
 #include "resources/resource.h"
 #include "tests/support/file_size_limit.h"
@@ -38,10 +40,12 @@ class FullDiskTest : public WorkflowTest {
   // Every file name under drive C: and the working directory, so that a partial file shows.
   std::vector<std::string> everyFile() const {
     std::vector<std::string> names;
+    // The run log says what the runs did; it is none of the files a step writes.
+    const fs::path runLog = platform::toHostPath(platform::kRunLogPath);
     // The working directory's link to the project's data folder is not followed.
     for (const fs::path& top : {scratch_ / "drive_c", scratch_ / "cwd"})
       for (const auto& entry : fs::recursive_directory_iterator(top))
-        if (entry.is_regular_file() && !entry.is_symlink())
+        if (entry.is_regular_file() && !entry.is_symlink() && entry.path() != runLog)
           names.push_back(fs::relative(entry.path(), scratch_).string());
     std::sort(names.begin(), names.end());
     return names;
