@@ -1,7 +1,6 @@
 #include "acquisition/spectrum_files.h"
 
 #include "acquisition/instrument_codes.h"
-#include "acquisition/instrument_wait.h"
 #include "acquisition/ngsactivexctrl3.h"
 
 namespace acquisition {
@@ -12,12 +11,15 @@ void openSpectrumFile(CNgsactivexctrl3& spectrometer, const std::string& path) {
   spectrometer.Exec(id, kExecShow, nullptr);
 }
 
-bool saveActiveSpectrum(CNgsactivexctrl3& spectrometer, const std::string& path) {
+InstrumentWaitResult waitForActiveSpectrum(CNgsactivexctrl3& spectrometer) {
   InstrumentWaitOptions options;
   options.pause = PollPause::kBetweenPolls;
-  const InstrumentWaitResult active =
-      waitForInstrument([&] { return spectrometer.GetActiveData("Spectrum"); },
-                        [](std::int32_t id) { return id != kNoActiveData; }, options);
+  return waitForInstrument([&] { return spectrometer.GetActiveData("Spectrum"); },
+                           [](std::int32_t id) { return id != kNoActiveData; }, options);
+}
+
+bool saveActiveSpectrum(CNgsactivexctrl3& spectrometer, const std::string& path) {
+  const InstrumentWaitResult active = waitForActiveSpectrum(spectrometer);
   if (active.ranOut) return false;
   spectrometer.Save(active.value, QString::fromStdString(path), "");
   return true;

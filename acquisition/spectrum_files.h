@@ -1,8 +1,10 @@
 #pragma once
-// The File menu's spectrum commands on the spectrum page's control: a file opened and shown,
-// the active spectrum saved.
+// The spectrum commands on the spectrum page's control: a file opened and shown, the active
+// spectrum found and saved.
 
 #include <string>
+
+#include "acquisition/instrument_wait.h"
 
 class CNgsactivexctrl3;
 
@@ -11,9 +13,12 @@ namespace acquisition {
 // Loads `path` (a program path) and makes its data set the active one and the one shown.
 void openSpectrumFile(CNgsactivexctrl3& spectrometer, const std::string& path);
 
-// Saves the active spectrum as `path` in the control's own format, asking for the active spectrum
-// (every 200 ms, at most kInstrumentWaitLimitMs) for as long as there is none. False when none
-// came: nothing was saved.
+// Asks for the active spectrum's data set (every 200 ms, at most kInstrumentWaitLimitMs) for as
+// long as there is none; ranOut when none came.
+InstrumentWaitResult waitForActiveSpectrum(CNgsactivexctrl3& spectrometer);
+
+// Saves the active spectrum as `path` in the control's own format, once waitForActiveSpectrum
+// found it. False when none came: nothing was saved.
 bool saveActiveSpectrum(CNgsactivexctrl3& spectrometer, const std::string& path);
 
 }  // namespace acquisition

@@ -177,9 +177,10 @@ class CCelvaneDlg : public platform::Dialog,
   // Loads the test spectrum and identifies it by `method` against the stored spectra.
   void Get_Data(identification::IdentificationMethod& method);
   // The laser value, then the "Open" dialog for the test spectrum file into m_dTestSpectrum and
-  // m_dTestAxis (a cancelled dialog keeps the previous one); `*testName` becomes "Test spectrum
-  // <path>" (the plot's legend name of the test spectrum). False, after a message box and the
-  // status line, when the chosen file cannot be read or is not a spectrum.
+  // m_dTestAxis, and whole into testX_, testY_ (a cancelled dialog keeps the previous one);
+  // `*testName` becomes "Test spectrum <path>" (the plot's legend name of the test spectrum).
+  // False, after a message box and the status line, when the chosen file cannot be read or is not
+  // a spectrum.
   bool LoadTestSpectrum(std::string* testName);
   // `method`'s identification of m_dTestSpectrum on m_Database with the window kept painted: on
   // this thread with the stored spectra counted, or, for a method that cannot report, on a
@@ -188,7 +189,8 @@ class CCelvaneDlg : public platform::Dialog,
   // The result rows under a value column titled by what `method`'s values are, the stored
   // spectrum shown with the test spectrum over it, its picture, the status line (which for a
   // method that compares index by index says where the test spectrum's abscissae differ from the
-  // shown one's) and the best row in the run log.
+  // shown one's; for any other the test spectrum is drawn on its own axis) and the best row in the
+  // run log.
   void ShowIdentification(const identification::Identification& result, const std::string& testName,
                           const identification::MethodInfo& method);
 
@@ -211,6 +213,8 @@ class CCelvaneDlg : public platform::Dialog,
   // The abscissae of m_dTestSpectrum's compared points (0 past the file's end); empty until a
   // test spectrum file was read.
   std::vector<double> m_dTestAxis;
+  // The same test spectrum whole, with its abscissae, for the methods that compare by abscissa.
+  std::vector<double> testX_, testY_;
   // The identification methods of identification/methods.h, each kept between searches (a
   // trained model), and the Analysis group's button of each.
   std::vector<std::unique_ptr<identification::IdentificationMethod>> identificationMethods_ =

@@ -9,8 +9,8 @@
 #include <exception>
 #include <future>
 
-#include "acquisition/instrument_wait.h"
 #include "acquisition/plot_sequence.h"
+#include "acquisition/spectrum_files.h"
 #include "app/method_choice.h"
 #include "formats/number_text.h"
 #include "formats/spectrum_file.h"
@@ -83,7 +83,10 @@ void CCelvaneDlg::Get_Data(identification::IdentificationMethod& method) {
 
 celvane::Expected<identification::Identification> CCelvaneDlg::RunIdentification(
     identification::IdentificationMethod& method) {
-  const std::span<const double> test(m_dTestSpectrum);
+  identification::TestSpectrum test;
+  test.intensities = m_dTestSpectrum;
+  test.x = testX_;
+  test.y = testY_;
   if (method.info().progress == identification::ProgressKind::kStoredSpectra) {
     // The listing counted the stored spectra; past that count the progress just counts on.
     platform::LongWork work(&m_Progress, "spectrum", Dnumber);
@@ -134,17 +137,20 @@ void CCelvaneDlg::ShowIdentification(const identification::Identification& resul
                      (best.id.empty() ? "" : best.id + " ") + best.name + " " +
                      celvane::fixedText(best.value, result.decimals));
   std::string finish = result.note.empty() ? std::string("Prompt: Finish!") : "Prompt: Finish! " + result.note + ".";
-  if (result.shownRaman) {
-    // The stored spectrum whole; the test spectrum over it on the points that were compared.
-    readSpectrumText(*result.shownRaman, m_dSpecX, m_dSpecY, kComparedPoints);
-    const SpectrumPoints whole = allStoredPoints(*result.shownRaman);
-    acquisition::plotSpectrum(m_ctrlGraph, result.shownRpath, whole.x.data(), whole.y.data(),
-                              static_cast<int>(whole.x.size()));
+  if (result.shown) {
+    std::copy(result.shown->x.begin(), result.shown->x.end(), m_dSpecX);
+    std::copy(result.shown->y.begin(), result.shown->y.end(), m_dSpecY);
+    acquisition::plotSpectrum(m_ctrlGraph, result.shownRpath, m_dSpecX, m_dSpecY, kComparedPoints);
     // The comparison pairs point i of the test spectrum with point i of the stored one, so the
     // test's intensities are drawn at the stored spectrum's abscissae; where their own abscissae
-    // differ, that is said.
-    m_ctrlGraph.SetTestSpectrum(QString::fromStdString(testName), m_dSpecX, m_dTestSpectrum, kComparedPoints);
-    if (method.comparesIndexByIndex && !m_dTestAxis.empty() && !sameAxis(m_dTestAxis.data(), m_dSpecX, kComparedPoints))
+    // differ, that is said. A method that compares by abscissa has it drawn on its own axis.
+    const bool indexByIndex = method.comparesIndexByIndex;
+    if (indexByIndex)
+      m_ctrlGraph.SetTestSpectrum(QString::fromStdString(testName), m_dSpecX, m_dTestSpectrum, kComparedPoints);
+    else
+      m_ctrlGraph.SetTestSpectrum(QString::fromStdString(testName), testX_.data(), testY_.data(),
+                                  static_cast<int>(testX_.size()));
+    if (indexByIndex && !m_dTestAxis.empty() && !sameAxis(m_dTestAxis.data(), m_dSpecX, kComparedPoints))
       finish += " " + kAxisDiffers;
   }
   // A record without a readable picture leaves the small picture as it was, as a record click does.
@@ -180,6 +186,8 @@ bool CCelvaneDlg::LoadTestSpectrum(std::string* testName) {
   std::fill(m_dTestSpectrum + n, m_dTestSpectrum + kTestSpectrumSize, 0.0);
   m_dTestAxis.assign(kComparedPoints, 0.0);
   std::copy_n(file->x.begin(), n, m_dTestAxis.begin());
+  testX_ = file->x;
+  testY_ = file->y;
   *testName = "Test spectrum " + *path;
   return true;
 }
@@ -187,12 +195,7 @@ bool CCelvaneDlg::LoadTestSpectrum(std::string* testName) {
 void CCelvaneDlg::OnAnalysisFiltration() {
   CNgsactivexctrl3& spectrometer = m_pageSpectrum.m_Spectrometer;
   CNgsactivexctrl3::Variant five(std::int32_t{5});
-  // Asked again while no spectrum is active (-1), but not for ever.
-  acquisition::InstrumentWaitOptions options;
-  options.pause = acquisition::PollPause::kBetweenPolls;
-  const acquisition::InstrumentWaitResult active = acquisition::waitForInstrument(
-      [&] { return spectrometer.GetActiveData("Spectrum"); }, [](std::int32_t id) { return id != -1; },
-      options);
+  const acquisition::InstrumentWaitResult active = acquisition::waitForActiveSpectrum(spectrometer);
   if (active.ranOut) {
     SetStatus("Prompt: The instrument did not answer, no spectrum filtered.");
     return;

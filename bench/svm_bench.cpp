@@ -135,7 +135,9 @@ void BM_IdentifyCached(benchmark::State& state) {
   platform::Connection db;
   if (!openLibrary(state, db)) return;
   identification::SvmMethod identifier;
-  const std::vector<double> test = testSpectrum();
+  const std::vector<double> intensities = testSpectrum();
+  identification::TestSpectrum test;
+  test.intensities = intensities;
   if (!identifier.identify(db, test, nullptr).ok()) return state.SkipWithError("training failed");
   for (auto _ : state) {
     const auto result = identifier.identify(db, test, nullptr);

@@ -34,7 +34,11 @@ celvane::Expected<int> listRecords(RecordHost& host, Listing variant, const List
 
   platform::ListControl& list = host.recordList();
   platform::Result result;
-  platform::Status status = host.recordDatabase().query(query.sql(), query.params, &result);
+  // A listing of the whole table streams where the driver would hold all of it (readTable); the
+  // search's bound values need the driver.
+  platform::Connection& db = host.recordDatabase();
+  platform::Status status = query.params.empty() ? db.readTable(query.sql(), &result)
+                                                 : db.query(query.sql(), query.params, &result);
   if (!status.ok()) return reportListingError(host, variant, status.message());
   // Some drivers report a failed query only at the first fetch; a query failing there counts as
   // failing at once, and leaves the list as it was.

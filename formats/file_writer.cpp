@@ -1,6 +1,7 @@
 #include "formats/file_writer.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <utility>
 
@@ -13,8 +14,8 @@ constexpr int kTemporaryNames = 100;
 
 }  // namespace
 
-FileWriter::FileWriter(std::string hostPath, std::string name)
-    : hostPath_(std::move(hostPath)), name_(name.empty() ? hostPath_ : std::move(name)) {
+FileWriter::FileWriter(std::string hostPath, std::string name, SyncFile sync)
+    : hostPath_(std::move(hostPath)), name_(name.empty() ? hostPath_ : std::move(name)), sync_(sync) {
   for (int n = 1; n <= kTemporaryNames && !file_; ++n) {
     temporary_ = hostPath_ + ".part" + (n == 1 ? std::string() : std::to_string(n));
     // "x": created here and now, failing on any existing entry, a symbolic link included.
@@ -39,10 +40,24 @@ void FileWriter::write(const void* data, std::size_t size) {
   if (std::fwrite(data, 1, size, file_) != size) fail(errno);
 }
 
+void FileWriter::writeAt(std::uint64_t offset, const void* data, std::size_t size) {
+  if (error_ != 0 || size == 0) return;
+  // The standard library seeks by a long.
+  if (offset > static_cast<std::uint64_t>(LONG_MAX)) return fail(EOVERFLOW);
+  errno = 0;
+  if (std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0) return fail(errno);
+  write(data, size);
+  errno = 0;
+  if (error_ == 0 && std::fseek(file_, 0, SEEK_END) != 0) fail(errno);
+}
+
 Status FileWriter::commit() {
   if (file_) {
     errno = 0;
     if (std::fflush(file_) != 0) fail(errno);
+    if (sync_ && error_ == 0) {
+      if (const int synced = sync_(file_); synced != 0) fail(synced);
+    }
     errno = 0;
     const int closed = std::fclose(file_);
     file_ = nullptr;

@@ -24,14 +24,29 @@ struct RankedRow {
 struct Identification {
   std::vector<RankedRow> rows;  // best first; empty when nothing could be named
   int decimals = 6;             // of each value as shown
-  // The stored spectrum shown with the result: its spectrum text (none when there is nothing to
-  // draw), the path it came from (the curve's name) and its picture.
-  std::optional<std::string> shownRaman;
+  // The stored spectrum shown with the result: the abscissae and intensities of its first
+  // kComparedPoints points as its spectrum text gives them (none when there is nothing to draw),
+  // the path it came from (the curve's name) and its picture.
+  struct Points {
+    std::vector<double> x, y;
+  };
+  std::optional<Points> shown;
   std::string shownRpath, shownImage;
   // A remark for the status line, worded to follow "Prompt: Finish! " (rows were named) or to
   // precede ", no result." (none were): stored spectra that could not be compared, a cache that
   // could not be written. Empty when there is nothing to say.
   std::string note;
+};
+
+// The test spectrum in the two forms the methods compare.
+struct TestSpectrum {
+  // The first kComparedPoints intensities, read as stored spectrum text is read (zeros past the
+  // text's end): what the methods that compare point by point take.
+  std::span<const double> intensities;
+  // The whole spectrum as measured: abscissae (cm^-1, ascending or descending) and intensities,
+  // as many of each; what the methods that compare by abscissa take. Empty when no test spectrum
+  // was read.
+  std::span<const double> x, y;
 };
 
 // Counts an identification's work as it goes.
@@ -73,12 +88,15 @@ class IdentificationMethod {
 
   virtual const MethodInfo& info() const = 0;
 
-  // Identifies the first kComparedPoints values of `test` (it holds at least that many) against
-  // the table `data` on `db`, which must be open and is not used by anything else meanwhile.
+  // Identifies `test` (its `intensities` hold at least kComparedPoints values) against the table
+  // `data` on `db`, which must be open and is not used by anything else meanwhile.
   // `progress` may be null. A failure (a database error with the data source's text, a library
   // the method cannot use, a test spectrum it cannot take) gives the message for the user.
-  virtual celvane::Expected<Identification> identify(platform::Connection& db, std::span<const double> test,
+  virtual celvane::Expected<Identification> identify(platform::Connection& db, const TestSpectrum& test,
                                                      Progress* progress) = 0;
 };
+
+// The first kComparedPoints points of a spectrum text, for Identification::shown.
+Identification::Points pointsOfText(const std::string& raman);
 
 }  // namespace identification

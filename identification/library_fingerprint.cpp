@@ -43,7 +43,7 @@ std::string LibraryFingerprint::toString() const {
 
 platform::Status readFingerprint(platform::Connection& db, LibraryFingerprint* out) {
   platform::Result rows;
-  if (platform::Status s = db.query(kFingerprintQuery, {}, &rows); !s.ok()) return s;
+  if (platform::Status s = db.readTable(kFingerprintQuery, &rows); !s.ok()) return s;
   FingerprintBuilder builder;
   while (rows.next()) {
     builder.addRow(rows.takeText(0), rows.takeText(1), rows.takeText(2), rows.takeText(3), rows.takeText(4));

@@ -196,9 +196,11 @@ celvane::Status LibraryModel::read(ByteReader& in, const LibraryFingerprint& lib
   if (!in.word(&stored.rows) || !in.word(&stored.high) || !in.word(&stored.low) || !in.word(&stored.names) ||
       !in.word(&stored.recordBytes))
     return fail("the fingerprint");
-  if (!(stored == library)) {
+  // Whether the model is of the library as it is now is the cache's version's to say; here the
+  // library only bounds what the model may hold.
+  if (stored.rows > library.rows || stored.recordBytes > library.recordBytes) {
     clear();
-    return celvane::Status::error("The model is of another state of the library.");
+    return celvane::Status::error("The model is larger than the library.");
   }
   // A class name takes at least its length word; a row its words and features.
   std::size_t classes = 0, rows = 0;

@@ -71,10 +71,10 @@ class LibraryModel {
   // The binary form the model cache keeps (model_cache.h): the fingerprint, the class names, the
   // components, each row's fields, label, Raman digest and features, then the classifier's own.
   void write(ByteWriter& out) const;
-  // Reads what write() wrote for the library `library` (the fingerprint read from the table
-  // now). Every count is bounded by that library (rows, names, the bytes of its record texts) and
-  // by the bytes left; a model of another library, of another shape or with trailing bytes is
-  // refused, and this model left untrained.
+  // Reads what write() wrote, for a library no larger than `library` (its rows, names and bytes
+  // of record texts at most). Every count is bounded by those and by the bytes left; a model
+  // larger than the library, of another shape or with trailing bytes is refused, and this model
+  // left untrained.
   celvane::Status read(ByteReader& in, const LibraryFingerprint& library);
   // The most bytes write() can take for a model of `library`.
   std::uint64_t maxWrittenBytes(const LibraryFingerprint& library) const;

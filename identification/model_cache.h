@@ -1,14 +1,16 @@
 #pragma once
 // The trained model of a library, kept in memory and in a cache file so that a library is
-// trained once: each use reads the library's fingerprint again (library_fingerprint.h), and the
-// model is reused while it matches, read from the cache file when the one in memory is not the
-// library's, and trained anew (and the file replaced) otherwise. It works with any Classifier.
+// trained once: each use asks the data source whether the library changed since the model was
+// trained (library_version.h: its own change markers, or a digest the server computes, never a
+// reading of the library), and the model is reused while it did not, read from the cache file
+// when the one in memory is not the library's, and trained anew (and the file replaced)
+// otherwise. It works with any Classifier.
 //
 // The cache file: for a data source on a database file (SQLite) it lies beside that file, named
 // after it with ".svm-model" added; for a database server it lies in the user's cache folder,
 // $XDG_CACHE_HOME/celvane (~/.cache/celvane), named after the data source and the database. It
-// holds kModelFileMagic, the model's binary form (LibraryModel::write) and an XXH3 digest of
-// everything before it. It is written through replaceFile (safe_file.h): never half, never
+// holds the library's version, then kModelFileMagic, the model's binary form (LibraryModel::write)
+// and an XXH3 digest of everything from the magic on. It is written through replaceFile (safe_file.h): never half, never
 // through a link. It is read as outside input: a file larger than the library can need is refused
 // unread, and a damaged, foreign or stale one counts as no cache.
 
@@ -18,6 +20,7 @@
 
 #include "formats/status.h"
 #include "identification/library_model.h"
+#include "identification/library_version.h"
 #include "platform/odbc/odbc.h"
 
 namespace identification {
@@ -53,14 +56,25 @@ class ModelCache {
 
   // The cache file for the data source `source`.
   static std::string cachePath(const platform::DataSourceProperties& source);
-  // Reads the cache file `path` for `library` into `model`, refusing it unread when it is larger
-  // than such a model can be.
-  static celvane::Status readFile(const std::string& path, const LibraryFingerprint& library, LibraryModel* model);
+  // The file of the library's caches with `extension` (".svm-model", ".spectra"): beside the
+  // database file, or in the user's cache folder for a server.
+  static std::string libraryCachePath(const platform::DataSourceProperties& source, const std::string& extension);
+  // Reads the cache file `path` into `model` and the version it was trained for into `version`,
+  // every count bounded by `library` (its rows, names and record bytes at most), refusing the
+  // file unread when it is larger than such a model can be.
+  static celvane::Status readFile(const std::string& path, const LibraryFingerprint& library, LibraryModel* model,
+                                  LibraryVersion* version);
+  // The most bytes a cache file for `library` can hold: the model's and its version's.
+  static std::uint64_t maxFileBytes(const LibraryModel& model, const LibraryFingerprint& library);
 
  private:
+  // Replaces the cache file with model_ and version_; a failure goes to writeProblem_.
+  void writeFile();
+
   LibraryModel::ClassifierFactory makeClassifier_;
   std::unique_ptr<LibraryModel> model_;
-  std::string modelPath_;  // the cache file model_ belongs to
+  LibraryVersion version_;  // of the library model_ was trained on; unknown: not to be reused
+  std::string modelPath_;   // the cache file model_ belongs to
   ModelSource lastSource_ = ModelSource::kNone;
   std::string writeProblem_;
 };

@@ -25,6 +25,8 @@ class PrincipalComponents {
 
   std::size_t dims() const { return mean_.size(); }
   std::size_t components() const { return componentCount_; }
+  // The mean of the rows fitted on (dims() values).
+  const std::vector<double>& mean() const { return mean_; }
   // The coordinates of `x` (dims() values) along the components: components() values.
   std::vector<double> project(std::span<const double> x) const;
   std::vector<double> project(std::span<const float> x) const;

@@ -1,112 +1,52 @@
 #include "identification/safe_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <random>
+
+#include "formats/file_bytes.h"
 
 namespace identification {
 
 namespace {
 
-std::string reason(int error) { return std::strerror(error); }
+// A cache that survives a power cut whole: its bytes are on the disk before its name is.
+int syncToDisk(std::FILE* file) { return ::fsync(::fileno(file)) == 0 ? 0 : errno; }
 
-celvane::Status failure(const std::string& what, const std::string& path, int error) {
-  return celvane::Status::error("The file " + path + " could not be " + what + ": " + reason(error));
-}
-
-// A name beside `path` that no other writer picks: the process, a counter and a random word.
-std::string temporaryName(const std::string& path) {
-  static std::atomic<unsigned> counter{0};
-  thread_local std::mt19937_64 random{std::random_device{}()};
-  char suffix[64];
-  std::snprintf(suffix, sizeof suffix, ".%ld-%u-%016llx.part", static_cast<long>(::getpid()), counter++,
-                static_cast<unsigned long long>(random()));
-  return path + suffix;
-}
-
-// Writes every byte, going on after a short write or a signal.
-bool writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = EIO;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
+celvane::Status notWritten(const std::string& path, int error) {
+  return celvane::Status::error("The file " + path + " could not be written: " + std::strerror(error));
 }
 
 }  // namespace
 
-celvane::Status replaceFile(const std::string& path, std::string_view bytes) {
-  std::string temporary;
-  int fd = -1;
-  // A name already taken (by an earlier run that died, or by a link someone planted) is never
-  // opened: another name is tried.
-  for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-    temporary = temporaryName(path);
-    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) return failure("written", path, errno);
-  }
-  if (fd < 0) return failure("written", path, EEXIST);
+FileReplacement::FileReplacement(const std::string& path) : path_(path), file_(path, path, &syncToDisk) {}
 
-  // Each step must succeed; a write refused for a full disk or a size limit, or a failure only
-  // reported at sync or close, leaves no file behind.
-  int error = 0;
-  if (!writeAll(fd, bytes)) error = errno;
-  if (!error && ::fsync(fd) != 0) error = errno;
-  if (::close(fd) != 0 && !error) error = errno;
-  if (!error && ::rename(temporary.c_str(), path.c_str()) != 0) {
-    error = errno;
-    ::unlink(temporary.c_str());
-    return failure("written", path, error);
-  }
-  if (error) {
-    ::unlink(temporary.c_str());
-    return failure("written", path, error);
-  }
-  return {};
+celvane::Expected<std::unique_ptr<FileReplacement>> FileReplacement::begin(const std::string& path) {
+  std::unique_ptr<FileReplacement> file(new FileReplacement(path));
+  if (file->file_.error() != 0) return notWritten(path, file->file_.error());
+  return file;
+}
+
+celvane::Status FileReplacement::commit() {
+  if (file_.commit().ok()) return {};
+  return notWritten(path_, file_.error());
+}
+
+celvane::Status replaceFile(const std::string& path, std::string_view bytes) {
+  celvane::Expected<std::unique_ptr<FileReplacement>> file = FileReplacement::begin(path);
+  if (!file) return file.status();
+  (*file)->write(bytes);
+  return (*file)->commit();
 }
 
 celvane::Expected<std::string> readSmallFile(const std::string& path, std::uint64_t maxBytes) {
-  // Without O_NONBLOCK, opening a named pipe would wait for a writer before fstat could refuse it.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return failure("opened", path, errno);
-  struct stat info {};
-  std::string bytes;
-  celvane::Status status;
-  if (::fstat(fd, &info) != 0) {
-    status = failure("examined", path, errno);
-  } else if (!S_ISREG(info.st_mode)) {
-    status = celvane::Status::error("The file " + path + " is not a regular file");
-  } else if (static_cast<std::uint64_t>(info.st_size) > maxBytes) {
-    status = celvane::Status::error("The file " + path + " holds " + std::to_string(info.st_size) +
-                                    " bytes, more than the " + std::to_string(maxBytes) + " it may hold");
-  } else {
-    bytes.resize(static_cast<std::size_t>(info.st_size));
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-      const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        status = failure("read", path, errno);
-        break;
-      }
-      if (n == 0) break;  // the file shrank meanwhile
-      got += static_cast<std::size_t>(n);
-    }
-    bytes.resize(got);
-  }
-  ::close(fd);
-  if (!status.ok()) return status;
+  celvane::Expected<std::string> bytes =
+      celvane::readFileBytes(path, static_cast<std::size_t>(std::min<std::uint64_t>(maxBytes, SIZE_MAX)),
+                             celvane::Oversize::kRefuse, celvane::FileKinds::kRegularOnly);
+  if (!bytes) return celvane::Status::error("The file " + path + " " + bytes.message());
   return bytes;
 }
 

@@ -179,7 +179,7 @@ platform::Status StoredSpectra::open(platform::Connection& db, int readers) {
   }
   if (stripes_ == 0) {
     // One reader, one statement over the whole table, run here so that its failure is open()'s.
-    openStatus_ = db.query(kStoredSpectraQuery, {}, &readers_[0]->result);
+    openStatus_ = db.readTable(kStoredSpectraQuery, &readers_[0]->result);
     if (!openStatus_.ok()) return openStatus_;
   } else {
     endBatch_ = stripes_ * kBatchesPerStripe;
@@ -188,6 +188,10 @@ platform::Status StoredSpectra::open(platform::Connection& db, int readers) {
   for (Batch& batch : batches_) {
     batch.records.resize(kBatchRows);
     batch.intensities.resize(kBatchRows * kComparedPoints);
+    if (rowWork_) {
+      batch.abscissae.resize(kBatchRows * kComparedPoints);
+      batch.work.resize(kBatchRows);
+    }
   }
   readersAtWork_ = static_cast<int>(readers_.size());
   for (std::size_t k = 0; k < readers_.size(); ++k)
@@ -313,9 +317,13 @@ void StoredSpectra::parseRows() {
   }
 }
 
-void StoredSpectra::parseBatch(Batch& batch) {
-  for (std::size_t r = 0; r < batch.rows; ++r)
-    readSpectrumText(batch.records[r].raman, nullptr, batch.intensities.data() + r * kComparedPoints);
+void StoredSpectra::parseBatch(Batch& batch) const {
+  for (std::size_t r = 0; r < batch.rows; ++r) {
+    double* x = rowWork_ ? batch.abscissae.data() + r * kComparedPoints : nullptr;
+    double* y = batch.intensities.data() + r * kComparedPoints;
+    readSpectrumText(batch.records[r].raman, x, y);
+    if (rowWork_) rowWork_(x, y, &batch.work[r]);
+  }
 }
 
 void StoredSpectra::releaseHeldBatch() {
@@ -365,7 +373,9 @@ bool StoredSpectra::takeNextBatch() {
   }
 }
 
-bool StoredSpectra::next(double* intensities) {
+bool StoredSpectra::next(double* intensities) { return next(intensities, nullptr); }
+
+bool StoredSpectra::next(double* intensities, double* abscissae) {
   if (!openStatus_.ok()) return false;
   if (held_ && heldRow_ + 1 < held_->rows) {
     ++heldRow_;
@@ -374,6 +384,10 @@ bool StoredSpectra::next(double* intensities) {
   }
   const double* parsed = held_->intensities.data() + heldRow_ * kComparedPoints;
   std::copy(parsed, parsed + kComparedPoints, intensities);
+  if (abscissae && rowWork_) {
+    const double* x = held_->abscissae.data() + heldRow_ * kComparedPoints;
+    std::copy(x, x + kComparedPoints, abscissae);
+  }
   current_ = &held_->records[heldRow_];
   ++rows_;
   return true;

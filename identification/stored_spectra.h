@@ -98,8 +98,20 @@ class StoredSpectra {
   // `intensities` (missing points are 0). False after the last row, once every reader has let go
   // of its connection, or on an error; status() tells which.
   bool next(double* intensities);
+  // The same, also writing the abscissae of the first 1404 points into `abscissae` when the
+  // reading does work on every row (setRowWork()).
+  bool next(double* intensities, double* abscissae);
+  // Work done on every row beside the parsing, on the parser threads, for a caller that keeps
+  // whole spectra (the cache of parsed spectra): given the row's abscissae and intensities, it
+  // writes what the caller takes with rowWork(). Call before open().
+  using RowWork = std::function<void(const double* abscissae, const double* intensities, std::string* out)>;
+  void setRowWork(RowWork work) { rowWork_ = std::move(work); }
+  // What the row work wrote for the current row; valid until next().
+  const std::string& rowWork() const { return held_->work[heldRow_]; }
   // The current row's record fields, moved out. Call at most once per row.
   StoredRecord takeRecord() { return current_ ? std::move(*current_) : StoredRecord(); }
+  // The current row's record fields, left in place; valid until next().
+  const StoredRecord& record() const { return *current_; }
   // The first error met while reading; ok otherwise. Complete once next() has returned false.
   platform::Status status() const;
   // Rows handed to the caller so far.
@@ -119,6 +131,8 @@ class StoredSpectra {
     std::size_t rows = 0;               // rows filled: kBatchRows, or fewer where rows end
     std::vector<StoredRecord> records;  // kBatchRows
     std::vector<double> intensities;    // kComparedPoints per row
+    std::vector<double> abscissae;      // the same, when there is row work
+    std::vector<std::string> work;      // the row work's output per row
   };
   struct Reader {
     platform::Connection own;  // readers after the first read over a connection of their own
@@ -139,7 +153,7 @@ class StoredSpectra {
   void readRows(Reader& reader, std::size_t first);
   bool fillBatch(Reader& reader, Batch& batch);
   void parseRows();
-  static void parseBatch(Batch& batch);
+  void parseBatch(Batch& batch) const;
   Batch& slot(long long number) { return batches_[static_cast<std::size_t>(number) % batches_.size()]; }
   void markFetched(Batch& batch, long long number);
   void fail(const platform::Status& status);
@@ -151,6 +165,7 @@ class StoredSpectra {
   bool takeNextBatch();
 
   Hooks hooks_;
+  RowWork rowWork_;
   platform::Status openStatus_;
   StoredRecord* current_ = nullptr;
   int rows_ = 0;

@@ -9,6 +9,8 @@
 #include <mutex>
 #include <string_view>
 
+#include "identification/platt_scaling.h"
+
 namespace identification {
 
 namespace {
@@ -40,6 +42,90 @@ double spreadGamma(const std::vector<std::vector<double>>& samples) {
   return meanSquared > 0 ? 1 / (2 * meanSquared) : 1.0;
 }
 
+
+// The class weights C_k = C n / (K n_k) of the classes present (the "balanced" weighting of G. King
+// and L. Zeng, 2001): a class of few rows weighs as much as a large one.
+struct ClassWeights {
+  std::vector<int> labels;
+  std::vector<double> weights;
+
+  double of(int label) const {
+    for (std::size_t w = 0; w < labels.size(); ++w)
+      if (labels[w] == label) return weights[w];
+    return 1;
+  }
+};
+
+ClassWeights balancedWeights(const std::vector<int>& labels, int classes) {
+  std::vector<int> members(static_cast<std::size_t>(classes), 0);
+  for (int label : labels) ++members[static_cast<std::size_t>(label)];
+  ClassWeights result;
+  for (int k = 0; k < classes; ++k)
+    if (members[static_cast<std::size_t>(k)] > 0) {
+      result.labels.push_back(k);
+      result.weights.push_back(static_cast<double>(labels.size()) /
+                               (static_cast<double>(classes) * members[static_cast<std::size_t>(k)]));
+    }
+  return result;
+}
+
+// Platt's sigmoid of each pair of the trained model's classes (in libsvm's order, whose decision
+// value is positive for the first), fitted on the decision values of rows held out of
+// kCalibrationFolds folds dealt in turn within each class. libsvm would draw these folds from
+// rand(), whose state any code of the process may change, so the same library would not always
+// give the same model.
+void calibratePairs(const svm_model& trained, const svm_problem& problem, const svm_parameter& parameter,
+                    const ClassWeights& weights, int folds, std::vector<double>* probA, std::vector<double>* probB) {
+  const int count = trained.nr_class;
+  for (int p = 0; p < count; ++p)
+    for (int q = p + 1; q < count; ++q) {
+      const double first = trained.label[p], second = trained.label[q];
+      std::vector<int> rows;
+      for (int i = 0; i < problem.l; ++i)
+        if (problem.y[i] == first || problem.y[i] == second) rows.push_back(i);
+      std::vector<int> fold(rows.size());
+      int seenFirst = 0, seenSecond = 0;
+      for (std::size_t r = 0; r < rows.size(); ++r) fold[r] = (problem.y[rows[r]] == first ? seenFirst++ : seenSecond++) % folds;
+      // Only the pair's own weights: libsvm warns on stderr of a weight for a class it lacks.
+      int pairLabels[2] = {static_cast<int>(first), static_cast<int>(second)};
+      double pairWeights[2] = {weights.of(pairLabels[0]), weights.of(pairLabels[1])};
+      svm_parameter pairParameter = parameter;
+      pairParameter.nr_weight = 2;
+      pairParameter.weight_label = pairLabels;
+      pairParameter.weight = pairWeights;
+      std::vector<double> decisions;
+      std::vector<char> positive;
+      for (int f = 0; f < folds; ++f) {
+        std::vector<double> y;
+        std::vector<svm_node*> x;
+        bool hasFirst = false, hasSecond = false;
+        for (std::size_t r = 0; r < rows.size(); ++r)
+          if (fold[r] != f) {
+            const double label = problem.y[rows[r]];
+            y.push_back(label);
+            x.push_back(problem.x[rows[r]]);
+            (label == first ? hasFirst : hasSecond) = true;
+          }
+        if (!hasFirst || !hasSecond) continue;
+        svm_problem sub{static_cast<int>(y.size()), y.data(), x.data()};
+        svm_model* model = svm_train(&sub, &pairParameter);
+        const double sign = model->label[0] == first ? 1 : -1;
+        for (std::size_t r = 0; r < rows.size(); ++r)
+          if (fold[r] == f) {
+            double value = 0;
+            svm_predict_values(model, problem.x[rows[r]], &value);
+            decisions.push_back(sign * value);
+            positive.push_back(problem.y[rows[r]] == first);
+          }
+        svm_free_and_destroy_model(&model);
+      }
+      const std::unique_ptr<bool[]> sides(new bool[std::max<std::size_t>(positive.size(), 1)]);
+      for (std::size_t i = 0; i < positive.size(); ++i) sides[i] = positive[i] != 0;
+      const Sigmoid sigmoid = fitPlattSigmoid(decisions, std::span<const bool>(sides.get(), positive.size()));
+      probA->push_back(sigmoid.a);
+      probB->push_back(sigmoid.b);
+    }
+}
 
 celvane::Status malformed(const char* what) {
   return celvane::Status::error(std::string("The SVM model is malformed: ") + what);
@@ -132,7 +218,11 @@ celvane::Status SvmClassifier::train(const std::vector<std::vector<double>>& sam
   parameter.cache_size = options_.cacheMiB;
   parameter.eps = 1e-3;
   parameter.shrinking = 1;
-  parameter.probability = 1;
+  parameter.probability = 0;  // calibrated below on folds of our own
+  ClassWeights weights = balancedWeights(labels, classes);
+  parameter.nr_weight = static_cast<int>(weights.weights.size());
+  parameter.weight_label = weights.labels.data();
+  parameter.weight = weights.weights.data();
   if (const char* refused = svm_check_parameter(&problem, &parameter)) return celvane::Status::error(refused);
   svm_model* trained = svm_train(&problem, &parameter);
 
@@ -154,8 +244,7 @@ celvane::Status SvmClassifier::train(const std::vector<std::vector<double>>& sam
     model->coefficients.insert(model->coefficients.end(), trained->sv_coef[j], trained->sv_coef[j] + model->vectorCount);
   const std::size_t pairs = k * (k - 1) / 2;
   model->rho.assign(trained->rho, trained->rho + pairs);
-  model->probA.assign(trained->probA, trained->probA + pairs);
-  model->probB.assign(trained->probB, trained->probB + pairs);
+  calibratePairs(*trained, problem, parameter, weights, kCalibrationFolds, &model->probA, &model->probB);
   svm_free_and_destroy_model(&trained);
   model->buildView();
   model_ = std::move(model);

@@ -1,8 +1,9 @@
 #pragma once
 // A multi-class support vector machine over libsvm: C-support vector classification with the
 // radial basis function kernel K(a, b) = exp(-gamma |a - b|^2), classes decided one against one,
-// and class probabilities by pairwise coupling of Platt-scaled decision values (T.-F. Wu, C.-J.
-// Lin and R. C. Weng, 2004), as libsvm computes them with its probability option.
+// and class probabilities by pairwise coupling (T.-F. Wu, C.-J. Lin and R. C. Weng, 2004) of
+// Platt-scaled decision values (platt_scaling.h) fitted on held-out folds dealt deterministically,
+// so that the same samples always give the same model. Classes are weighted against their sizes.
 //
 // The trained model is kept in arrays of our own, which libsvm's prediction reads through a view:
 // a model written to a cache is read back from our binary form with every count and value
@@ -43,6 +44,9 @@ class SvmClassifier final : public Classifier {
   std::uint64_t maxWrittenBytes(const ModelBounds& bounds) const override;
 
   static constexpr const char* kFormat = "libsvm c-svc rbf 1\n";
+
+  // Folds of the probability calibration.
+  static constexpr int kCalibrationFolds = 5;
 
  private:
   struct Model;

@@ -4,6 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "identification/library_version.h"
+#include "identification/model_cache.h"
+#include "identification/spectra_cache.h"
 #include "identification/svm_classifier.h"
 
 namespace identification {
@@ -29,6 +32,25 @@ std::string nearestRamanText(platform::Connection& db, const ClassMatch& match) 
   return {};
 }
 
+// The points of the stored spectrum `match` names: from the cache of parsed spectra when it is of
+// the library as it is now and holds that record once (no reading of the table), else from its
+// text in the table.
+std::optional<Identification::Points> nearestPoints(platform::Connection& db, const ClassMatch& match) {
+  if (auto cache = SpectraCache::open(ModelCache::libraryCachePath(db.properties(), ".spectra"))) {
+    LibraryVersion version = (*cache)->version();
+    bool current = false, refreshed = false;
+    if (stillCurrent(db, &version, &current, &refreshed).ok() && current) {
+      if (const std::optional<std::size_t> row = (*cache)->findRecord(match.id, match.image, match.rpath)) {
+        Identification::Points points{std::vector<double>(kComparedPoints), std::vector<double>(kComparedPoints)};
+        if ((*cache)->row(*row, nullptr, points.x.data(), points.y.data()).ok()) return points;
+      }
+    }
+  }
+  std::string raman = nearestRamanText(db, match);
+  if (raman.empty()) return std::nullopt;
+  return pointsOfText(raman);
+}
+
 }  // namespace
 
 double minimumProbabilitySetting() {
@@ -48,11 +70,11 @@ SvmMethod::SvmMethod() : cache_(makeSvmClassifier) {}
 
 const MethodInfo& SvmMethod::info() const { return kInfo; }
 
-celvane::Expected<Identification> SvmMethod::identify(platform::Connection& db, std::span<const double> test,
+celvane::Expected<Identification> SvmMethod::identify(platform::Connection& db, const TestSpectrum& test,
                                                       Progress* /*progress*/) {
   const double minimumProbability = minimumProbabilitySetting();
   if (celvane::Status s = cache_.ensure(db); !s.ok()) return s;
-  celvane::Expected<std::vector<ClassMatch>> classes = cache_.model().classify(test.data());
+  celvane::Expected<std::vector<ClassMatch>> classes = cache_.model().classify(test.intensities.data());
   if (!classes) return classes.status();
   if (classes->size() > kShownClasses) classes->resize(kShownClasses);
 
@@ -62,7 +84,7 @@ celvane::Expected<Identification> SvmMethod::identify(platform::Connection& db, 
   // Too unlikely to name the spectrum: the classes still follow, for a look.
   if (best.probability < minimumProbability) result.rows.push_back({"", kNoMatch, best.probability});
   for (const ClassMatch& match : *classes) result.rows.push_back({match.id, match.name, match.probability});
-  if (std::string raman = nearestRamanText(db, best); !raman.empty()) result.shownRaman = std::move(raman);
+  result.shown = nearestPoints(db, best);
   result.shownRpath = best.rpath;
   result.shownImage = best.image;
   if (!cache_.writeProblem().empty()) result.note = cache_.writeProblem();

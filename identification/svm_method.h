@@ -36,7 +36,7 @@ class SvmMethod final : public IdentificationMethod {
   // probability (three decimals), most probable first; above them a row without ID named
   // kNoMatch with the best probability when that is under minimumProbabilitySetting(). The
   // nearest stored spectrum of the first class is shown. The threshold is read at every call.
-  celvane::Expected<Identification> identify(platform::Connection& db, std::span<const double> test,
+  celvane::Expected<Identification> identify(platform::Connection& db, const TestSpectrum& test,
                                              Progress* progress) override;
 
   ModelSource lastSource() const { return cache_.lastSource(); }

@@ -40,6 +40,9 @@ constexpr std::array kKinds = {
         // snapshot, or a shared lock that holds writers off until the end).
         .beginSnapshot = "BEGIN",
         .endSnapshot = "COMMIT",
+        .changeMarker = ChangeMarker::kDatabaseFile,
+        // length() counts a text's characters, a blob's bytes.
+        .textBytesExpression = "length(cast(%s as blob))",
         .storageFullErrors = {13},  // SQLITE_FULL: "database or disk is full"
     },
     KindEntry{
@@ -52,6 +55,20 @@ constexpr std::array kKinds = {
         // The driver ignores ODBC's query timeout. The server keeps the limit per session, in
         // seconds (0: none); it ends a statement waiting for a lock as well as a long one.
         .sessionTimeoutPrefix = "SET SESSION max_statement_time = ",
+        // Connector/ODBC 3.1 reads every result whole into the client's memory whatever it is told.
+        .streamsBeside = true,
+        .changeMarker = ChangeMarker::kServerTimes,
+        .tableMarkerQuery =
+            "select CREATE_TIME, UPDATE_TIME, ENGINE, unix_timestamp(UPDATE_TIME) < unix_timestamp(), "
+            "@@hostname, @@port, database(), 1000 - mod(floor(unix_timestamp(now(3)) * 1000), 1000) "
+            "from information_schema.TABLES where TABLE_SCHEMA = database() and TABLE_NAME = 'data'",
+        // Two 32-bit checksums of each row's texts and its position (a user variable counted up
+        // in scan order, the order the table is read in), summed: one pass on the server, only
+        // the sums sent. The position makes the digest see rows that changed places.
+        .rowsDigestQuery =
+            "select count(*), sum(crc32(concat_ws(0x1f, @row := @row + 1, ID, Name, Image, Rpath, Raman))), "
+            "sum(crc32c(concat_ws(0x1f, @row, ID, Name, Image, Rpath, Raman))) from data, (select @row := 0) start",
+        .textBytesExpression = "length(%s)",
         .storageFullErrors = {1114, 1021},  // ER_RECORD_FILE_FULL, ER_DISK_FULL
     },
 };

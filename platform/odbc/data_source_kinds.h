@@ -31,6 +31,16 @@ struct KindEntry {
   std::string_view changeCounterQuery;
   std::string_view beginSnapshot;  // starts a read transaction that sees one state throughout
   std::string_view endSnapshot;
+  // Whole-table reads through the server's client library (the driver holds results whole).
+  bool streamsBeside = false;
+  ChangeMarker changeMarker = ChangeMarker::kNone;
+  // One row: creation time, update time, engine, whether the update lies before the current
+  // second, host, port, database, milliseconds to the next second (table_version.cpp).
+  std::string_view tableMarkerQuery;
+  // One row: the row count and two sums of checksums over each row's texts and position.
+  std::string_view rowsDigestQuery;
+  // The bytes of a text column, with %s for its name (length counts characters on SQLite).
+  std::string_view textBytesExpression;
   // Native error codes meaning that the database can take no more rows (its file, its disk or
   // its table is full); 0 ends the list.
   std::array<int, 3> storageFullErrors;

@@ -17,6 +17,13 @@ enum class TimeoutMechanism {
   kServerSessionLimit,  // the server's own limit for the session (MariaDB's max_statement_time)
 };
 
+// What tells that a table changed, without reading it (table_version.h).
+enum class ChangeMarker {
+  kNone,          // nothing: every check must assume a change
+  kDatabaseFile,  // the database file's identity, header and write-ahead log
+  kServerTimes,   // the server's creation and update times of the table, while it runs
+};
+
 struct DataSourceProperties {
   DataSourceKind kind = DataSourceKind::kUnknown;
   // The database system's name as its driver reports it ("SQLite", "MariaDB"), for messages only.
@@ -46,6 +53,12 @@ struct DataSourceProperties {
   // The column of the integer key that every table has and that a plain scan follows ("rowid"
   // on SQLite), by which ranges of rows are read fast; "" when there is none.
   std::string rowIdColumn;
+  // Whether the driver holds every result whole in memory, so that a read of a whole table goes
+  // through the server's own client library as a stream instead (Connection::readTable).
+  bool streamsBeside = false;
+  ChangeMarker changeMarker = ChangeMarker::kNone;
+  // Whether the server computes a digest of a table's rows (serverTableDigest).
+  bool serverDigest = false;
 };
 
 }  // namespace platform

@@ -13,6 +13,8 @@
 #include "platform/odbc/connect_string.h"
 #include "platform/odbc/data_source_kinds.h"
 #include "platform/odbc/odbc_handle.h"
+#include "platform/odbc/server_login.h"
+#include "platform/odbc/server_stream.h"
 
 namespace platform {
 namespace odbc_detail {
@@ -32,6 +34,9 @@ struct Session {
   const KindEntry* kind = &kindEntry(DataSourceKind::kUnknown);
   // Kept across connections: a setting of the Connection, not of one connection.
   int queryTimeoutSeconds = Connection::kDefaultQueryTimeoutSeconds;
+  // Where a whole-table read logs in beside ODBC, where properties.streamsBeside. Holds the
+  // password: memory only, never logged.
+  ServerLogin login;
   std::vector<std::weak_ptr<Statement>> statements;
 
   ~Session() { disconnect(); }
@@ -50,6 +55,7 @@ struct Session {
     connected = false;
     properties = {};
     kind = &kindEntry(DataSourceKind::kUnknown);
+    login = {};
     dbc.reset();
     env.reset();
   }
@@ -295,6 +301,12 @@ Result::Result(Result&&) noexcept = default;
 Result& Result::operator=(Result&&) noexcept = default;
 
 bool Result::next() {
+  if (stream_) {
+    if (stream_->next()) return true;
+    if (status_.ok()) status_ = stream_->status();
+    stream_.reset();
+    return false;
+  }
   if (!cursor_ || !cursor_->statement) return false;
   cursor_->onRow = false;
   cursor_->fetched = 0;
@@ -319,14 +331,24 @@ bool Result::next() {
   return true;
 }
 
-int Result::columnCount() const { return cursor_ ? cursor_->columns : 0; }
+int Result::columnCount() const {
+  if (stream_) return stream_->columns();
+  return cursor_ ? cursor_->columns : 0;
+}
 
 std::string Result::columnName(int column) const {
+  if (stream_) return stream_->columnName(column);
   if (!cursor_ || column < 0 || column >= cursor_->columns) return {};
   return cursor_->names[static_cast<size_t>(column)];
 }
 
 Status Result::fetchUpTo(int column) {
+  if (stream_) {
+    if (column < 0 || column >= stream_->columns())
+      return Status::error("Column " + std::to_string(column) + " is out of range: the result has " +
+                           std::to_string(stream_->columns()) + " columns");
+    return Status();
+  }
   if (!cursor_ || !cursor_->onRow || !cursor_->statement || !cursor_->statement->handle) {
     return Status::error(cursor_ && cursor_->statement && !cursor_->statement->handle
                              ? kClosedWhileReading
@@ -354,6 +376,7 @@ bool Result::isNull(int column) {
     if (status_.ok()) status_ = s;
     return false;
   }
+  if (stream_) return stream_->isNull(column);
   return cursor_->cells[static_cast<size_t>(column)].null;
 }
 
@@ -363,6 +386,7 @@ std::string Result::text(int column) {
     if (status_.ok()) status_ = s;
     return {};
   }
+  if (stream_) return std::string(stream_->field(column));
   const Cell& cell = cursor_->cells[static_cast<size_t>(column)];
   return cell.taken || cell.null ? std::string() : std::string(cell.buffer.data(), cell.length);
 }
@@ -380,6 +404,12 @@ void Result::swapText(int column, std::string& into) {
     into.clear();
     return;
   }
+  if (stream_) {
+    // The row stays in the library's buffer until next(); `into` keeps its room for the next
+    // row's value.
+    into.assign(stream_->field(column));
+    return;
+  }
   Cell& cell = cursor_->cells[static_cast<size_t>(column)];
   if (cell.taken) {
     into.clear();
@@ -391,6 +421,7 @@ void Result::swapText(int column, std::string& into) {
 }
 
 void Result::close() {
+  stream_.reset();
   if (!cursor_) return;
   cursor_->statement.reset();
   cursor_->onRow = false;
@@ -435,6 +466,10 @@ void learnProperties(Session& s) {
   p.extraReaders = !p.databaseFile.empty() && !p.dataSource.empty();
   p.readSnapshots = !kind.changeCounterQuery.empty() && !kind.beginSnapshot.empty();
   p.rowIdColumn = kind.rowIdColumn;
+  p.streamsBeside = kind.streamsBeside;
+  p.changeMarker = kind.changeMarker == ChangeMarker::kDatabaseFile && p.databaseFile.empty() ? ChangeMarker::kNone
+                                                                                              : kind.changeMarker;
+  p.serverDigest = !kind.rowsDigestQuery.empty();
 }
 
 }  // namespace
@@ -508,6 +543,11 @@ Status Connection::open(const std::string& connectString) {
   if (!status.ok()) {
     s.disconnect();
     return status;
+  }
+  // The driver holds every result whole: whole-table reads go beside it, with this login.
+  if (s.properties.streamsBeside) {
+    s.login = serverLoginFor(in);
+    s.login.database = s.properties.database;
   }
   return Status();
 }
@@ -596,6 +636,12 @@ Status Connection::query(const std::string& sql, const std::vector<Value>& param
   if (columns > 0) cursor->statement = std::move(statement);
   out->cursor_ = std::move(cursor);
   return Status();
+}
+
+Status Connection::readTable(const std::string& sql, Result* out) {
+  if (!isOpen() || !session_->properties.streamsBeside) return query(sql, {}, out);
+  *out = Result();
+  return ServerStream::open(session_->login, session_->queryTimeoutSeconds, sql, &out->stream_);
 }
 
 Status Connection::changeCounter(std::int64_t* out) {

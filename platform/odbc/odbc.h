@@ -49,13 +49,15 @@ namespace odbc_detail {
 struct Session;
 struct Cursor;
 }  // namespace odbc_detail
+class ServerStream;
 
 // A forward-only, read-only result. Rows are fetched from the driver one at a time and only the
 // current row is held here, so memory does not grow with the number of rows as far as this layer
 // goes. Whether the driver streams is the data source's affair: SQLite with StepAPI=1 does; the
 // MariaDB driver 3.1 reads a whole result into its own memory when the query runs, whatever its
-// "don't cache forward-only results" option says. A Result made by default, or one whose
-// connection was closed, has no rows.
+// "don't cache forward-only results" option says, which is why Connection::readTable reads a
+// MariaDB table through the server's own client library instead. A Result made by default, or
+// one whose connection was closed, has no rows.
 class Result {
  public:
   Result();
@@ -95,6 +97,7 @@ class Result {
   Status fetchUpTo(int column);
 
   std::unique_ptr<odbc_detail::Cursor> cursor_;
+  std::unique_ptr<ServerStream> stream_;  // rows of readTable() on a server, in place of cursor_
   Status status_;
 };
 
@@ -160,6 +163,14 @@ class Connection {
   // failure `out` is left without rows. While `out` is not at its end, run no other statement on
   // this connection: a streaming MariaDB connection has one result in flight at a time.
   Status query(const std::string& sql, const std::vector<Value>& params, Result* out);
+  // Runs `sql`, a query without parameters that reads every row of a table, and hands its rows
+  // to `out`. Where the driver would hold the whole result in memory (a MariaDB data source),
+  // the rows come through MariaDB Connector/C as the server sends them, on a login of their
+  // own with this connection's server, port, database, user and password (server_stream.h):
+  // memory stays flat, the statement limit does not cut a read that makes progress, and a
+  // server that sends nothing for queryTimeout() seconds ends it with the library's text.
+  // Anywhere else this is query(). `out` may be read on another thread than this connection's.
+  Status readTable(const std::string& sql, Result* out);
 
   // `name` as a delimited identifier of this data source ("Acquisition time" becomes
   // "\"Acquisition time\"" on SQLite and "`Acquisition time`" on MariaDB), the quote character

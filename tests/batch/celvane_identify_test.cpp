@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -114,6 +115,39 @@ TEST_P(BatchTest, EachMethodPrintsOneCsvLinePerFileAndFailsForFilesItCannotRead)
   EXPECT_EQ(first.rfind("\"" + copy.string() + "\",S9,type 3,", 0), 0u) << first;
   EXPECT_EQ(second.rfind(background + ",,no match,0.", 0), 0u) << second;
   EXPECT_EQ(second.size(), background.size() + std::string(",,no match,0.000").size()) << "three decimals";
+}
+
+TEST_P(BatchTest, CorrelationNamesByAbscissaTellsWhatTheLibraryCannotKnowAndRefusesNonSpectra) {
+  const fs::path folder = db_->folder();
+  // S9 with its points in descending order, as some instruments write them.
+  std::istringstream stored(fileText("data/rm_signal/9.txt"));
+  std::vector<std::string> points;
+  for (std::string line; std::getline(stored, line);) points.push_back(line);
+  const fs::path descending = folder / "descending.txt";
+  {
+    std::ofstream out(descending, std::ios::binary);
+    for (auto p = points.rbegin(); p != points.rend(); ++p) out << *p << "\n";
+  }
+  const std::string background = fs::absolute("data/base.txt").string();
+  const std::string picture = fs::absolute("data/cell.bmp").string();
+
+  std::vector<std::string> args = login();
+  args.insert(args.end(), {"--method", "correlation", "--header", descending.string(), picture, background});
+  CommandRun run = runIdentify(args, folder);
+  EXPECT_EQ(run.exitStatus, 1) << run.err;
+  EXPECT_NE(run.err.find("celvane-identify: The file " + picture + " is not a spectrum"), std::string::npos)
+      << run.err;
+  std::istringstream lines(run.out);
+  std::string header, first, second, extra;
+  ASSERT_TRUE(std::getline(lines, header));
+  EXPECT_EQ(header, "file,ID,name,HQI");
+  ASSERT_TRUE(std::getline(lines, first));
+  // Its own stored spectrum is its best hit: r = 1 up to the rounding of the axis' reversal.
+  EXPECT_EQ(first.rfind(descending.string() + ",S9,type 3,", 0), 0u) << first;
+  EXPECT_GT(std::atof(first.substr(first.rfind(',') + 1).c_str()), 99.5) << first;
+  ASSERT_TRUE(std::getline(lines, second));
+  EXPECT_EQ(second, background + ",,no match (farther from the library than 99 % of its own spectra),0.00");
+  EXPECT_FALSE(std::getline(lines, extra)) << extra;
 }
 
 // The lines of a spectrum text file with `separator` for its TAB and `end` for its CR LF, each
@@ -277,6 +311,30 @@ TEST_P(BatchTest, ATestFileWithANumberTooLargeIsThatFilesErrorAndTheOthersAreSti
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, BatchTest, testsupport::allBackends(), testsupport::backendParamName);
+
+// The wait for the data source is the window's setting: with the table locked by another client,
+// CELVANE_DB_QUERY_TIMEOUT=1 ends the command within seconds rather than after the default 30.
+class BatchTimeoutTest : public BatchTest {};
+
+TEST_P(BatchTimeoutTest, TakesTheWindowsQueryTimeout) {
+  platform::Connection locker;
+  ASSERT_TRUE(locker.open(db_->connectString()).ok());
+  ASSERT_TRUE(locker.execute("lock tables data write").ok());
+  setenv("CELVANE_DB_QUERY_TIMEOUT", "1", 1);
+  std::vector<std::string> args = login();
+  args.insert(args.end(), {"--method", "euclidean", fs::absolute("data/rm_signal/1.txt").string()});
+  const auto start = std::chrono::steady_clock::now();
+  const CommandRun run = runIdentify(args, db_->folder());
+  const auto took = std::chrono::steady_clock::now() - start;
+  unsetenv("CELVANE_DB_QUERY_TIMEOUT");
+  EXPECT_EQ(run.exitStatus, 3);
+  EXPECT_NE(run.err.find("nothing came from the server for 1 second"), std::string::npos) << run.err;
+  EXPECT_LT(took, std::chrono::seconds(15));
+  EXPECT_EQ(run.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Server, BatchTimeoutTest, ::testing::Values(Backend::kMariaDb),
+                         testsupport::backendParamName);
 
 // The words of `text` that are options ("--dsn"), each once, in order.
 std::vector<std::string> optionsIn(const std::string& text) {

@@ -16,11 +16,12 @@ class ScriptedMethod final : public IdentificationMethod {
   explicit ScriptedMethod(MethodInfo info) : info_(info) {}
 
   const MethodInfo& info() const override { return info_; }
-  celvane::Expected<Identification> identify(platform::Connection& db, std::span<const double> test,
+  celvane::Expected<Identification> identify(platform::Connection& db, const TestSpectrum& test,
                                              Progress* progress) override {
     ++calls;
     calledOn = std::this_thread::get_id();
-    firstValue = test.empty() ? 0 : test.front();
+    firstValue = test.intensities.empty() ? 0 : test.intensities.front();
+    wholePoints = test.x.size();
     databaseOpen = db.isOpen();
     if (progress)
       for (int n = 1; n <= progressSteps; ++n) progress->advance(n);
@@ -39,6 +40,7 @@ class ScriptedMethod final : public IdentificationMethod {
   int calls = 0;
   std::thread::id calledOn;
   double firstValue = 0;
+  std::size_t wholePoints = 0;  // of the whole spectrum with its abscissae
   bool databaseOpen = false;
 
  private:

@@ -185,8 +185,7 @@ TEST_P(EndToEndTest, FromSpecimenToIdentification) {
   EXPECT_EQ(dlg->m_ListResult->itemText(0, 0), idByPath[fs::weakly_canonical(test).string()]);
   EXPECT_EQ(dlg->m_ListResult->itemText(0, 1), "E. coli 'K-12'");
   EXPECT_EQ(dlg->m_ListResult->itemText(0, 2), "0.000000");
-  EXPECT_EQ(dlg->m_ctrlGraph.pointCount(), 1581);
-  EXPECT_EQ(dlg->m_ctrlGraph.testPoints().size(), 1404) << "the test spectrum over the compared points";
+  EXPECT_EQ(dlg->m_ctrlGraph.pointCount(), 1404) << "the identification shows the points it compared";
   EXPECT_TRUE(prompts->messages.empty()) << messagesText();
 
   // "Search" by the acquisition time of 1 s finds the spectra of the run.

@@ -35,11 +35,15 @@ class LockedTableTest : public DatabaseWindowTest {
     dlg->setChecked(res::kIdcEuclidean, true);
     click(res::kIdcIdentify);
   }
-  // Every message so far carries the server's word for a statement stopped at its time limit.
-  void expectTimedOut(std::size_t messages) {
-    ASSERT_EQ(prompts->messages.size(), messages) << messagesText();
-    for (const auto& m : prompts->messages)
-      EXPECT_NE(m.text.find("max_statement_time exceeded"), std::string::npos) << m.text;
+  // The messages so far, in order, each saying the statement gave up at the time limit: the
+  // server's word for one stopped at its statement limit, or, for a whole-table read (which has
+  // no statement limit), the client library's for a server that sent nothing that long.
+  static constexpr const char* kStatementLimit = "max_statement_time exceeded";
+  static constexpr const char* kNothingCame = "nothing came from the server for 1 second";
+  void expectTimedOut(const std::vector<const char*>& words) {
+    ASSERT_EQ(prompts->messages.size(), words.size()) << messagesText();
+    for (std::size_t k = 0; k < words.size(); ++k)
+      EXPECT_NE(prompts->messages[k].text.find(words[k]), std::string::npos) << prompts->messages[k].text;
     prompts->messages.clear();
   }
 
@@ -62,14 +66,14 @@ TEST_P(LockedTableTest, StatementsGiveUpAfterTheTimeoutAndAreReportedAsDatabaseE
 
   // Recording: the insert and the listing after it each give up.
   click(res::kIdcUpdate);
-  expectTimedOut(2);
+  expectTimedOut({kStatementLimit, kNothingCame});
   EXPECT_EQ(dlg->Status(), "Prompt: Successful insert 0 data");
   EXPECT_EQ(T_ID, 2);
   EXPECT_EQ(listColumn(0), std::vector<std::string>{"stored"});
 
   // Identification: the query gives up, no record is named.
   identify("C:\\locked\\a.txt");
-  expectTimedOut(1);
+  expectTimedOut({kNothingCame});
   EXPECT_EQ(dlg->m_ListResult->itemCount(), 0);
   EXPECT_EQ(dlg->Status(), "Prompt: Ongoing test, please wait a moment.");
 
@@ -84,12 +88,12 @@ TEST_P(LockedTableTest, StatementsGiveUpAfterTheTimeoutAndAreReportedAsDatabaseE
   EXPECT_EQ(dlg->Status(), "Prompt: Successful insert 1 data");
   EXPECT_EQ(dlg->m_ListRecords->itemCount(), 2);
 
-  // The search, locked again: its query gives up, the list stays, the connection is closed as
-  // after any failed search.
+  // The search, locked again: its query (the whole table, no condition given) gives up, the list
+  // stays, the connection is closed as after any failed search.
   ASSERT_TRUE(locker.execute("LOCK TABLES data WRITE").ok());
   click(res::kIdcSearch);
   press(dlg->m_dlgSearch, platform::kIdOk);
-  expectTimedOut(1);
+  expectTimedOut({kNothingCame});
   EXPECT_EQ(dlg->m_ListRecords->itemCount(), 2);
   EXPECT_FALSE(dlg->m_Database.isOpen());
 }

@@ -141,10 +141,7 @@ TEST_P(SpectrumFaultTest, IdentificationOverRecordsWithoutNumbersComparesTheirZe
       break;
     }
   EXPECT_EQ(result(), (std::vector<std::string>{first, "3.000000"}));
-  // The nearest record is drawn as it is stored: a point for each of its lines.
-  const auto nearest = std::find_if(badTexts().begin(), badTexts().end(), [&](const BadText& c) { return c.id == first; });
-  ASSERT_NE(nearest, badTexts().end());
-  EXPECT_EQ(dlg->m_ctrlGraph.pointCount(), nearest->lines);
+  EXPECT_EQ(dlg->m_ctrlGraph.pointCount(), kPoints) << "the identification shows the points it compared";
 }
 
 TEST_P(SpectrumFaultTest, ATestSpectrumFileThatIsAPictureIsRefusedWithNoResult) {

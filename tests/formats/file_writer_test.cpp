@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -18,6 +19,31 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+std::string contents(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+// What a sync given to the writer saw, and what it answers.
+struct SyncSeen {
+  std::string target;  // the file being written
+  int answer = 0;
+  int calls = 0;
+  long long flushedBytes = -1;  // the size of the file it was given
+  std::string targetThen;       // the target's bytes at that moment
+} seen;
+
+int recordingSync(std::FILE* file) {
+  struct stat info {};
+  ::fstat(::fileno(file), &info);
+  ++seen.calls;
+  seen.flushedBytes = info.st_size;
+  seen.targetThen = contents(seen.target);
+  return seen.answer;
+}
 
 class FileWriterTest : public ::testing::Test {
  protected:
@@ -29,12 +55,6 @@ class FileWriterTest : public ::testing::Test {
   void TearDown() override { fs::remove_all(folder_); }
 
   std::string path(const std::string& name) const { return (folder_ / name).string(); }
-  static std::string contents(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-  }
   std::vector<std::string> entries() const {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(folder_)) names.push_back(e.path().filename().string());
@@ -52,6 +72,16 @@ TEST_F(FileWriterTest, ACommittedFileHoldsEveryByteAndNothingElseIsLeft) {
   ASSERT_TRUE(writer.commit().ok());
   EXPECT_EQ(contents(path("a.txt")), "12\t34\r\n");
   EXPECT_EQ(entries(), std::vector<std::string>{"a.txt"});
+}
+
+// A header filled in once the rest is known, over the bytes kept for it, and more appended after.
+TEST_F(FileWriterTest, BytesWrittenOverAnEarlierPlaceLeaveTheRestAndLaterWritesAppend) {
+  celvane::FileWriter writer(path("b.bin"));
+  writer.write("....body");
+  writer.writeAt(1, "HD", 2);
+  writer.write("+tail");
+  ASSERT_TRUE(writer.commit().ok());
+  EXPECT_EQ(contents(path("b.bin")), ".HD.body+tail");
 }
 
 // A write past the limit fails as on a full disk; what was there before stays, nothing half-written
@@ -79,6 +109,26 @@ TEST_F(FileWriterTest, AFileThatCannotBeCreatedOrIsDroppedLeavesNothing) {
     dropped.write("never committed");
   }
   EXPECT_TRUE(entries().empty());
+}
+
+// The sync is given the file with every byte flushed, before it takes the target's name; a sync
+// that fails is a write that fails.
+TEST_F(FileWriterTest, ASyncSeesEveryByteBeforeTheRenameAndItsFailureKeepsTheOldFile) {
+  for (const int answer : {0, EIO}) {
+    SCOPED_TRACE(answer);
+    std::ofstream(path("old.txt")) << "old";
+    seen = SyncSeen{path("old.txt"), answer};
+    celvane::FileWriter writer(path("old.txt"), "C:\\old.txt", &recordingSync);
+    writer.write("new bytes");
+    const celvane::Status committed = writer.commit();
+    EXPECT_EQ(seen.calls, 1);
+    EXPECT_EQ(seen.flushedBytes, 9);
+    EXPECT_EQ(seen.targetThen, "old");
+    EXPECT_EQ(committed.message(), answer == 0 ? "" : "cannot write C:\\old.txt: Input/output error");
+    EXPECT_EQ(writer.error(), answer);
+    EXPECT_EQ(contents(path("old.txt")), answer == 0 ? "new bytes" : "old");
+    EXPECT_EQ(entries(), std::vector<std::string>{"old.txt"});
+  }
 }
 
 // A link planted at the temporary name (by anyone who may write the folder) is neither followed

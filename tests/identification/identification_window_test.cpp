@@ -151,7 +151,7 @@ TEST_P(IdentificationTest, AnExactCopyOfAStoredSpectrumWinsWithZeroAndIsShown) {
     EXPECT_EQ(dlg->m_dSpecY[i], expected[static_cast<std::size_t>(i)]) << i;
     EXPECT_DOUBLE_EQ(dlg->m_dSpecX[i], 400.5 + 1.25 * i) << i;
   }
-  EXPECT_EQ(dlg->m_ctrlGraph.pointCount(), 1581) << "the stored spectrum whole, its first kPoints compared";
+  EXPECT_EQ(dlg->m_ctrlGraph.pointCount(), kPoints);
   EXPECT_EQ(dlg->m_ctrlGraph.elementName().toStdString(), "C:\\Spectrum\\W1-2.txt");
   EXPECT_EQ(dlg->m_Picture->path(), imagePath);
   EXPECT_TRUE(dlg->m_Picture->hasImage());

@@ -114,7 +114,7 @@ TEST_F(MethodWindowTest, ItShowsTheRowsTheSpectrumAndTheNoteOfAnyMethodOnTheThre
     scripted.result.decimals = 2;
     std::string raman;
     for (int i = 0; i < 1404; ++i) raman += std::to_string(500 + i) + "\t" + std::to_string(i % 13) + "\r\n";
-    scripted.result.shownRaman = raman;
+    scripted.result.shown = identification::pointsOfText(raman);
     scripted.result.shownRpath = "C:\\Spectrum\\A1.txt";
     scripted.result.shownImage = platform::toWindowsPath(std::filesystem::absolute("data/cell.bmp").string());
     scripted.result.note = "2 things were odd";

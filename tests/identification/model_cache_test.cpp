@@ -3,9 +3,6 @@
 // a refused write can do to the writer (nothing but be reported).
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -18,6 +15,7 @@
 #include "identification/safe_file.h"
 #include "identification/svm_classifier.h"
 #include "identification/svm_method.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/test_database.h"
 
 namespace {
@@ -131,7 +129,7 @@ TEST(ModelCacheFile, ASoundCraftedCacheIsReadAndEveryCraftedFaultIsRefusedBefore
       {"more classes than the library's names", [](CraftedCache& c) {
          c.classCount = 3, c.names.push_back("c");
        }},
-      {"another state of the library", [](CraftedCache& c) { c.fingerprint[1] ^= 1; }},
+      {"a model of more rows than the library", [](CraftedCache& c) { c.fingerprint[0] = 5; }},
       {"another classifier", [](CraftedCache& c) { c.tag = "libsvm nu-svc 1\n"; }},
       {"gamma of 0", [](CraftedCache& c) { c.gamma = 0; }},
       {"SVM classes of 2^28", [&](CraftedCache& c) { c.svmClasses = huge; }},
@@ -209,7 +207,7 @@ TEST_F(ModelCacheTest, AFileLargerThanTheLibraryCanNeedIsRefusedUnreadAndReplace
   const std::uintmax_t written = fs::file_size(path);
   LibraryFingerprint library;
   ASSERT_TRUE(readFingerprint(connection, &library).ok());
-  const std::uint64_t bound = maxModelFileBytes(cache.model(), library);
+  const std::uint64_t bound = ModelCache::maxFileBytes(cache.model(), library);
   EXPECT_GE(bound, written) << "the bound holds a real cache";
   EXPECT_LT(bound, written * 4) << "and is not far above it";
 
@@ -219,7 +217,8 @@ TEST_F(ModelCacheTest, AFileLargerThanTheLibraryCanNeedIsRefusedUnreadAndReplace
     SCOPED_TRACE(size);
     fs::resize_file(path, size);
     LibraryModel model(makeSvmClassifier);
-    const celvane::Status refused = ModelCache::readFile(path, library, &model);
+    identification::LibraryVersion version;
+    const celvane::Status refused = ModelCache::readFile(path, library, &model, &version);
     EXPECT_NE(refused.message().find("bytes, more than the"), std::string::npos) << refused.message();
 
     ModelCache fresh(makeSvmClassifier);
@@ -234,17 +233,22 @@ TEST_F(ModelCacheTest, AFileLargerThanTheLibraryCanNeedIsRefusedUnreadAndReplace
   fs::remove(path);
   fs::create_directory(path);
   LibraryModel model(makeSvmClassifier);
-  EXPECT_FALSE(ModelCache::readFile(path, library, &model).ok());
+  identification::LibraryVersion version;
+  EXPECT_EQ(ModelCache::readFile(path, library, &model, &version).message(),
+            "The file " + path + " is not a regular file");
 }
 
 TEST_F(ModelCacheTest, TheCacheIsNeverWrittenThroughALinkPlantedBesideIt) {
   const fs::path decoy = fs::path(db->folder()) / "decoy";
   std::ofstream(decoy) << "precious";
-  // The names an earlier version wrote its temporary files under, and the cache's own name.
+  // The first temporary name the writer tries, the one an earlier version wrote its classifier
+  // under, and the cache's own name.
   for (const std::string& link : {path + ".part", path + ".libsvm.part", path}) fs::create_symlink(decoy, link);
 
   SvmMethod svm;
-  const std::vector<double> test(1404, 1.0);
+  const std::vector<double> flat(1404, 1.0);
+  TestSpectrum test;
+  test.intensities = flat;
   const auto result = svm.identify(connection, test, nullptr);
   ASSERT_TRUE(result.ok()) << result.message();
   EXPECT_EQ(result->note, "");
@@ -257,36 +261,20 @@ TEST_F(ModelCacheTest, TheCacheIsNeverWrittenThroughALinkPlantedBesideIt) {
 }
 
 // Writes past a size limit fail as a full disk would make them fail.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    previous_ = signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = saved_;
-    limited.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limited);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    signal(SIGXFSZ, previous_);
-  }
-
- private:
-  rlimit saved_{};
-  sighandler_t previous_;
-};
-
 TEST_F(ModelCacheTest, AWriteThatFailsLeavesNoFileAndIsReported) {
   // An earlier cache of another library state stays as it was.
   ASSERT_TRUE(replaceFile(path, "an earlier cache").ok());
   const std::vector<std::string> before = filesInFolder();
   {
-    FileSizeLimit limit(4096);
+    testsupport::FileSizeLimit limit(4096);
     const celvane::Status refused = replaceFile(path, std::string(100000, 'x'));
     EXPECT_EQ(refused.message(), "The file " + path + " could not be written: File too large");
 
     SvmMethod svm;
-    const auto result = svm.identify(connection, std::vector<double>(1404, 1.0), nullptr);
+    const std::vector<double> flat(1404, 1.0);
+    TestSpectrum test;
+    test.intensities = flat;
+    const auto result = svm.identify(connection, test, nullptr);
     ASSERT_TRUE(result.ok()) << result.message();
     EXPECT_FALSE(result->rows.empty()) << "the model trained is used all the same";
     EXPECT_EQ(result->note, "The file " + path + " could not be written: File too large");

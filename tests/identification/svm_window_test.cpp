@@ -73,16 +73,17 @@ std::vector<double> perturbed(int file) {
 class SvmWindowTest : public MainWindowTest, public ::testing::WithParamInterface<Backend> {
  protected:
   void SetUp() override {
-    // The per-user model cache of server data sources goes to a folder of this test.
-    cacheFolder_ = fs::temp_directory_path() / ("celvane-svm-cache-" + std::to_string(::getpid()));
-    fs::create_directories(cacheFolder_);
-    setenv("XDG_CACHE_HOME", cacheFolder_.c_str(), 1);
     unsetenv(identification::kMinimumProbabilityVariable);
     MainWindowTest::SetUp();
     std::string unavailable, failure;
     db = testsupport::TestDatabase::create(GetParam(), {}, &unavailable, &failure);
     if (!unavailable.empty()) GTEST_SKIP() << unavailable;
     ASSERT_TRUE(db) << failure;
+    // The per-user model cache of server data sources goes to a folder of this test (after the
+    // database fixture, which points it at its own).
+    cacheFolder_ = fs::temp_directory_path() / ("celvane-svm-cache-" + std::to_string(::getpid()));
+    fs::create_directories(cacheFolder_);
+    setenv("XDG_CACHE_HOME", cacheFolder_.c_str(), 1);
     imagePath = platform::toWindowsPath(fs::absolute("data/cell.bmp").string());
   }
   void TearDown() override {
@@ -175,7 +176,7 @@ TEST_P(SvmWindowTest, PerturbedSpectraAreNamedByTheirCellTypeWithTheNearestStore
     // The graph and the picture show the nearest stored spectrum named in row 0.
     const std::vector<double> shown = intensitiesOf(signalText(std::atoi(best[0].c_str() + 1)));
     for (int i : {0, 700, 1403}) EXPECT_EQ(dlg->m_dSpecY[i], shown[static_cast<std::size_t>(i)]) << i;
-    EXPECT_EQ(dlg->m_ctrlGraph.pointCount(), 1581) << "the stored spectrum whole, its first kPoints compared";
+    EXPECT_EQ(dlg->m_ctrlGraph.pointCount(), kPoints);
     EXPECT_EQ(dlg->m_ctrlGraph.elementName().toStdString(), "C:\\Spectrum\\" + best[0] + ".txt");
     EXPECT_EQ(dlg->m_Picture->path(), imagePath);
     // The test spectrum over it, point i at the stored spectrum's abscissa i.

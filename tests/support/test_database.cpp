@@ -131,6 +131,9 @@ std::unique_ptr<TestDatabase> TestDatabase::create(Backend backend, const Option
     return nullptr;
   }
   db->folder_ = folder;
+  // The identification's caches of a server's library go to the user's cache folder: this test's
+  // own, never the account's.
+  setenv("XDG_CACHE_HOME", (std::string(folder) + "/cache").c_str(), 1);
 
   if (backend == Backend::kSqlite) {
     // StepAPI=1: the driver steps through a result row by row instead of loading all of it.

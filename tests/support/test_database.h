@@ -9,7 +9,8 @@
 // runs every case in a process of its own); later ones are "raman_2", "raman_3"...: ask
 // dataSourceName().
 //
-// MariaDB is found through the environment: CELVANE_TEST_MARIADB_PORT (the server on 127.0.0.1
+// XDG_CACHE_HOME points into the fixture's folder, so that the identification's caches of a
+// server's library stay there. MariaDB is found through the environment: CELVANE_TEST_MARIADB_PORT (the server on 127.0.0.1
 // that tools/test.sh or `tools/mariadb.sh start DIR PORT` started) and
 // CELVANE_TEST_MARIADB_PASSWORD (root's password, default "celvane").
 

@@ -132,10 +132,11 @@ bool parse(int argc, char** argv, const Methods& methods, Options* o, std::strin
 }
 
 // The test spectrum file at host path `path`: its first compared intensities into
-// `intensities` and their abscissae into `axis`, in the file's order (0 where it has none).
+// `intensities` and their abscissae into `axis`, in the file's order (0 where it has none), and
+// all its points into `whole`.
 // False, with the message, for a file that cannot be read or is not a spectrum.
 bool readTestSpectrum(const std::string& path, std::vector<double>* intensities, std::vector<double>* axis,
-                      std::string* message) {
+                      SpectrumPoints* whole, std::string* message) {
   const celvane::Expected<celvane::LoadedSpectrum> file =
       celvane::loadSpectrum(path, celvane::SpectrumLoadOptions::batchCommand());
   if (!file) {
@@ -145,6 +146,8 @@ bool readTestSpectrum(const std::string& path, std::vector<double>* intensities,
   const std::size_t n = std::min(file->y.size(), intensities->size());
   std::fill(std::copy_n(file->y.begin(), n, intensities->begin()), intensities->end(), 0.0);
   std::fill(std::copy_n(file->x.begin(), n, axis->begin()), axis->end(), 0.0);
+  whole->x = file->x;
+  whole->y = file->y;
   return true;
 }
 
@@ -192,6 +195,8 @@ int main(int argc, char** argv) {
   }
   const celvane::Expected<std::string> connect = connectStringFor(options.dsn, keys);
   platform::Connection db;
+  // The same wait for the data source as the window's (CELVANE_DB_QUERY_TIMEOUT).
+  db.setQueryTimeout(databaseQueryTimeoutSeconds());
   const platform::Status opened = connect ? db.open(*connect) : platform::Status::error(connect.message());
   if (!opened.ok()) {
     std::cerr << "celvane-identify: cannot open the data source " << options.dsn << ": " << opened.message()
@@ -201,17 +206,22 @@ int main(int argc, char** argv) {
 
   if (options.header) std::cout << "file,ID,name," << method->info().valueName << '\n';
   int status = 0;
-  std::vector<double> test(identification::kComparedPoints), testAxis(identification::kComparedPoints);
+  std::vector<double> intensities(identification::kComparedPoints), testAxis(identification::kComparedPoints);
+  SpectrumPoints whole;
   for (const std::string& file : options.files) {
     std::string refusal;
-    if (!readTestSpectrum(file, &test, &testAxis, &refusal)) {
+    if (!readTestSpectrum(file, &intensities, &testAxis, &whole, &refusal)) {
       std::cerr << "celvane-identify: " << refusal << "\n";
       status = kExitUnusableFile;
       continue;
     }
+    identification::TestSpectrum test;
+    test.intensities = intensities;
+    test.x = whole.x;
+    test.y = whole.y;
     // A number too large for a double is the test file's fault, not the library's: that file
     // is left out and the others go on.
-    if (const int point = identification::firstNonFinitePoint(test.data()); point >= 0) {
+    if (const int point = identification::firstNonFinitePoint(intensities.data()); point >= 0) {
       std::cerr << "celvane-identify: cannot identify " << file << ": the intensity of its point " << point + 1
                 << " is not a finite number\n";
       status = kExitUnusableFile;
@@ -232,10 +242,8 @@ int main(int argc, char** argv) {
     std::cout << csv(file) << ',' << csv(first.id) << ',' << csv(first.name) << ','
               << celvane::fixedText(first.value, result->decimals) << '\n';
     // A method that pairs the points index by index says where the abscissae differ.
-    if (method->info().comparesIndexByIndex && result->shownRaman) {
-      std::vector<double> storedAxis(identification::kComparedPoints);
-      readSpectrumText(*result->shownRaman, storedAxis.data(), nullptr, identification::kComparedPoints);
-      if (!sameAxis(testAxis.data(), storedAxis.data(), identification::kComparedPoints))
+    if (method->info().comparesIndexByIndex && result->shown) {
+      if (!sameAxis(testAxis.data(), result->shown->x.data(), identification::kComparedPoints))
         std::cerr << "celvane-identify: " << file << ": the abscissae differ from those of the stored spectrum "
                   << first.id << "; they were compared index by index\n";
     }

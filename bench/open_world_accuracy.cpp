@@ -1,0 +1,195 @@
+// The open-world accuracy of the methods that compare by abscissa ("SVM", "Correlation"), beside
+// "Euclidean Distance": test spectra drawn fresh from the specimen's model with the benchmark's own
+// seeds (open_world_cases.h), never the library's rows, identified against a library; per method
+// and condition the share of library types named right, the share of unknown kinds rejected as
+// "no match", and a confusion matrix of the hardest condition.
+//
+// Not a timed benchmark: it prints its tables.
+//   open_world_accuracy [PROJECT_FOLDER] [--drawn ROWS]
+// The library is the sixty cell signals of data/, or with --drawn ROWS as many cells drawn
+// from the model with seeds of their own (the detector's noise included).
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bench/open_world_cases.h"
+#include "formats/spectrum_text.h"
+#include "identification/correlation_search.h"
+#include "identification/nearest_spectrum.h"
+#include "identification/open_set_library.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace identification;
+using namespace openworld;
+
+constexpr int kPerType = 10;  // test cells of each type per condition
+constexpr int kPerUnknown = 40;
+
+std::string typeName(int t) { return datagen::kTypes[static_cast<std::size_t>(t)].name; }
+
+std::vector<LibrarySpectrum> library(const fs::path& project, int drawn) {
+  std::vector<LibrarySpectrum> rows;
+  const auto axis = datagen::ramanShift();
+  if (drawn > 0) {
+    Draw draw(0x11B2A27ull);
+    for (int n = 0; n < drawn; ++n) {
+      const int t = n % datagen::kCellTypes;
+      const Spectrum s = measure(cellParts(datagen::kTypes[static_cast<std::size_t>(t)], draw.uniform(-1, 1), draw), {}, draw);
+      rows.push_back({std::to_string(n + 1), typeName(t), "", "", "", s.x, s.y});
+    }
+    return rows;
+  }
+  for (int file = 1; file <= 60; ++file) {
+    std::ifstream in(project / "data/rm_signal" / (std::to_string(file) + ".txt"), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    LibrarySpectrum row{std::to_string(file), typeName((file - 1) % datagen::kCellTypes), "", "", bytes.str(), {}, {}};
+    row.x.resize(datagen::kPoints);
+    row.y.resize(datagen::kPoints);
+    readSpectrumText(row.raman, row.x.data(), row.y.data(), datagen::kPoints);
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+LibrarySource sourceOf(const std::vector<LibrarySpectrum>& rows) {
+  auto next = std::make_shared<std::size_t>(0);
+  return [&rows, next](LibrarySpectrum* out) {
+    if (*next >= rows.size()) return false;
+    *out = rows[(*next)++];
+    return true;
+  };
+}
+
+struct Answer {
+  std::string svm, correlation, euclidean;  // the name given, "" for "no match"
+};
+
+Answer identify(const OpenSetLibrary& lib, const std::vector<LibrarySpectrum>& rows, const Spectrum& s) {
+  Answer a;
+  const OpenSetVerdict v = lib.place(s.x, s.y);
+  if (!v.noMatch()) {
+    const std::vector<double> p = lib.probabilities(v);
+    if (!p.empty()) a.svm = lib.classes()[static_cast<std::size_t>(std::max_element(p.begin(), p.end()) - p.begin())].name;
+  }
+  const CorrelationResult c = correlationSearch(lib, s.x, s.y, sourceOf(rows), 1);
+  if (!c.verdict.noMatch() && !c.hits.empty()) a.correlation = c.hits.front().record.name;
+  // The Part's rule: the first 1404 intensities, index by index.
+  std::vector<double> test(kComparedPoints, 0.0);
+  std::copy_n(s.y.begin(), std::min<std::size_t>(s.y.size(), kComparedPoints), test.begin());
+  NearestSpectrum nearest;
+  for (std::size_t r = 0; r < rows.size(); ++r) nearest.offer(static_cast<int>(r), euclideanDistance(test.data(), rows[r].y.data()));
+  a.euclidean = rows[static_cast<std::size_t>(nearest.bestIndex())].name;
+  return a;
+}
+
+struct Condition {
+  const char* name;
+  Measurement m;
+};
+
+std::vector<Condition> conditions() {
+  using F = Measurement::Fluorescence;
+  using A = Measurement::Axis;
+  std::vector<Condition> list;
+  auto add = [&](const char* name, auto set) {
+    Measurement m;
+    set(m);
+    list.push_back({name, m});
+  };
+  add("as measured (model noise)", [](Measurement&) {});
+  add("axis shift up to +-4 cm-1", [](Measurement& m) { m.maxShift = 4; });
+  add("peak SNR 10", [](Measurement& m) { m.peakSnr = 10; });
+  add("peak SNR 5", [](Measurement& m) { m.peakSnr = 5; });
+  add("1-3 cosmic rays (2-20x band)", [](Measurement& m) { m.minRays = 1, m.maxRays = 3; });
+  add("hump sigma 200 at 10x, SNR 20", [](Measurement& m) { m.fluorescence = F::kHump, m.peakSnr = 20; });
+  add("exponential at 40x, SNR 20", [](Measurement& m) { m.fluorescence = F::kExponential, m.peakSnr = 20; });
+  add("1024 points 400-1800 cm-1", [](Measurement& m) { m.axis = A::kFingerprint; });
+  add("2000 points 150-3000, descending", [](Measurement& m) { m.axis = A::kEvenWide, m.descending = true; });
+  add("goal: shift, SNR 10, rays, axis, desc.", [](Measurement& m) {
+    m.maxShift = 4, m.peakSnr = 10, m.minRays = 1, m.maxRays = 3, m.axis = A::kEvenWide, m.descending = true;
+  });
+  return list;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  fs::path project = fs::path(__FILE__).parent_path().parent_path();
+  int drawn = 0;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--drawn") == 0 && i + 1 < argc) drawn = std::atoi(argv[++i]);
+    else project = argv[i];
+  }
+  const std::vector<LibrarySpectrum> rows = library(project, drawn);
+  OpenSetLibrary lib;
+  if (celvane::Status s = lib.train(sourceOf(rows)); !s.ok()) {
+    std::fprintf(stderr, "%s\n", s.message().c_str());
+    return 1;
+  }
+  std::printf("library: %zu rows (%s), %s\n\n", rows.size(), drawn ? "drawn from the model" : "data/", lib.trainingNote().c_str());
+  std::printf("%-40s %9s %12s %10s   (share named right)\n", "library types", "SVM", "Correlation", "Euclidean");
+  const int types = datagen::kCellTypes;
+  std::vector<std::vector<int>> confusionSvm(types, std::vector<int>(types + 1)), confusionCorrelation = confusionSvm;
+  Draw draw(20261219);
+  bool goal = true;
+  for (const Condition& c : conditions()) {
+    int svm = 0, correlation = 0, euclidean = 0;
+    const bool last = &c == &conditions().back() || std::strncmp(c.name, "goal", 4) == 0;
+    for (int n = 0; n < kPerType * types; ++n) {
+      const int t = n % types;
+      Parts p = cellParts(datagen::kTypes[static_cast<std::size_t>(t)], draw.uniform(-c.m.maxShift, c.m.maxShift), draw);
+      addFluorescence(p, c.m.fluorescence, draw);
+      const Answer a = identify(lib, rows, measure(p, c.m, draw));
+      svm += a.svm == typeName(t);
+      correlation += a.correlation == typeName(t);
+      euclidean += a.euclidean == typeName(t);
+      if (last) {
+        auto column = [&](const std::string& name) {
+          for (int k = 0; k < types; ++k)
+            if (typeName(k) == name) return k;
+          return types;
+        };
+        ++confusionSvm[static_cast<std::size_t>(t)][static_cast<std::size_t>(column(a.svm))];
+        ++confusionCorrelation[static_cast<std::size_t>(t)][static_cast<std::size_t>(column(a.correlation))];
+      }
+    }
+    const double total = kPerType * types;
+    std::printf("%-40s %9.3f %12.3f %10.3f\n", c.name, svm / total, correlation / total, euclidean / total);
+    if (last) goal = goal && svm / total >= 0.95 && correlation / total >= 0.95;
+  }
+  std::printf("\n%-40s %9s %12s   (share \"no match\")\n", "kinds the library lacks", "SVM", "Correlation");
+  for (Unknown u : {Unknown::kPolystyreneBead, Unknown::kBandlessDebris, Unknown::kCellWithBandsOfItsOwn,
+                    Unknown::kRandomBands, Unknown::kNovelComposition})
+    for (double snr : {0.0, 10.0}) {
+      int svm = 0, correlation = 0;
+      for (int n = 0; n < kPerUnknown; ++n) {
+        Measurement m;
+        m.peakSnr = snr;
+        const Answer a = identify(lib, rows, measure(unknownParts(u, draw.uniform(-2, 2), draw), m, draw));
+        svm += a.svm.empty();
+        correlation += a.correlation.empty();
+      }
+      const std::string label = std::string(unknownName(u)) + (snr > 0 ? ", SNR 10" : "");
+      std::printf("%-40s %9.3f %12.3f\n", label.c_str(), svm / double(kPerUnknown), correlation / double(kPerUnknown));
+    }
+  auto matrix = [&](const char* method, const std::vector<std::vector<int>>& m) {
+    std::printf("\nconfusion, %s, goal condition (rows: true type 1-6, columns: named 1-6, no match)\n", method);
+    for (int t = 0; t < types; ++t) {
+      std::printf("  type %d:", t + 1);
+      for (int k = 0; k <= types; ++k) std::printf(" %3d", m[static_cast<std::size_t>(t)][static_cast<std::size_t>(k)]);
+      std::printf("\n");
+    }
+  };
+  matrix("SVM", confusionSvm);
+  matrix("Correlation", confusionCorrelation);
+  std::printf("\ngoal (>= 0.95 named right by both on the goal condition): %s\n", goal ? "met" : "NOT met");
+  return 0;
+}

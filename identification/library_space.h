@@ -1,0 +1,125 @@
+#pragma once
+// The preprocessed space a spectrum library is compared in, and how far a spectrum lies from it.
+//
+// Every spectrum (stored or tested) is prepared on the library's grid (spectrum_preparation.h),
+// moved along the axis by the shift, within +-kMaxShift cm^-1, that best matches it to one of the
+// library's class means (a calibration drift of the instrument), and normalised to unit length
+// over the compared points. The library's vectors give principal components (principal_components.h);
+// a vector x with scores t = V'(x - m) then lies
+//   - outside the components by its residual Q = |x - m - V t|^2, and
+//   - within them at D^2 = min over classes c of (t - mu_c)' S^-1 (t - mu_c), mu_c the class's
+//     mean scores and S the pooled covariance of the scores within the classes,
+// together its distance d = Q / q0 + D^2 / h0 (q0, h0 the medians of the library's own Q and D^2),
+// as in data-driven SIMCA (A. L. Pomerantsev and O. Ye. Rodionova, "Concept and role of extreme
+// objects in PCA/SIMCA", Journal of Chemometrics 28, 2014).
+//
+// The threshold comes from the library itself, by cross-validation: the rows are dealt into
+// kFolds folds (within each class in turn), and each fold is placed in the space built from the
+// others, as a test spectrum is. Since a noisy spectrum lies farther from everything, this is done
+// at several noise levels (white noise added to each held-out row until its peak signal-to-noise
+// ratio is 1 / level), and the threshold at level L is the kRejectionQuantile quantile of the
+// held-out distances at L. A test spectrum whose distance exceeds the threshold at its own noise
+// level is farther from the library than 99 % of its own spectra: "no match".
+
+#include <cstddef>
+#include <span>
+#include <vector>
+
+#include "identification/byte_io.h"
+#include "identification/principal_components.h"
+#include "identification/spectrum_preparation.h"
+
+namespace identification {
+
+inline constexpr double kMaxShift = 6;             // cm^-1
+inline constexpr std::size_t kSpaceComponents = 30;
+inline constexpr int kFolds = 5;
+inline constexpr double kRejectionQuantile = 0.99;
+// The share of a spectrum's unit-length vector that its own noise may take at most.
+inline constexpr double kMaxNoiseShare = 0.5;
+// Components are fitted on at most this many rows, spread over the training rows.
+inline constexpr std::size_t kComponentRows = 600;
+
+// Training rows: the intensities of each row on the grid (grid.points() values each) and its
+// class in 0 .. classes-1.
+struct SpaceRows {
+  std::vector<std::vector<float>> intensities;
+  std::vector<int> labels;
+  int classes = 0;
+};
+
+// A spectrum placed in the space.
+struct Placement {
+  bool placed = false;              // false: not on the grid (too little common range) or no signal
+  std::vector<double> vector;       // unit length over the compared points, 0 elsewhere
+  std::vector<double> scores;       // along the components
+  double shift = 0;                 // cm^-1 the spectrum was moved by
+  double residual = 0;              // Q
+  std::vector<double> within;       // D^2 to each class
+  double distance = 0;              // d, to the nearest class
+  double threshold = 0;             // at the spectrum's noise level
+  double noiseLevel = 0;
+  double signalNorm = 0;            // of the prepared, shifted spectrum over the compared points
+  double noiseVariance = 0;         // of its noise per point in the unit-length vector
+  int spikes = 0;
+  bool outside() const { return !placed || distance > threshold; }
+};
+
+class LibrarySpace {
+ public:
+  // Builds the space over grid points first .. last from `rows`, with its thresholds when
+  // `calibrate` is set. False when the rows give no component (all alike) or no class has rows.
+  bool build(const ComparisonGrid& grid, const SpaceRows& rows, int first, int last,
+             const PreparationOptions& options = {}, bool calibrate = true);
+
+  bool built() const { return components_.components() > 0; }
+  int first() const { return first_; }
+  int last() const { return last_; }
+  const ComparisonGrid& grid() const { return grid_; }
+  const PreparationOptions& options() const { return options_; }
+
+  // Places the spectrum (x, y) (any axis): prepared, aligned, normalised, projected, measured.
+  Placement place(std::span<const double> x, std::span<const double> y) const;
+  // Places a spectrum already prepared on this space's grid and range.
+  Placement place(const PreparedSpectrum& prepared) const;
+  // The vector of a training row as the space sees it (prepared, not shifted, unit length).
+  std::vector<double> vectorOf(std::span<const float> intensities) const;
+
+  // The unit-length mean vector of class c, 0 where compared points are not.
+  const std::vector<double>& classMean(int c) const { return classMeans_[static_cast<std::size_t>(c)]; }
+  int classes() const { return static_cast<int>(classMeans_.size()); }
+  // The rejection threshold at noise level `level` (interpolated between calibrated levels).
+  double thresholdAt(double level) const;
+  // The number of independent noise values a spectrum's vector holds: its noise variance per
+  // point times this is the noise it leaves outside the components.
+  double noisePoints() const;
+  // The noisiest level calibrated: a spectrum noisier than this is not placed.
+  double maxNoiseLevel() const;
+
+  // The binary form a model cache keeps.
+  void write(ByteWriter& out) const;
+  // Reads what write() wrote for `grid`; false, and not built, on short or inconsistent bytes.
+  bool read(ByteReader& in, const ComparisonGrid& grid);
+
+ private:
+  // Components and class statistics from prepared vectors (no thresholds).
+  bool fit(const std::vector<std::vector<double>>& vectors, const std::vector<int>& labels, int classes);
+  void measure(Placement* p) const;
+  std::vector<double> normalised(std::vector<double> signal) const;
+  double alignment(std::span<const double> signal, std::vector<double>* shifted, double* norm) const;
+
+  ComparisonGrid grid_;
+  PreparationOptions options_;
+  int first_ = 0, last_ = -1;
+  PrincipalComponents components_;
+  std::vector<std::vector<double>> classMeans_;  // in the vector space, unit length
+  std::vector<std::vector<double>> scoreMeans_;  // mu_c
+  std::vector<double> withinAxes_;               // eigenvectors of S, one row each
+  std::vector<double> withinSpread_;             // their eigenvalues
+  double noiseGain_ = 1;                         // of the smoothing
+  double comparedPoints_ = 0;
+  double q0_ = 1, h0_ = 1;
+  std::vector<double> levels_, thresholds_;      // calibrated noise levels, ascending
+};
+
+}  // namespace identification

@@ -1,0 +1,208 @@
+#include "identification/open_set_library.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "formats/number_text.h"
+#include "identification/parallel_for.h"
+#include "identification/spectral_axis.h"
+
+namespace identification {
+
+namespace {
+
+std::string quoted(const std::string& s) { return "\"" + s + "\""; }
+
+std::string range(std::span<const double> x) {
+  const auto [low, high] = std::minmax_element(x.begin(), x.end());
+  return celvane::fixedText(*low, 0) + "-" + celvane::fixedText(*high, 0) + " cm-1";
+}
+
+}  // namespace
+
+void OpenSetLibrary::clear() {
+  grid_ = {};
+  classes_.clear();
+  rows_.clear();
+  labels_.clear();
+  skipped_ = 0;
+  full_.reset();
+  std::lock_guard lock(partsMutex_);
+  parts_.clear();
+}
+
+celvane::Status OpenSetLibrary::train(const LibrarySource& source) {
+  clear();
+  // Per class (in the order names are met), the n-th rows kept: every stride-th row, the stride
+  // doubling whenever kTrainingRowsPerClass are kept, so the rows spread over the whole table.
+  struct Kept {
+    std::size_t seen = 0, stride = 1;
+    std::vector<std::pair<std::size_t, LibrarySpectrum>> rows;
+  };
+  std::map<std::string, Kept> kept;
+  LibrarySpectrum row;
+  bool haveGrid = false;
+  while (source(&row)) {
+    if (!haveGrid) {
+      if (row.x.size() < 16) { ++skipped_; continue; }
+      std::vector<double> x = row.x;
+      if (x.front() > x.back()) std::reverse(x.begin(), x.end());
+      grid_ = ComparisonGrid::on(x);
+      haveGrid = true;
+    }
+    const Resampled onGrid = resampleOnto(row.x, row.y, grid_.x);
+    if (onGrid.first != 0 || onGrid.last != grid_.points() - 1 ||
+        !std::all_of(onGrid.y.begin(), onGrid.y.end(), [](double v) { return std::isfinite(v); })) {
+      ++skipped_;
+      continue;
+    }
+    Kept& k = kept[row.name];
+    const std::size_t n = k.seen++;
+    if (n % k.stride != 0) continue;
+    row.x.clear();
+    row.y = onGrid.y;
+    row.raman.clear();
+    k.rows.emplace_back(n, std::move(row));
+    row = {};
+    if (k.rows.size() > kTrainingRowsPerClass) {
+      k.stride *= 2;
+      std::erase_if(k.rows, [&](const auto& r) { return r.first % k.stride != 0; });
+    }
+  }
+  if (kept.size() < 2) {
+    const std::string held = kept.empty() ? "none" : "only " + quoted(kept.begin()->first);
+    return celvane::Status::error("The method needs stored spectra of at least two different names; the table holds " +
+                                  held + ".");
+  }
+  for (auto& [name, k] : kept) {
+    if (k.seen < 2)
+      return celvane::Status::error("The method needs at least two stored spectra of each name; " + quoted(name) +
+                                    " has only one.");
+    const int label = static_cast<int>(classes_.size());
+    classes_.push_back({name, k.seen, k.rows.size()});
+    for (auto& r : k.rows) {
+      rows_.push_back(std::move(r.second));
+      labels_.push_back(label);
+    }
+  }
+  full_ = buildRange(0, grid_.points() - 1);
+  if (!full_) {
+    clear();
+    return celvane::Status::error("The method could not be trained: the stored spectra do not differ.");
+  }
+  return celvane::Status();
+}
+
+std::unique_ptr<OpenSetLibrary::RangeModel> OpenSetLibrary::buildRange(int first, int last) const {
+  auto model = std::make_unique<RangeModel>();
+  SpaceRows training;
+  training.classes = static_cast<int>(classes_.size());
+  training.labels = labels_;
+  for (const LibrarySpectrum& r : rows_) training.intensities.emplace_back(r.y.begin(), r.y.end());
+  if (!model->space.build(grid_, training, first, last)) return nullptr;
+  model->scores.resize(rows_.size());
+  parallelFor(rows_.size(), [&](std::size_t i) {
+    const Placement p = model->space.place(grid_.x, rows_[i].y);
+    if (p.placed) model->scores[i] = p.scores;
+  });
+  std::vector<std::vector<double>> features;
+  std::vector<int> labels;
+  for (std::size_t i = 0; i < rows_.size(); ++i)
+    if (!model->scores[i].empty()) features.push_back(model->scores[i]), labels.push_back(labels_[i]);
+  if (features.empty() || !model->svm.train(features, labels, static_cast<int>(classes_.size())).ok()) return nullptr;
+  return model;
+}
+
+const OpenSetLibrary::RangeModel& OpenSetLibrary::rangeFor(int first, int last) const {
+  if (first == 0 && last == grid_.points() - 1) return *full_;
+  std::lock_guard lock(partsMutex_);
+  auto& part = parts_[{first, last}];
+  if (!part) part = buildRange(first, last);
+  if (!part) part = std::make_unique<RangeModel>();  // nothing to compare with in that range
+  return *part;
+}
+
+OpenSetVerdict OpenSetLibrary::place(std::span<const double> x, std::span<const double> y) const {
+  OpenSetVerdict v;
+  if (!trained()) return v;
+  if (commonRangeShare(x, grid_.x) < kMinimumCommonShare) {
+    v.message = "The test spectrum (" + range(x) + ") shares less than half of its range with the stored spectra (" +
+                range(grid_.x) + "); it is not compared.";
+    return v;
+  }
+  const Resampled onGrid = resampleOnto(x, y, grid_.x);
+  v.first = onGrid.first;
+  v.last = onGrid.last;
+  const RangeModel& model = rangeFor(v.first, v.last);
+  if (!model.space.built()) {
+    v.message = "The stored spectra do not differ within the test spectrum's range (" + range(x) + ").";
+    return v;
+  }
+  v.compared = true;
+  v.placement = model.space.place(x, y);
+  return v;
+}
+
+const LibrarySpace& OpenSetLibrary::spaceOf(const OpenSetVerdict& verdict) const {
+  return rangeFor(verdict.first, verdict.last).space;
+}
+
+std::vector<double> OpenSetLibrary::probabilities(const OpenSetVerdict& verdict) const {
+  if (!verdict.compared || !verdict.placement.placed) return {};
+  return rangeFor(verdict.first, verdict.last).svm.probabilities(verdict.placement.scores);
+}
+
+int OpenSetLibrary::nearestRow(const OpenSetVerdict& verdict, int c) const {
+  if (!verdict.compared || !verdict.placement.placed) return -1;
+  const RangeModel& model = rangeFor(verdict.first, verdict.last);
+  const std::vector<double>& t = verdict.placement.scores;
+  int best = -1;
+  double nearest = std::numeric_limits<double>::infinity();
+  for (std::size_t i = 0; i < rows_.size(); ++i) {
+    if (labels_[i] != c || model.scores[i].size() != t.size()) continue;
+    double d = 0;
+    for (std::size_t j = 0; j < t.size(); ++j) d += (model.scores[i][j] - t[j]) * (model.scores[i][j] - t[j]);
+    if (d < nearest) nearest = d, best = static_cast<int>(i);
+  }
+  return best;
+}
+
+std::string OpenSetLibrary::trainingNote() const {
+  std::string note = "trained on ";
+  for (std::size_t c = 0; c < classes_.size(); ++c) {
+    const ClassInfo& k = classes_[c];
+    if (c) note += ", ";
+    note += std::to_string(k.trained) + " of " + std::to_string(k.rows) + (k.rows == 1 ? " row of " : " rows of ") +
+            quoted(k.name);
+  }
+  std::string few;
+  for (const ClassInfo& k : classes_)
+    if (k.rows < 5) few += (few.empty() ? "" : ", ") + quoted(k.name) + " has only " + std::to_string(k.rows);
+  if (!few.empty()) note += " (" + few + ")";
+  return note;
+}
+
+double mixtureGain(std::span<const double> x, std::span<const double> meanA, std::span<const double> meanB,
+                   double noise, double* share) {
+  double xa = 0, xb = 0, aa = 0, bb = 0, ab = 0, xx = 0;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    xa += x[i] * meanA[i], xb += x[i] * meanB[i], aa += meanA[i] * meanA[i], bb += meanB[i] * meanB[i];
+    ab += meanA[i] * meanB[i], xx += x[i] * x[i];
+  }
+  *share = 0;
+  if (!(aa > 0) || !(bb > 0)) return 0;
+  const double a1 = std::max(xa / aa, 0.0);
+  const double single = xx - 2 * a1 * xa + a1 * a1 * aa;
+  const double det = aa * bb - ab * ab;
+  if (!(det > 1e-12 * aa * bb)) return 0;
+  const double a = (xa * bb - xb * ab) / det, b = (xb * aa - xa * ab) / det;
+  if (a < 0 || b <= 0) return 0;  // the best non-negative mix is the single class
+  const double pair = xx - 2 * a * xa - 2 * b * xb + a * a * aa + 2 * a * b * ab + b * b * bb;
+  const double left = single - noise;
+  if (!(left > 0)) return 0;
+  *share = b * std::sqrt(bb) / (a * std::sqrt(aa) + b * std::sqrt(bb));
+  return std::clamp((single - std::max(pair, noise)) / left, 0.0, 1.0);
+}
+
+}  // namespace identification

@@ -1,0 +1,117 @@
+#pragma once
+// A spectrum library as the methods that compare by abscissa ("SVM", "Correlation") know it: the
+// grid of its stored spectra, a bounded, class-balanced set of training rows chosen
+// deterministically over the table, the space they span with its rejection threshold
+// (library_space.h), and an SVM over the space's scores (svm_classifier.h). A test spectrum that
+// covers only part of the grid is compared within that part, by a space and an SVM built for it
+// from the same training rows (once per part, then kept).
+//
+// The grid is the axis of the first stored spectrum; stored spectra on another axis are
+// interpolated onto it, and one whose common range with it is under half its own is left out.
+
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "formats/status.h"
+#include "identification/library_space.h"
+#include "identification/svm_classifier.h"
+
+namespace identification {
+
+// Training rows kept of each class at most: all rows of a smaller class, this many of a larger
+// one, spread evenly over its rows in table order.
+inline constexpr std::size_t kTrainingRowsPerClass = 200;
+
+// One stored spectrum with the fields a result shows.
+struct LibrarySpectrum {
+  std::string id, name, image, rpath;
+  std::string raman;  // the stored text, for showing it (not kept for training rows)
+  std::vector<double> x, y;
+};
+// Offers the next stored spectrum, or returns false after the last.
+using LibrarySource = std::function<bool(LibrarySpectrum*)>;
+
+// How a test spectrum stands against the library.
+struct OpenSetVerdict {
+  bool compared = false;     // false: too little common range, the message says so
+  std::string message;
+  Placement placement;       // in the space of the compared range
+  int first = 0, last = -1;  // the compared range, grid points
+  bool noMatch() const { return !compared || placement.outside(); }
+};
+
+class OpenSetLibrary {
+ public:
+  struct ClassInfo {
+    std::string name;
+    std::size_t rows = 0;     // in the library
+    std::size_t trained = 0;  // of them among the training rows
+  };
+
+  // Reads every stored spectrum `source` offers. Fails, with the message for the user, on a
+  // library of fewer than two classes or with a class of one usable row, or whose spectra do not
+  // differ.
+  celvane::Status train(const LibrarySource& source);
+  void clear();
+  bool trained() const { return full_ != nullptr; }
+
+  const ComparisonGrid& grid() const { return grid_; }
+  const std::vector<ClassInfo>& classes() const { return classes_; }
+  int skipped() const { return skipped_; }  // stored spectra left out (other range, not finite)
+
+  // Places the test spectrum (x, y) in the space of its common range with the grid.
+  OpenSetVerdict place(std::span<const double> x, std::span<const double> y) const;
+  // The SVM's probability of each class (by class index) for a placed spectrum; empty when the
+  // verdict was not compared.
+  std::vector<double> probabilities(const OpenSetVerdict& verdict) const;
+  // The training row of class c nearest the placed spectrum by its scores: its index into
+  // rows(), or -1.
+  int nearestRow(const OpenSetVerdict& verdict, int c) const;
+  const std::vector<LibrarySpectrum>& rows() const { return rows_; }
+  const std::vector<int>& rowLabels() const { return labels_; }
+  // The space a verdict was placed in.
+  const LibrarySpace& spaceOf(const OpenSetVerdict& verdict) const;
+
+  // The line that says how the model was trained: "trained on 200 of 1000 rows of "A", ...";
+  // classes of fewer than five rows are named with their size.
+  std::string trainingNote() const;
+
+ private:
+  struct RangeModel {
+    LibrarySpace space;
+    SvmClassifier svm;
+    std::vector<std::vector<double>> scores;  // of each training row
+  };
+  std::unique_ptr<RangeModel> buildRange(int first, int last) const;
+  const RangeModel& rangeFor(int first, int last) const;
+
+  ComparisonGrid grid_;
+  std::vector<ClassInfo> classes_;
+  std::vector<LibrarySpectrum> rows_;  // the training rows, on the grid
+  std::vector<int> labels_;
+  int skipped_ = 0;
+  std::unique_ptr<RangeModel> full_;
+  mutable std::mutex partsMutex_;
+  mutable std::map<std::pair<int, int>, std::unique_ptr<RangeModel>> parts_;
+};
+
+// The share of the better single class's residual that a non-negative mix of two class means
+// explains besides, for the mixture flag: 1 - R2 / R1 with R1 = |x - a mA|^2 and R2 =
+// |x - a mA - b mB|^2 at their best a, b >= 0, both less the noise the spectrum's own noise
+// leaves (`noise`); 0 when the mix gains nothing. `share` gets b |mB| / (a |mA| + b |mB|).
+double mixtureGain(std::span<const double> x, std::span<const double> meanA, std::span<const double> meanB,
+                   double noise, double* share);
+
+// The mixture flag: the two classes are close (the second holds at least kMixtureShare of the
+// mix) and the mix explains markedly more (at least kMixtureGain of what the first alone leaves).
+inline constexpr double kMixtureShare = 0.2;
+inline constexpr double kMixtureGain = 0.5;
+
+}  // namespace identification

@@ -1,0 +1,560 @@
+#include "identification/spectra_cache.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <xxhash.h>
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <string_view>
+#include <thread>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+
+#include "identification/safe_file.h"
+
+namespace identification {
+
+namespace {
+
+constexpr std::size_t kPoints = static_cast<std::size_t>(kComparedPoints);
+// Changes whenever the layout does, so that a file of another version is never misread.
+constexpr char kMagic[24] = "celvane-spectra 1\n";
+constexpr std::size_t kHeaderBytes = 4096;
+constexpr std::size_t kRowValueBytes = kPoints * sizeof(std::int32_t);
+// Room in the header for the version's marker and digest.
+constexpr std::size_t kMaxVersionText = 1024;
+// Powers of ten a row may be scaled by: 10^9 keeps every product of a 32-bit number exact.
+constexpr int kMaxDecimals = 9;
+constexpr double kPowersOfTen[kMaxDecimals + 1] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+// Rows whose numbers cannot be scaled keep 11 KB of doubles each; a library with more than
+// this many of them is not worth caching.
+constexpr std::size_t kMaxExceptionalRows = 1 << 14;
+constexpr std::int32_t kExceptional = -1;
+
+struct Header {
+  char magic[sizeof kMagic];
+  std::uint64_t points, rows, blockRows;
+  std::uint64_t metaOffset, valuesOffset, blockDigestsOffset;
+  std::uint64_t axesOffset, axes;
+  std::uint64_t exceptionsOffset, exceptions;
+  std::uint64_t recordsOffset, recordsBytes;
+  std::uint64_t fileBytes;
+  std::uint64_t sectionsDigest;  // of every byte after the values
+  std::uint32_t markerBytes, digestBytes;
+};
+static_assert(sizeof(Header) + 2 * kMaxVersionText + sizeof(std::uint64_t) <= kHeaderBytes);
+
+// What a row is stored as, beside its values.
+struct RowMeta {
+  std::uint32_t axis;       // index of its abscissae
+  std::int32_t decimals;    // its values are m / 10^decimals; kExceptional: doubles instead
+  std::uint32_t exception;  // for an exceptional row, its index among them
+  std::uint32_t largest;    // the largest |m| of the row
+};
+
+std::uint64_t digestOf(const void* p, std::size_t n) { return XXH3_64bits(p, n); }
+
+bool sameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+
+// The smallest number of decimals d for which every y[i] is exactly m / 10^d with a 32-bit m,
+// the m written to `out`; -1 when there is none.
+int scaleRow(const double* y, std::int32_t* out, std::uint32_t* largest) {
+  for (int d = 0; d <= kMaxDecimals; ++d) {
+    const double p = kPowersOfTen[d];
+    std::uint32_t top = 0;
+    std::size_t i = 0;
+    for (; i < kPoints; ++i) {
+      const double scaled = y[i] * p;
+      if (!(std::fabs(scaled) < 2147483647.0)) break;
+      const auto m = static_cast<std::int32_t>(std::nearbyint(scaled));
+      if (!sameBits(static_cast<double>(m) / p, y[i])) break;
+      out[i] = m;
+      top = std::max(top, static_cast<std::uint32_t>(m < 0 ? -static_cast<std::int64_t>(m) : m));
+    }
+    if (i == kPoints) {
+      *largest = top;
+      return d;
+    }
+    // A value that no scaling can hold (too large, not a number) ends the search at once.
+    if (!(std::fabs(y[i]) < 2147483647.0)) return -1;
+  }
+  return -1;
+}
+
+void appendText(std::string& to, const std::string& text) {
+  const auto n = static_cast<std::uint32_t>(text.size());
+  to.append(reinterpret_cast<const char*>(&n), sizeof n);
+  to.append(text);
+}
+
+// Writes the version's texts and the header, with its digest, into `page` (kHeaderBytes).
+bool fillHeaderPage(Header header, const LibraryVersion& version, std::vector<char>* page) {
+  if (version.marker.size() > kMaxVersionText || version.digest.size() > kMaxVersionText) return false;
+  header.markerBytes = static_cast<std::uint32_t>(version.marker.size());
+  header.digestBytes = static_cast<std::uint32_t>(version.digest.size());
+  page->assign(kHeaderBytes, '\0');
+  std::memcpy(page->data(), &header, sizeof header);
+  std::memcpy(page->data() + sizeof header, version.marker.data(), version.marker.size());
+  std::memcpy(page->data() + sizeof header + kMaxVersionText, version.digest.data(), version.digest.size());
+  const std::uint64_t digest = digestOf(page->data(), kHeaderBytes - sizeof digest);
+  std::memcpy(page->data() + kHeaderBytes - sizeof digest, &digest, sizeof digest);
+  return true;
+}
+
+}  // namespace
+
+// ---- writing
+
+struct SpectraCache::Writer::State {
+  std::string path;
+  std::unique_ptr<FileReplacement> file;
+  bool failed = false;
+  std::string why;
+  std::uint64_t rows = 0;
+  std::vector<char> buffer;                 // values not yet written
+  std::vector<std::uint64_t> blockDigests;  // of every complete block
+  XXH3_state_t* block = XXH3_createState();
+  std::vector<RowMeta> meta;
+  std::vector<double> axes;                 // kPoints per axis
+  std::unordered_multimap<std::uint64_t, std::uint32_t> axisByDigest;
+  std::vector<double> exceptions;           // kPoints per exceptional row
+  std::string records;
+  std::vector<std::uint64_t> recordStarts;
+
+  ~State() { XXH3_freeState(block); }
+  void fail(const std::string& reason) {
+    if (!failed) why = reason;
+    failed = true;
+  }
+  void flush() {
+    file->write({buffer.data(), buffer.size()});
+    buffer.clear();
+  }
+  std::uint32_t axisOf(const double* x, std::uint64_t digest) {
+    const auto [first, last] = axisByDigest.equal_range(digest);
+    for (auto k = first; k != last; ++k)
+      if (std::memcmp(axes.data() + k->second * kPoints, x, kPoints * sizeof(double)) == 0) return k->second;
+    const auto axis = static_cast<std::uint32_t>(axes.size() / kPoints);
+    if (axis >= kMaxAxes) {
+      fail("the library has more than " + std::to_string(kMaxAxes) + " different abscissae");
+      return 0;
+    }
+    axes.insert(axes.end(), x, x + kPoints);
+    axisByDigest.emplace(digest, axis);
+    return axis;
+  }
+};
+
+SpectraCache::Writer::Writer(std::unique_ptr<State> state) : state_(std::move(state)) {}
+SpectraCache::Writer::~Writer() = default;
+
+celvane::Expected<std::unique_ptr<SpectraCache::Writer>> SpectraCache::Writer::create(const std::string& path) {
+  auto state = std::make_unique<State>();
+  state->path = path;
+  // Written as the model cache is: under a new name of its own, exclusively, renamed when whole.
+  celvane::Expected<std::unique_ptr<FileReplacement>> file = FileReplacement::begin(path);
+  if (!file) return file.status();
+  state->file = std::move(*file);
+  state->file->write(std::string(kHeaderBytes, '\0'));
+  XXH3_64bits_reset(state->block);
+  return std::unique_ptr<Writer>(new Writer(std::move(state)));
+}
+
+namespace {
+
+// What encode() writes: the abscissae's digest and the row's form, then its values (int32 each
+// for a scaled row, double each for an exceptional one).
+struct EncodedRow {
+  std::uint64_t axisDigest;
+  std::int32_t decimals;
+  std::uint32_t largest;
+};
+
+}  // namespace
+
+void SpectraCache::Writer::encode(const double* x, const double* y, std::string* out) {
+  EncodedRow row{digestOf(x, kPoints * sizeof(double)), 0, 0};
+  out->resize(sizeof row + kRowValueBytes);
+  auto* values = reinterpret_cast<std::int32_t*>(out->data() + sizeof row);
+  row.decimals = scaleRow(y, values, &row.largest);
+  if (row.decimals < 0) {
+    row.decimals = kExceptional;
+    out->resize(sizeof row + kPoints * sizeof(double));
+    std::memcpy(out->data() + sizeof row, y, kPoints * sizeof(double));
+  }
+  std::memcpy(out->data(), &row, sizeof row);
+}
+
+void SpectraCache::Writer::add(const StoredRecord& record, const double* x, const double* y) {
+  std::string encoded;
+  encode(x, y, &encoded);
+  addEncoded(record, x, encoded);
+}
+
+void SpectraCache::Writer::addEncoded(const StoredRecord& record, const double* x, const std::string& encoded) {
+  State& s = *state_;
+  EncodedRow row{};
+  if (s.failed || encoded.size() < sizeof row) return s.fail("a row was not encoded");
+  std::memcpy(&row, encoded.data(), sizeof row);
+  const char* values = encoded.data() + sizeof row;
+  RowMeta meta{s.axisOf(x, row.axisDigest), row.decimals, 0, row.largest};
+  static const std::vector<char> kNoValues(kRowValueBytes, '\0');
+  if (row.decimals == kExceptional) {
+    if (s.exceptions.size() / kPoints >= kMaxExceptionalRows) return s.fail("too many spectra hold numbers of many digits");
+    meta.exception = static_cast<std::uint32_t>(s.exceptions.size() / kPoints);
+    const auto* doubles = reinterpret_cast<const double*>(values);
+    s.exceptions.insert(s.exceptions.end(), doubles, doubles + kPoints);
+    values = kNoValues.data();
+  }
+  s.meta.push_back(meta);
+  s.buffer.insert(s.buffer.end(), values, values + kRowValueBytes);
+  XXH3_64bits_update(s.block, values, kRowValueBytes);
+  if (++s.rows % kBlockRows == 0) {
+    s.blockDigests.push_back(XXH3_64bits_digest(s.block));
+    XXH3_64bits_reset(s.block);
+  }
+  if (s.buffer.size() >= (1u << 20)) s.flush();
+  s.recordStarts.push_back(s.records.size());
+  for (const std::string* text : {&record.id, &record.name, &record.image, &record.rpath}) appendText(s.records, *text);
+}
+
+celvane::Status SpectraCache::Writer::finish(const LibraryVersion& version) {
+  State& s = *state_;
+  if (s.rows % kBlockRows != 0) s.blockDigests.push_back(XXH3_64bits_digest(s.block));
+  s.flush();
+  s.recordStarts.push_back(s.records.size());
+  Header h{};
+  std::memcpy(h.magic, kMagic, sizeof kMagic);
+  h.points = kPoints;
+  h.rows = s.rows;
+  h.blockRows = kBlockRows;
+  h.valuesOffset = kHeaderBytes;
+  h.metaOffset = h.valuesOffset + s.rows * kRowValueBytes;
+  h.blockDigestsOffset = h.metaOffset + s.meta.size() * sizeof(RowMeta);
+  h.axesOffset = h.blockDigestsOffset + s.blockDigests.size() * sizeof(std::uint64_t);
+  h.axes = s.axes.size() / kPoints;
+  h.exceptionsOffset = h.axesOffset + s.axes.size() * sizeof(double);
+  h.exceptions = s.exceptions.size() / kPoints;
+  h.recordsOffset = h.exceptionsOffset + s.exceptions.size() * sizeof(double);
+  h.recordsBytes = s.recordStarts.size() * sizeof(std::uint64_t) + s.records.size();
+  h.fileBytes = h.recordsOffset + h.recordsBytes;
+  XXH3_state_t* sections = XXH3_createState();
+  XXH3_64bits_reset(sections);
+  const auto put = [&](const void* p, std::size_t n) {
+    XXH3_64bits_update(sections, p, n);
+    s.file->write({static_cast<const char*>(p), n});
+  };
+  put(s.meta.data(), s.meta.size() * sizeof(RowMeta));
+  put(s.blockDigests.data(), s.blockDigests.size() * sizeof(std::uint64_t));
+  put(s.axes.data(), s.axes.size() * sizeof(double));
+  put(s.exceptions.data(), s.exceptions.size() * sizeof(double));
+  put(s.recordStarts.data(), s.recordStarts.size() * sizeof(std::uint64_t));
+  put(s.records.data(), s.records.size());
+  h.sectionsDigest = XXH3_64bits_digest(sections);
+  XXH3_freeState(sections);
+  std::vector<char> page;
+  if (!fillHeaderPage(h, version, &page)) s.fail("the library's version is too long to keep");
+  s.file->writeAt(0, {page.data(), page.size()});
+  if (s.failed) return celvane::Status::error("The spectra cache " + s.path + " was not kept: " + s.why);
+  return s.file->commit();
+}
+
+// ---- reading
+
+struct SpectraCache::Map {
+  std::string path;
+  const char* base = nullptr;
+  std::size_t bytes = 0;
+  Header header{};
+  LibraryVersion version;
+  const RowMeta* meta = nullptr;
+  const std::uint64_t* blockDigests = nullptr;
+  const double* axes = nullptr;
+  const double* exceptions = nullptr;
+  const std::uint64_t* recordStarts = nullptr;
+  const char* records = nullptr;
+  std::size_t recordTextBytes = 0;
+
+  ~Map() {
+    if (base) ::munmap(const_cast<char*>(base), bytes);
+  }
+  const std::int32_t* values(std::size_t row) const {
+    return reinterpret_cast<const std::int32_t*>(base + header.valuesOffset + row * kRowValueBytes);
+  }
+  std::size_t blocks() const { return (header.rows + kBlockRows - 1) / kBlockRows; }
+  // The ID, Name, Image and Rpath of `row`, each a length and its bytes, every length checked
+  // against the record's end; false when they do not fit it.
+  bool recordTexts(std::size_t row, std::string_view (&texts)[4]) const {
+    const char* p = records + recordStarts[row];
+    const char* const end = records + recordStarts[row + 1];
+    for (std::string_view& text : texts) {
+      std::uint32_t n = 0;
+      if (end - p < static_cast<std::ptrdiff_t>(sizeof n)) return false;
+      std::memcpy(&n, p, sizeof n);
+      p += sizeof n;
+      if (static_cast<std::size_t>(end - p) < n) return false;
+      text = {p, n};
+      p += n;
+    }
+    return true;
+  }
+  bool blockIntact(std::size_t block) const {
+    const std::size_t first = block * kBlockRows;
+    const std::size_t count = std::min<std::size_t>(kBlockRows, header.rows - first);
+    return digestOf(values(first), count * kRowValueBytes) == blockDigests[block];
+  }
+  // The exact intensities of `row`.
+  void intensities(std::size_t row, double* y) const {
+    const RowMeta& m = meta[row];
+    if (m.decimals == kExceptional) {
+      std::memcpy(y, exceptions + m.exception * kPoints, kPoints * sizeof(double));
+      return;
+    }
+    const double p = kPowersOfTen[m.decimals];
+    const std::int32_t* v = values(row);
+    for (std::size_t i = 0; i < kPoints; ++i) y[i] = static_cast<double>(v[i]) / p;
+  }
+};
+
+SpectraCache::SpectraCache(std::unique_ptr<Map> map) : map_(std::move(map)) {}
+SpectraCache::~SpectraCache() = default;
+
+celvane::Expected<std::unique_ptr<SpectraCache>> SpectraCache::open(const std::string& path, std::uint64_t maxBytes) {
+  const auto refused = [&](const std::string& why) { return celvane::Status::error("No spectra cache in " + path + ": " + why); };
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return refused(std::strerror(errno));
+  struct stat st {};
+  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  const auto size = static_cast<std::uint64_t>(st.st_size);
+  if (!regular || size < kHeaderBytes || size > maxBytes) {
+    ::close(fd);
+    return refused("not a cache file of a size this library can need");
+  }
+  // Mapped at once rather than page by page as the scan reaches each: a repeated search reads
+  // every page of the file anyway.
+  void* base = ::mmap(nullptr, size, PROT_READ, MAP_SHARED | MAP_POPULATE, fd, 0);
+  ::close(fd);
+  if (base == MAP_FAILED) return refused("it cannot be mapped");
+  auto map = std::make_unique<Map>();
+  map->path = path;
+  map->base = static_cast<const char*>(base);
+  map->bytes = size;
+
+  std::uint64_t headerDigest = 0;
+  std::memcpy(&headerDigest, map->base + kHeaderBytes - sizeof headerDigest, sizeof headerDigest);
+  if (digestOf(map->base, kHeaderBytes - sizeof headerDigest) != headerDigest) return refused("its header is damaged");
+  Header& h = map->header;
+  std::memcpy(&h, map->base, sizeof h);
+  if (std::memcmp(h.magic, kMagic, sizeof kMagic) != 0) return refused("it is of another version");
+  // Every section where the previous ends, all within the file, so that nothing read below can
+  // lie outside it whatever the numbers say; the products cannot overflow within these bounds.
+  const std::uint64_t rowBound = size / kRowValueBytes;
+  const bool shaped =
+      h.points == kPoints && h.blockRows == kBlockRows && h.rows <= rowBound && h.axes <= kMaxAxes &&
+      h.exceptions <= kMaxExceptionalRows && h.markerBytes <= kMaxVersionText && h.digestBytes <= kMaxVersionText &&
+      h.valuesOffset == kHeaderBytes && h.metaOffset == h.valuesOffset + h.rows * kRowValueBytes &&
+      h.blockDigestsOffset == h.metaOffset + h.rows * sizeof(RowMeta) &&
+      h.axesOffset == h.blockDigestsOffset + ((h.rows + kBlockRows - 1) / kBlockRows) * sizeof(std::uint64_t) &&
+      h.exceptionsOffset == h.axesOffset + h.axes * kPoints * sizeof(double) &&
+      h.recordsOffset == h.exceptionsOffset + h.exceptions * kPoints * sizeof(double) &&
+      h.recordsBytes >= (h.rows + 1) * sizeof(std::uint64_t) && h.recordsOffset <= size &&
+      h.recordsBytes <= size - h.recordsOffset && h.fileBytes == size && h.recordsOffset + h.recordsBytes == size;
+  if (!shaped) return refused("its layout does not hold together");
+  if (digestOf(map->base + h.metaOffset, size - h.metaOffset) != h.sectionsDigest) return refused("it is damaged");
+  map->meta = reinterpret_cast<const RowMeta*>(map->base + h.metaOffset);
+  map->blockDigests = reinterpret_cast<const std::uint64_t*>(map->base + h.blockDigestsOffset);
+  map->axes = reinterpret_cast<const double*>(map->base + h.axesOffset);
+  map->exceptions = reinterpret_cast<const double*>(map->base + h.exceptionsOffset);
+  map->recordStarts = reinterpret_cast<const std::uint64_t*>(map->base + h.recordsOffset);
+  map->records = map->base + h.recordsOffset + (h.rows + 1) * sizeof(std::uint64_t);
+  map->recordTextBytes = h.recordsBytes - (h.rows + 1) * sizeof(std::uint64_t);
+  for (std::uint64_t r = 0; r < h.rows; ++r) {
+    const RowMeta& m = map->meta[r];
+    const bool fits = m.axis < h.axes && (m.decimals == kExceptional ? m.exception < h.exceptions
+                                                                     : m.decimals >= 0 && m.decimals <= kMaxDecimals);
+    if (!fits || map->recordStarts[r] > map->recordStarts[r + 1]) return refused("a row does not hold together");
+  }
+  if (map->recordStarts[h.rows] > map->recordTextBytes) return refused("its records do not hold together");
+  map->version.marker.assign(map->base + sizeof h, h.markerBytes);
+  map->version.digest.assign(map->base + sizeof h + kMaxVersionText, h.digestBytes);
+  return std::unique_ptr<SpectraCache>(new SpectraCache(std::move(map)));
+}
+
+std::size_t SpectraCache::rows() const { return map_->header.rows; }
+const LibraryVersion& SpectraCache::version() const { return map_->version; }
+
+celvane::Status SpectraCache::rewriteVersion(const LibraryVersion& version) {
+  std::vector<char> page;
+  if (!fillHeaderPage(map_->header, version, &page)) return celvane::Status::error("The version is too long");
+  const int fd = ::open(map_->path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return celvane::Status::error("The spectra cache " + map_->path + " cannot be written");
+  const bool written = ::pwrite(fd, page.data(), page.size(), 0) == static_cast<ssize_t>(page.size());
+  const bool closed = ::close(fd) == 0;
+  if (!written || !closed) return celvane::Status::error("The spectra cache " + map_->path + " cannot be written");
+  map_->version = version;
+  return {};
+}
+
+celvane::Status SpectraCache::row(std::size_t row, StoredRecord* record, double* x, double* y) const {
+  const Map& m = *map_;
+  if (row >= m.header.rows || !m.blockIntact(row / kBlockRows))
+    return celvane::Status::error("The spectra cache " + m.path + " is damaged");
+  if (x) std::memcpy(x, m.axes + m.meta[row].axis * kPoints, kPoints * sizeof(double));
+  if (y) m.intensities(row, y);
+  if (record) {
+    std::string_view texts[4];
+    if (!m.recordTexts(row, texts)) return celvane::Status::error("The spectra cache " + m.path + " is damaged");
+    record->id = texts[0];
+    record->name = texts[1];
+    record->image = texts[2];
+    record->rpath = texts[3];
+    record->raman.clear();
+  }
+  return {};
+}
+
+std::optional<std::size_t> SpectraCache::findRecord(const std::string& id, const std::string& image,
+                                                    const std::string& rpath) const {
+  std::optional<std::size_t> found;
+  for (std::size_t r = 0; r < map_->header.rows; ++r) {
+    std::string_view texts[4];
+    if (!map_->recordTexts(r, texts) || texts[0] != id || texts[2] != image || texts[3] != rpath) continue;
+    if (found) return std::nullopt;
+    found = r;
+  }
+  return found;
+}
+
+// ---- the nearest row
+
+namespace {
+
+using Lanes = double __attribute__((vector_size(32)));
+using IntLanes = std::int32_t __attribute__((vector_size(16)));
+
+// Squared distance of the test to m[i] * scale, summed in any order: the first pass.
+[[gnu::target_clones("avx2", "default")]] double approximateSquare(const double* test, const std::int32_t* m,
+                                                                     double scale) {
+  Lanes sum0 = {0, 0, 0, 0}, sum1 = {0, 0, 0, 0};
+  const Lanes s = {scale, scale, scale, scale};
+  std::size_t i = 0;
+  for (; i + 8 <= kPoints; i += 8) {
+    IntLanes a, b;
+    Lanes t0, t1;
+    std::memcpy(&a, m + i, sizeof a);
+    std::memcpy(&b, m + i + 4, sizeof b);
+    std::memcpy(&t0, test + i, sizeof t0);
+    std::memcpy(&t1, test + i + 4, sizeof t1);
+    const Lanes d0 = t0 - __builtin_convertvector(a, Lanes) * s;
+    const Lanes d1 = t1 - __builtin_convertvector(b, Lanes) * s;
+    sum0 += d0 * d0;
+    sum1 += d1 * d1;
+  }
+  const Lanes sum = sum0 + sum1;
+  double total = sum[0] + sum[1] + sum[2] + sum[3];
+  for (; i < kPoints; ++i) {
+    const double d = test[i] - static_cast<double>(m[i]) * scale;
+    total += d * d;
+  }
+  return total;
+}
+
+}  // namespace
+
+celvane::Expected<CachedNearest> SpectraCache::nearest(const double* test, int threads) const {
+  const Map& m = *map_;
+  const std::size_t rows = m.header.rows;
+  CachedNearest result;
+  result.rows = rows;
+  if (rows == 0) return result;
+  // A test value that is not a finite number makes every distance one too, as reading the table
+  // would find.
+  for (std::size_t i = 0; i < kPoints; ++i)
+    if (!std::isfinite(test[i])) {
+      result.uncompared = rows;
+      return result;
+    }
+
+  // First pass: every row's approximate distance and the bound on its error. The bound covers
+  // the scaled values (each within 4 units in the last place of the exact one, so the vector of
+  // them within 4 * 2^-53 * sqrt(points) * largest / P of the exact one, by the triangle
+  // inequality) and the rounding of either sum (well under 1e-11 of the distance for 1404
+  // terms). Exceptional rows, and rows whose distance is too large to bound this way, are
+  // compared exactly whatever their approximate distance.
+  std::vector<double> approximate(rows), bound(rows);
+  std::atomic<std::size_t> nextBlock{0};
+  std::atomic<bool> damaged{false};
+  const auto work = [&] {
+    for (std::size_t block; (block = nextBlock.fetch_add(1)) < m.blocks();) {
+      if (!m.blockIntact(block)) {
+        damaged = true;
+        return;
+      }
+      const std::size_t end = std::min(rows, (block + 1) * kBlockRows);
+      for (std::size_t r = block * kBlockRows; r < end; ++r) {
+        const RowMeta& meta = m.meta[r];
+        if (meta.decimals == kExceptional) {
+          approximate[r] = NAN;
+          continue;
+        }
+        const double p = kPowersOfTen[meta.decimals];
+        const double d = std::sqrt(approximateSquare(test, m.values(r), 1.0 / p));
+        approximate[r] = d < 1e150 ? d : NAN;
+        bound[r] = 4.0 * 0x1p-53 * 37.5 * static_cast<double>(meta.largest) / p * 2 + 1e-11 * d + 1e-300;
+      }
+    }
+  };
+  const int helpers = std::clamp(threads, 1, 16) - 1;
+  std::vector<std::thread> pool;
+  for (int k = 0; k < helpers; ++k) pool.emplace_back(work);
+  work();
+  for (std::thread& t : pool) t.join();
+  if (damaged) return celvane::Status::error("The spectra cache " + m.path + " is damaged");
+
+  double upper = INFINITY;
+  for (std::size_t r = 0; r < rows; ++r)
+    if (!std::isnan(approximate[r])) upper = std::min(upper, approximate[r] + bound[r]);
+  // Second pass, in query order: the rows that can be the nearest, compared exactly. Rows whose
+  // stored numbers are the same bytes (a spectrum stored again) have the same distance: it is
+  // computed once for them, the first of them being the one that can win.
+  NearestSpectrum exact;
+  std::vector<double> y(kPoints);
+  std::unordered_multimap<std::uint64_t, std::pair<std::size_t, double>> computed;  // digest: row, distance
+  for (std::size_t r = 0; r < rows; ++r) {
+    if (!std::isnan(approximate[r]) && approximate[r] - bound[r] > upper) continue;
+    const RowMeta& meta = m.meta[r];
+    const bool scaled = meta.decimals != kExceptional;
+    const std::uint64_t digest = scaled ? digestOf(m.values(r), kRowValueBytes) ^ static_cast<std::uint64_t>(meta.decimals) : 0;
+    std::optional<double> distance;
+    if (scaled) {
+      const auto [first, last] = computed.equal_range(digest);
+      for (auto k = first; k != last && !distance; ++k) {
+        const std::size_t same = k->second.first;
+        if (m.meta[same].decimals == meta.decimals && std::memcmp(m.values(same), m.values(r), kRowValueBytes) == 0)
+          distance = k->second.second;
+      }
+    }
+    if (!distance) {
+      m.intensities(r, y.data());
+      distance = euclideanDistance(test, y.data());
+      if (scaled) computed.emplace(digest, std::make_pair(r, *distance));
+    }
+    exact.offer(static_cast<int>(r), *distance);
+  }
+  result.uncompared = static_cast<std::size_t>(exact.uncompared());
+  result.found = exact.found();
+  if (result.found) {
+    result.row = static_cast<std::size_t>(exact.bestIndex());
+    result.distance = exact.bestDistance();
+  }
+  return result;
+}
+
+}  // namespace identification

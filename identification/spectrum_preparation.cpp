@@ -1,0 +1,167 @@
+#include "identification/spectrum_preparation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "identification/banded_whittaker.h"
+#include "identification/spectral_axis.h"
+
+namespace identification {
+
+namespace {
+
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  const auto middle = v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2);
+  std::nth_element(v.begin(), middle, v.end());
+  return *middle;
+}
+
+bool allFinite(std::span<const double> v) {
+  return std::all_of(v.begin(), v.end(), [](double a) { return std::isfinite(a); });
+}
+
+}  // namespace
+
+ComparisonGrid ComparisonGrid::on(std::span<const double> x) {
+  ComparisonGrid grid;
+  grid.x.assign(x.begin(), x.end());
+  grid.compared.resize(x.size());
+  for (std::size_t i = 0; i < x.size(); ++i)
+    grid.compared[i] = std::abs(x[i] - kSlideBandCentre) > kSlideBandHalfWidth;
+  return grid;
+}
+
+double PreparedSpectrum::noiseLevel() const {
+  return peak > 0 ? noise / peak : std::numeric_limits<double>::infinity();
+}
+
+double smoothingNoiseGain(double lambda) {
+  if (!(lambda > 0)) return 1;
+  constexpr int kPoints = 401;
+  WhittakerSystem system(kPoints, lambda);
+  std::vector<double> impulse(kPoints, 0.0), response(kPoints);
+  impulse[kPoints / 2] = 1;
+  if (!system.solve(std::vector<double>(kPoints, 1.0), impulse, response)) return 1;
+  double sum = 0;
+  for (double r : response) sum += r * r;
+  return sum;
+}
+
+double differenceNoise(std::span<const double> y) {
+  if (y.size() < 4) return 0;
+  std::vector<double> d(y.size() - 2);
+  for (std::size_t i = 2; i < y.size(); ++i) d[i - 2] = y[i] - 2 * y[i - 1] + y[i - 2];
+  const double centre = median(d);
+  for (double& v : d) v = std::abs(v - centre);
+  return 1.4826 * median(std::move(d)) / std::sqrt(6.0);
+}
+
+double differenceRoughness(std::span<const double> y) {
+  if (y.size() < 3) return 0;
+  std::vector<double> d(y.size() - 1);
+  for (std::size_t i = 1; i < y.size(); ++i) d[i - 1] = y[i] - y[i - 1];
+  const double centre = median(d);
+  for (double& v : d) v = std::abs(v - centre);
+  return 1.4826 * median(std::move(d)) / std::sqrt(2.0);
+}
+
+std::vector<double> localRoughness(std::span<const double> y) {
+  constexpr std::size_t kBlock = 64;
+  const std::size_t n = y.size();
+  std::vector<double> sigma(n, 0.0);
+  if (n < 3) return sigma;
+  std::vector<double> centres, values;
+  for (std::size_t start = 0; start + 2 < n; start += kBlock) {
+    const std::size_t end = std::min(n, start + kBlock + 1);
+    centres.push_back(0.5 * static_cast<double>(start + end - 1));
+    values.push_back(differenceRoughness(y.subspan(start, end - start)));
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    const double at = static_cast<double>(i);
+    if (at <= centres.front() || centres.size() == 1) sigma[i] = values.front();
+    else if (at >= centres.back()) sigma[i] = values.back();
+    else {
+      const auto upper = static_cast<std::size_t>(std::upper_bound(centres.begin(), centres.end(), at) - centres.begin());
+      const double share = (at - centres[upper - 1]) / (centres[upper] - centres[upper - 1]);
+      sigma[i] = values[upper - 1] + share * (values[upper] - values[upper - 1]);
+    }
+  }
+  return sigma;
+}
+
+std::vector<double> noiseWeightedBaseline(std::span<const double> y, std::span<const double> sigma,
+                                          std::span<const unsigned char> excluded, double smoothness, int rounds) {
+  const std::size_t n = y.size();
+  std::vector<double> z(y.begin(), y.end());
+  if (n < 4) return z;
+  WhittakerSystem system(static_cast<int>(n), smoothness);
+  std::vector<double> w(n, 1.0);
+  for (std::size_t i = 0; i < excluded.size() && i < n; ++i)
+    if (excluded[i]) w[i] = 0;
+  for (int round = 0; round < std::max(rounds, 1); ++round) {
+    if (!system.solve(w, y, z)) break;
+    bool settled = true;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (i < excluded.size() && excluded[i]) continue;
+      // arPLS's logistic weight with the noise known: near 1 within two deviations of the
+      // baseline, near 0 above.
+      const double s = std::max(sigma[i], 1e-12);
+      const double e = std::clamp(2 * ((y[i] - z[i]) - 2 * s) / s, -700.0, 700.0);
+      const double next = 1 / (1 + std::exp(e));
+      settled = settled && std::abs(next - w[i]) < 1e-3;
+      w[i] = next;
+    }
+    if (settled) break;
+  }
+  return z;
+}
+
+PreparedSpectrum prepareSpectrum(std::span<const double> x, std::span<const double> y, const ComparisonGrid& grid,
+                                 const PreparationOptions& options, int lowest, int highest) {
+  PreparedSpectrum out;
+  const int points = grid.points();
+  out.signal.assign(static_cast<std::size_t>(points), 0.0);
+  const std::size_t count = std::min(x.size(), y.size());
+  if (count < 4 || !allFinite(x.subspan(0, count)) || !allFinite(y.subspan(0, count))) return out;
+
+  std::vector<double> measured(y.begin(), y.begin() + static_cast<std::ptrdiff_t>(count));
+  out.spikes = removeCosmicRays(measured, options.cosmicRays);
+  out.noise = differenceNoise(measured);
+
+  Resampled onGrid = resampleOnto(x.subspan(0, count), measured, grid.x);
+  const int first = std::max(onGrid.first, lowest);
+  const int last = highest >= 0 ? std::min(onGrid.last, highest) : onGrid.last;
+  if (!onGrid.covered() || last - first + 1 < 4) return out;
+
+  const auto begin = onGrid.y.begin() + first;
+  const std::size_t n = static_cast<std::size_t>(last - first + 1);
+  std::vector<double> part(begin, begin + static_cast<std::ptrdiff_t>(n));
+  std::vector<double> smooth(n);
+  WhittakerSystem smoother(static_cast<int>(n), options.noiseSmoothness);
+  if (options.noiseSmoothness > 0 && smoother.solve(std::vector<double>(n, 1.0), part, smooth)) part = smooth;
+
+  const std::span<const unsigned char> mask(grid.compared.data() + first, n);
+  std::vector<unsigned char> excluded(n);
+  for (std::size_t i = 0; i < n; ++i) excluded[i] = !mask[i];
+  // How far the baseline may stay from the data, point by point: the deviation of the first
+  // differences holds the noise (which grows with the counts under a strong background) and
+  // the background's own change from point to point, so where the background is steep and
+  // curved, and the baseline follows it less closely, its top is not taken for a band.
+  std::vector<double> sigma = localRoughness(std::span<const double>(onGrid.y).subspan(static_cast<std::size_t>(first), n));
+  const double gain = std::sqrt(smoothingNoiseGain(options.noiseSmoothness));
+  for (double& v : sigma) v *= gain;
+  const std::vector<double> baseline =
+      noiseWeightedBaseline(part, sigma, excluded, options.baselineSmoothness, options.baselineRounds);
+  for (std::size_t i = 0; i < n; ++i) {
+    const double v = excluded[i] ? 0.0 : part[i] - baseline[i];
+    out.signal[static_cast<std::size_t>(first) + i] = v;
+    out.peak = std::max(out.peak, v);
+  }
+  out.first = first;
+  out.last = last;
+  return out;
+}
+
+}  // namespace identification

@@ -1,0 +1,84 @@
+#pragma once
+// The chain that brings a measured spectrum onto the grid a library is compared on, shared by
+// every method that works by abscissa ("SVM", "Correlation"), for the stored spectra and the test
+// spectrum alike. In order:
+//   1. cosmic rays removed (cosmic_rays.h), on the spectrum's own axis;
+//   2. the noise measured: sigma = 1.4826 MAD(d) / sqrt(6) over the second differences d, to
+//      which white noise of deviation sigma gives a deviation of sqrt(6) sigma and a smooth
+//      background almost nothing;
+//   3. brought onto the grid by abscissa (spectral_axis.h), over the common range;
+//   4. a light Whittaker smoothing against the noise (banded_whittaker.h);
+//   5. the baseline removed: penalised least squares reweighted with the logistic weight of arPLS
+//      (S.-J. Baek, A. Park, Y.-J. Ahn and J. Choi, "Baseline correction using asymmetrically
+//      reweighted penalized least squares smoothing", Analyst 140, 2015), but with the noise
+//      (and the background's own roughness) measured point by point from the spectrum itself
+//      rather than from the residuals below the baseline: so the baseline cannot sink under a strong or narrow fluorescence
+//      background, as the plain asymmetric least squares and arPLS do once the background's
+//      curvature exceeds what their smoothness allows (a hump of sigma 200 cm^-1 at ten times
+//      the largest band);
+//   6. the slide's band masked: its points take no part in the baseline and are set to 0.
+// Normalisation is left to the method.
+
+#include <span>
+#include <vector>
+
+#include "identification/cosmic_rays.h"
+
+namespace identification {
+
+// The band of the CaF2 slide under every cell: the same in every spectrum, so it tells nothing.
+inline constexpr double kSlideBandCentre = 322;     // cm^-1
+inline constexpr double kSlideBandHalfWidth = 20;   // cm^-1, the band's wings and a shift of the axis
+
+// The Raman-shift grid of a library: its points (ascending) and which of them are compared.
+struct ComparisonGrid {
+  std::vector<double> x;
+  std::vector<unsigned char> compared;  // 0 inside the slide band
+  // The grid on the abscissae `x` (ascending), the slide band masked.
+  static ComparisonGrid on(std::span<const double> x);
+  int points() const { return static_cast<int>(x.size()); }
+};
+
+struct PreparationOptions {
+  CosmicRayOptions cosmicRays;
+  double noiseSmoothness = 4;        // lambda of the smoothing, in grid points
+  double baselineSmoothness = 3e4;   // lambda of the baseline, in grid points
+  int baselineRounds = 40;           // reweightings at most; they settle in some ten
+};
+
+// A spectrum on the grid, before normalisation.
+struct PreparedSpectrum {
+  // The grid's points: the smoothed intensities less their baseline at points first .. last of the
+  // common range, 0 outside it and in the slide band.
+  std::vector<double> signal;
+  int first = 0, last = -1;
+  double noise = 0;  // sigma of the measured spectrum's noise, in its counts
+  double peak = 0;   // the largest value of `signal`
+  int spikes = 0;    // points replaced as cosmic rays
+  bool covered() const { return last >= first; }
+  // The noise against the strongest band: 1 / peak signal-to-noise ratio.
+  double noiseLevel() const;
+};
+
+// Prepares the spectrum (x, y) (abscissae ascending or descending) on `grid`. The common range
+// is limited further to grid points lowest .. highest when given. A spectrum that covers fewer
+// than four grid points, or holds a value that is not finite, comes back not covered().
+PreparedSpectrum prepareSpectrum(std::span<const double> x, std::span<const double> y, const ComparisonGrid& grid,
+                                 const PreparationOptions& options = {}, int lowest = 0, int highest = -1);
+
+// sigma of white noise from the second differences of y (step 2 above); 0 for fewer than 4 points.
+double differenceNoise(std::span<const double> y);
+// 1.4826 MAD / sqrt(2) of the first differences of y: the noise of white noise, and more where y
+// itself changes from point to point; in blocks of 64 points, interpolated between their centres.
+double differenceRoughness(std::span<const double> y);
+std::vector<double> localRoughness(std::span<const double> y);
+// The variance a Whittaker smoothing of `lambda` leaves of unit white noise far from the ends:
+// the sum of squares of its impulse response.
+double smoothingNoiseGain(double lambda);
+// The baseline under y that may stay sigma from it at each point: penalised least squares
+// (banded_whittaker.h) reweighted with arPLS's logistic weight 1 / (1 + exp(2 (d - 2 sigma) /
+// sigma)), d = y - z, until the weights settle; weights 0 where `excluded` is set.
+std::vector<double> noiseWeightedBaseline(std::span<const double> y, std::span<const double> sigma,
+                                          std::span<const unsigned char> excluded, double smoothness, int rounds);
+
+}  // namespace identification

@@ -1,0 +1,241 @@
+// The open-set identification without a window: the Platt sigmoid, the SVM's independence of the
+// C library's random state, the balanced training rows, Pearson's r, the mixture gain, and the
+// rejection threshold and correlation search on a small library of synthetic spectra, each
+// against values worked out here (by hand, or by a different route).
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+#include "identification/correlation_search.h"
+#include "identification/open_set_library.h"
+#include "identification/platt_scaling.h"
+#include "identification/svm_classifier.h"
+
+namespace {
+
+using namespace identification;
+
+TEST(PlattSigmoid, MinimisesTheCrossEntropyAgainstTheRegularisedTargets) {
+  const std::vector<double> f = {-3, -2, -1.5, -0.5, 0.2, 0.4, 1, 2.5, 3, -0.1};
+  const bool positive[] = {false, false, false, true, false, true, true, true, true, false};
+  const Sigmoid s = fitPlattSigmoid(f, std::span<const bool>(positive, f.size()));
+  // At the minimum the objective does not fall along any small step: checked by evaluating it.
+  auto objective = [&](double a, double b) {
+    double sum = 0;
+    for (std::size_t i = 0; i < f.size(); ++i) {
+      const double t = positive[i] ? 6.0 / 7.0 : 1.0 / 7.0;  // (5 + 1) / (5 + 2), 1 / (5 + 2)
+      const double p = 1 / (1 + std::exp(a * f[i] + b));
+      sum -= t * std::log(p) + (1 - t) * std::log(1 - p);
+    }
+    return sum;
+  };
+  const double at = objective(s.a, s.b);
+  for (double da : {-1e-3, 1e-3})
+    for (double db : {-1e-3, 1e-3}) EXPECT_GE(objective(s.a + da, s.b + db), at - 1e-9);
+  EXPECT_LT(s.a, 0);  // larger decision values, more likely positive
+  EXPECT_NEAR(s.probability(0), 1 / (1 + std::exp(s.b)), 1e-12);
+  // One side only: the prior, log((N- + 1) / (N+ + 1)).
+  const bool none[] = {false, false, false};
+  EXPECT_NEAR(fitPlattSigmoid(std::vector<double>{1, 2, 3}, std::span<const bool>(none, 3)).b, std::log(4.0), 1e-12);
+}
+
+// Three classes of points in the plane, of 40, 40 and 4 samples.
+void clusters(std::vector<std::vector<double>>* x, std::vector<int>* y) {
+  std::mt19937_64 random(9);
+  std::normal_distribution<double> noise(0, 0.4);
+  const double centres[3][2] = {{0, 0}, {3, 0}, {0, 3}};
+  for (int c = 0; c < 3; ++c)
+    for (int n = 0; n < (c == 2 ? 4 : 40); ++n) {
+      x->push_back({centres[c][0] + noise(random), centres[c][1] + noise(random)});
+      y->push_back(c);
+    }
+}
+
+TEST(SvmClassifier, TheSameSamplesGiveTheSameModelWhateverTheRandomState) {
+  std::vector<std::vector<double>> x;
+  std::vector<int> y;
+  clusters(&x, &y);
+  std::vector<std::vector<double>> answers;
+  for (unsigned seed : {1u, 77u, 12345u}) {
+    std::srand(seed);
+    SvmClassifier svm;
+    const celvane::Status trained = svm.train(x, y, 3);
+    ASSERT_TRUE(trained.ok()) << trained.message();
+    for (const auto& probe : std::vector<std::vector<double>>{{0.2, 0.1}, {1.5, 1.5}, {0.1, 2.8}}) {
+      const std::vector<double> p = svm.probabilities(probe);
+      answers.push_back(p);
+    }
+  }
+  for (std::size_t i = 3; i < answers.size(); ++i) EXPECT_EQ(answers[i], answers[i % 3]) << i;
+  // The small class still wins near its centre.
+  EXPECT_GT(answers[2][2], 0.5);
+  EXPECT_GT(answers[0][0], 0.5);
+}
+
+TEST(Pearson, IsTheCorrelationOverThePointsUsed) {
+  const std::vector<double> a = {1, 2, 3, 4, 100}, b = {2, 4, 5, 9, -50};
+  const std::vector<unsigned char> use = {1, 1, 1, 1, 0};
+  // By hand over the first four: means 2.5 and 5; sums 14.5 / sqrt(5 * 26).
+  EXPECT_NEAR(pearson(a, b, use), 11.0 / std::sqrt(5.0 * 26.0), 1e-12);
+  EXPECT_EQ(pearson(a, std::vector<double>(5, 3.0), use), 0);
+}
+
+TEST(MixtureGain, IsWhatTheSecondClassExplainsOfWhatTheFirstLeaves) {
+  const std::vector<double> a = {1, 0, 0}, b = {0, 1, 0};
+  double share = 0;
+  // x = 0.8 a + 0.2 b + 0.1 e3: the first alone leaves 0.04 + 0.01, the mix 0.01.
+  EXPECT_NEAR(mixtureGain(std::vector<double>{0.8, 0.2, 0.1}, a, b, 0, &share), 0.04 / 0.05, 1e-12);
+  EXPECT_NEAR(share, 0.2, 1e-12);
+  // With noise 0.01 expected, the mix leaves nothing beyond it: all of the rest is explained.
+  EXPECT_NEAR(mixtureGain(std::vector<double>{0.8, 0.2, 0.1}, a, b, 0.01, &share), 1.0, 1e-12);
+  // A negative part of b is no mixture.
+  EXPECT_EQ(mixtureGain(std::vector<double>{0.8, -0.2, 0.1}, a, b, 0, &share), 0);
+}
+
+// A library of two kinds of synthetic spectrum on one axis: bands at different places, each
+// row with its own heights, noise and background.
+struct Synthetic {
+  std::vector<double> x;
+  std::vector<double> spectrum(int kind, std::mt19937_64& random, double noise, double shift = 0) const {
+    std::normal_distribution<double> gauss(0, 1);
+    std::uniform_real_distribution<double> jitter(0.9, 1.1);
+    const double centres[3][3] = {{600, 1000, 1450}, {750, 1200, 1650}, {900, 1300, 1500}};
+    std::vector<double> y(x.size());
+    for (std::size_t i = 0; i < x.size(); ++i) {
+      y[i] = 500 + 0.2 * x[i];
+      for (double c : centres[kind]) {
+        const double d = (x[i] - c - shift) / 12;
+        y[i] += 3000 * jitter(random) / (1 + d * d);
+      }
+      y[i] += noise * gauss(random);
+    }
+    return y;
+  }
+};
+
+class OpenSetLibraryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (int i = 0; i < 500; ++i) synthetic.x.push_back(400 + 3.0 * i);
+    std::mt19937_64 random(4);
+    for (int n = 0; n < 40; ++n) {
+      const int kind = n % 2;
+      rows.push_back({std::to_string(n + 1), kind ? "B" : "A", "", "", "", synthetic.x, synthetic.spectrum(kind, random, 20)});
+    }
+    ASSERT_TRUE(library.train(source()).ok());
+  }
+  LibrarySource source() {
+    auto next = std::make_shared<std::size_t>(0);
+    return [this, next](LibrarySpectrum* out) {
+      if (*next >= rows.size()) return false;
+      *out = rows[(*next)++];
+      return true;
+    };
+  }
+  Synthetic synthetic;
+  std::vector<LibrarySpectrum> rows;
+  OpenSetLibrary library;
+};
+
+TEST_F(OpenSetLibraryTest, NamesItsOwnKindsAndRefusesAThirdOneAndNoise) {
+  std::mt19937_64 random(99);
+  for (int n = 0; n < 10; ++n) {
+    const int kind = n % 2;
+    const std::vector<double> y = synthetic.spectrum(kind, random, 20, n % 3 - 1.0);
+    const OpenSetVerdict v = library.place(synthetic.x, y);
+    ASSERT_TRUE(v.compared);
+    EXPECT_FALSE(v.noMatch()) << n << " distance " << v.placement.distance << " threshold " << v.placement.threshold;
+    const std::vector<double> p = library.probabilities(v);
+    EXPECT_GT(p[static_cast<std::size_t>(kind)], 0.5) << n;
+    const CorrelationResult c = correlationSearch(library, synthetic.x, y, source(), 3);
+    ASSERT_EQ(c.hits.size(), 3u);
+    EXPECT_EQ(c.hits.front().record.name, kind ? "B" : "A");
+    EXPECT_EQ(c.compared, 40);
+  }
+  // The third kind's bands lie between the two: farther than the threshold.
+  for (int n = 0; n < 5; ++n)
+    EXPECT_TRUE(library.place(synthetic.x, synthetic.spectrum(2, random, 20)).noMatch()) << n;
+  // A flat background with noise holds nothing to compare.
+  std::vector<double> flat(synthetic.x.size());
+  std::normal_distribution<double> gauss(0, 20);
+  for (std::size_t i = 0; i < flat.size(); ++i) flat[i] = 800 + gauss(random);
+  EXPECT_TRUE(library.place(synthetic.x, flat).noMatch());
+}
+
+TEST_F(OpenSetLibraryTest, TheThresholdKeepsAboutNinetyNinePercentOfTheLibrarysOwnKind) {
+  // New rows of the library's kinds, at the library's noise: at most a few per hundred refused.
+  std::mt19937_64 random(123);
+  int refused = 0;
+  for (int n = 0; n < 100; ++n) refused += library.place(synthetic.x, synthetic.spectrum(n % 2, random, 20)).noMatch();
+  EXPECT_LE(refused, 5);
+}
+
+TEST_F(OpenSetLibraryTest, ComparesByAbscissaOverTheCommonRange) {
+  std::mt19937_64 random(5);
+  // The same kind on a denser axis from 500 to 1700, descending: compared within that range.
+  std::vector<double> x, y;
+  const std::vector<double> fine = [&] {
+    Synthetic dense;
+    for (int i = 0; i < 1201; ++i) dense.x.push_back(500 + 1.0 * i);
+    x = dense.x;
+    return dense.spectrum(1, random, 10);
+  }();
+  y = fine;
+  std::reverse(x.begin(), x.end());
+  std::reverse(y.begin(), y.end());
+  const OpenSetVerdict v = library.place(x, y);
+  ASSERT_TRUE(v.compared);
+  EXPECT_EQ(library.grid().x[static_cast<std::size_t>(v.first)], 502);  // the first grid point >= 500
+  EXPECT_EQ(library.grid().x[static_cast<std::size_t>(v.last)], 1699);
+  EXPECT_FALSE(v.noMatch());
+  const std::vector<double> p = library.probabilities(v);
+  EXPECT_GT(p[1], 0.5);
+  // A spectrum mostly beyond the library's range is not compared, and says why.
+  std::vector<double> far;
+  for (int i = 0; i < 300; ++i) far.push_back(1700 + 3.0 * i);
+  const OpenSetVerdict out = library.place(far, std::vector<double>(far.size(), 1000.0));
+  EXPECT_FALSE(out.compared);
+  EXPECT_NE(out.message.find("less than half"), std::string::npos) << out.message;
+}
+
+TEST(OpenSetLibraryTraining, KeepsABoundedEvenlySpreadShareOfALargeClassAndAllOfASmallOne) {
+  std::vector<double> x;
+  for (int i = 0; i < 200; ++i) x.push_back(400 + 5.0 * i);
+  std::mt19937_64 random(8);
+  std::normal_distribution<double> gauss(0, 5);
+  int offered = 0;
+  const int large = 1000, small = 3;
+  OpenSetLibrary library;
+  const celvane::Status s = library.train([&](LibrarySpectrum* out) {
+    if (offered >= large + small) return false;
+    const bool isSmall = offered % 300 == 7 && offered / 300 < small;
+    std::vector<double> y(x.size());
+    for (std::size_t i = 0; i < y.size(); ++i) {
+      const double d = (x[i] - (isSmall ? 900 : 700)) / 15;
+      y[i] = 300 + 2000 / (1 + d * d) + gauss(random);
+    }
+    *out = {std::to_string(offered), isSmall ? "small" : "large", "", "", "", x, y};
+    ++offered;
+    return true;
+  });
+  ASSERT_TRUE(s.ok()) << s.message();
+  ASSERT_EQ(library.classes().size(), 2u);
+  const auto& large0 = library.classes()[0];
+  EXPECT_EQ(large0.name, "large");
+  EXPECT_EQ(large0.rows, static_cast<std::size_t>(offered - small));
+  // Every 8th row once 200 are exceeded twice over: 1000 / 8 rounded up.
+  EXPECT_EQ(large0.trained, 125u);
+  EXPECT_EQ(library.classes()[1].trained, 3u);
+  EXPECT_NE(library.trainingNote().find("\"small\" has only 3"), std::string::npos) << library.trainingNote();
+  // The rows kept of the large class spread over the table: the last kept is near its end.
+  int lastKept = 0;
+  for (std::size_t i = 0; i < library.rows().size(); ++i)
+    if (library.rowLabels()[i] == 0) lastKept = std::max(lastKept, std::atoi(library.rows()[i].id.c_str()));
+  EXPECT_GT(lastKept, 950);
+}
+
+}  // namespace

@@ -1,0 +1,159 @@
+// The pieces every method that compares by abscissa is built of: the banded Whittaker system,
+// the despiking, the comparison of axes and the interpolation, each against values worked out
+// here by another route (a dense solve, by hand).
+
+#include <gtest/gtest.h>
+
+#include <Eigen/Dense>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "identification/banded_whittaker.h"
+#include "identification/cosmic_rays.h"
+#include "identification/preprocessing.h"
+#include "identification/spectral_axis.h"
+#include "identification/spectrum_preparation.h"
+
+namespace {
+
+using namespace identification;
+
+TEST(WhittakerSystem, SolvesTheSameSystemAsADenseFactorisation) {
+  std::mt19937_64 random(3);
+  std::uniform_real_distribution<double> value(-50, 50), weight(0, 1);
+  for (int n : {3, 4, 7, 60}) {
+    for (double lambda : {0.5, 30.0, 1e5}) {
+      std::vector<double> w(n), y(n), z(n);
+      for (int i = 0; i < n; ++i) w[i] = i % 3 == 0 ? 0 : weight(random), y[i] = value(random);
+      w[0] = w[n - 1] = 1;
+      // W + lambda D'D built from D itself, solved densely.
+      Eigen::MatrixXd d = Eigen::MatrixXd::Zero(n - 2, n);
+      for (int r = 0; r + 2 < n; ++r) d(r, r) = 1, d(r, r + 1) = -2, d(r, r + 2) = 1;
+      Eigen::MatrixXd a = lambda * d.transpose() * d;
+      Eigen::VectorXd b(n);
+      for (int i = 0; i < n; ++i) a(i, i) += w[i], b[i] = w[i] * y[i];
+      const Eigen::VectorXd expected = a.ldlt().solve(b);
+      WhittakerSystem system(n, lambda);
+      ASSERT_TRUE(system.solve(w, y, z)) << n << " " << lambda;
+      for (int i = 0; i < n; ++i) EXPECT_NEAR(z[i], expected[i], 1e-8 * (1 + std::abs(expected[i]))) << n << " " << i;
+    }
+  }
+}
+
+TEST(WhittakerSystem, RefusesASystemWithoutTwoWeightedPoints) {
+  WhittakerSystem system(10, 100);
+  std::vector<double> w(10, 0.0), y(10, 1.0), z(10, -7.0);
+  w[4] = 1;  // a line through one point is not determined
+  EXPECT_FALSE(system.solve(w, y, z));
+  EXPECT_EQ(z[0], -7.0);
+}
+
+// A smooth spectrum: two bands of several points on a slope, and a little noise.
+std::vector<double> smoothSpectrum(int n, unsigned seed) {
+  std::mt19937_64 random(seed);
+  std::normal_distribution<double> noise(0, 5);
+  std::vector<double> y(n);
+  for (int i = 0; i < n; ++i) {
+    const double a = (i - 120) / 6.0, b = (i - 300) / 9.0;
+    y[i] = 1000 + 0.5 * i + 800 / (1 + a * a) + 500 / (1 + b * b) + noise(random);
+  }
+  return y;
+}
+
+TEST(CosmicRays, ARayAndItsTailAreReplacedByTheirNeighbours) {
+  const std::vector<double> clean = smoothSpectrum(400, 1);
+  std::vector<double> y = clean;
+  // A ray at 200 spilling a half and a quarter into the next two pixels, and one at 40.
+  y[200] += 20000, y[201] += 10000, y[202] += 5000, y[40] += 8000;
+  EXPECT_EQ(removeCosmicRays(y), 4);
+  // Each point replaced by the mean of the clean points within four of it, by hand:
+  // for 200, points 196..199 and 203, 204.
+  const double expected200 = (clean[196] + clean[197] + clean[198] + clean[199] + clean[203] + clean[204]) / 6;
+  EXPECT_NEAR(y[200], expected200, 1e-9);
+  for (int i = 0; i < 400; ++i)
+    if (i != 40 && (i < 200 || i > 202)) EXPECT_EQ(y[i], clean[i]) << i;
+  EXPECT_NEAR(y[40], clean[40], 30);
+}
+
+TEST(CosmicRays, BandsOfSeveralPointsAndFlatSpectraAreLeftAlone) {
+  std::vector<double> y = smoothSpectrum(400, 2);
+  const std::vector<double> before = y;
+  EXPECT_EQ(removeCosmicRays(y), 0);
+  EXPECT_EQ(y, before);
+  std::vector<double> flat(50, 3.0);
+  flat[20] = 1e6;  // no spread in the differences to measure it against
+  EXPECT_EQ(removeCosmicRays(flat), 0);
+  std::vector<double> tiny = {1, 2, 3};
+  EXPECT_EQ(removeCosmicRays(tiny), 0);
+}
+
+TEST(SpectralAxis, AxesAreTheSameWithinAHundredthOfAWavenumber) {
+  const std::vector<double> a = {100, 200, 300};
+  EXPECT_TRUE(sameAxis(a, std::vector<double>{100.009, 199.991, 300}));
+  EXPECT_FALSE(sameAxis(a, std::vector<double>{100, 200.02, 300}));
+  EXPECT_FALSE(sameAxis(a, std::vector<double>{100, 200}));
+}
+
+TEST(SpectralAxis, InterpolatesOntoTheTargetOverTheCommonRangeInEitherOrder) {
+  // y = 2x + 1 on 10, 20, ..., 50; the target from 5 to 55 in steps of 7.5.
+  std::vector<double> x, y;
+  for (double v = 10; v <= 50; v += 10) x.push_back(v), y.push_back(2 * v + 1);
+  const std::vector<double> target = {5, 12.5, 20, 27.5, 35, 42.5, 50, 57.5};
+  for (bool descending : {false, true}) {
+    std::vector<double> sx = x, sy = y;
+    if (descending) std::reverse(sx.begin(), sx.end()), std::reverse(sy.begin(), sy.end());
+    const Resampled r = resampleOnto(sx, sy, target);
+    EXPECT_EQ(r.first, 1);
+    EXPECT_EQ(r.last, 6);
+    const std::vector<double> expected = {0, 26, 41, 56, 71, 86, 101, 0};
+    for (std::size_t i = 0; i < target.size(); ++i) EXPECT_NEAR(r.y[i], expected[i], 1e-12) << i << descending;
+  }
+  // The same axis is copied as it is, even where a line would not pass.
+  const std::vector<double> bumpy = {3, -9, 27, 4, 4};
+  const Resampled same = resampleOnto(x, bumpy, std::vector<double>{10.004, 20, 30, 40, 49.995});
+  EXPECT_EQ(same.y, bumpy);
+}
+
+TEST(SpectralAxis, TheCommonShareIsOfTheSpectrumsOwnRange) {
+  const std::vector<double> grid = {100, 1000, 3000};
+  EXPECT_DOUBLE_EQ(commonRangeShare(std::vector<double>{400, 1800}, grid), 1.0);
+  EXPECT_DOUBLE_EQ(commonRangeShare(std::vector<double>{2000, 4000}, grid), 0.5);
+  EXPECT_DOUBLE_EQ(commonRangeShare(std::vector<double>{3600, 2600}, grid), 0.4);
+  EXPECT_DOUBLE_EQ(commonRangeShare(std::vector<double>{3100, 3500}, grid), 0.0);
+}
+
+TEST(SpectrumPreparation, TheDifferenceNoiseOfWhiteNoiseIsItsDeviation) {
+  std::mt19937_64 random(11);
+  std::normal_distribution<double> noise(0, 40);
+  std::vector<double> y(20000);
+  for (std::size_t i = 0; i < y.size(); ++i) y[i] = 0.01 * static_cast<double>(i) + noise(random);
+  EXPECT_NEAR(differenceNoise(y), 40, 1.5);
+}
+
+TEST(SpectrumPreparation, TheBaselineFollowsANarrowStrongHumpAndLeavesTheBands) {
+  // Bands of 4 and 12 points on a Gaussian hump of sigma 100 points at ten times their height.
+  const int n = 1200;
+  std::vector<double> x(n), bands(n), y(n);
+  std::mt19937_64 random(5);
+  std::normal_distribution<double> noise(0, 20);
+  for (int i = 0; i < n; ++i) {
+    x[i] = 100 + 2.0 * i;
+    const double a = (i - 300) / 2.0, b = (i - 800) / 6.0, h = (i - 550) / 100.0;
+    bands[i] = 1000 / (1 + a * a) + 700 / (1 + b * b);
+    y[i] = bands[i] + 10000 * std::exp(-0.5 * h * h) + 500 + noise(random);
+  }
+  const PreparedSpectrum p = prepareSpectrum(x, y, ComparisonGrid::on(x));
+  ASSERT_TRUE(p.covered());
+  double off = 0;
+  int count = 0;
+  for (int i = 100; i < n - 100; ++i)
+    if (std::abs(i - 300) > 20 && std::abs(i - 800) > 40) off = std::max(off, std::abs(p.signal[i])), ++count;
+  EXPECT_LT(off, 100);  // the hump is gone where there is no band ...
+  // ... and the bands stand on nothing, as the smoothing alone leaves them.
+  const std::vector<double> smoothed = whittakerSmooth(bands, PreparationOptions().noiseSmoothness);
+  for (int i : {296, 300, 304, 790, 800, 810}) EXPECT_NEAR(p.signal[i], smoothed[i], 60) << i;
+  EXPECT_NEAR(p.noise, 20, 2);
+}
+
+}  // namespace

@@ -1,0 +1,174 @@
+// Whole-table reads (Connection::readTable): the same rows, values and order as a plain query on
+// each data source (on MariaDB they come through the client library, streamed), a read slower
+// than the statement limit completes, and a server that sends nothing for the limit ends the
+// read with the library's text.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/odbc/server_login.h"
+#include "platform/odbc/odbc.h"
+#include "tests/support/test_database.h"
+
+namespace {
+
+using platform::Connection;
+using platform::Result;
+using testsupport::Backend;
+using testsupport::DataRow;
+
+using Rows = std::vector<std::vector<std::string>>;
+
+// Every row of `r` with `columns` columns as text, and whether each was NULL ("<null>").
+Rows readAll(Result& r, int columns) {
+  Rows rows;
+  while (r.next()) {
+    auto& row = rows.emplace_back();
+    for (int c = 0; c < columns; ++c) row.push_back(r.isNull(c) ? "<null>" : r.text(c));
+  }
+  return rows;
+}
+
+class TableReadTest : public testsupport::DatabaseTest {
+ protected:
+  void insertRows(int n) {
+    for (int i = 0; i < n; ++i) {
+      DataRow row;
+      // Not in sorting order, so that the order checked is the table's and not a sorted one.
+      row.id = "W" + std::to_string((i * 7) % n);
+      row.name = i % 2 ? "cell \xB5" : "cell";  // a byte that is not UTF-8 travels unchanged
+      row.raman = testsupport::spectrumText(i == 1 ? 5000 : 40, i);
+      ASSERT_TRUE(db_->insertRow(row).ok());
+    }
+  }
+};
+
+TEST_P(TableReadTest, GivesTheRowsAPlainQueryGivesInItsOrder) {
+  insertRows(30);
+  Connection& c = db_->connection();
+  ASSERT_TRUE(c.execute("update data set Note = NULL where ID = 'W7'").ok());
+  const std::string sql = "select ID, Name, Note, Raman from data";
+  Result plain, table;
+  ASSERT_TRUE(c.query(sql, {}, &plain).ok());
+  const Rows expected = readAll(plain, 4);
+  ASSERT_TRUE(c.readTable(sql, &table).ok());
+  EXPECT_EQ(table.columnCount(), 4);
+  EXPECT_EQ(table.columnName(1), "Name");
+  const Rows rows = readAll(table, 4);
+  EXPECT_TRUE(table.status().ok()) << table.status().toString();
+  ASSERT_EQ(rows.size(), 30u);
+  EXPECT_EQ(rows, expected);
+  // The row whose Note was set NULL, and the long spectrum text, as stored.
+  EXPECT_EQ(rows[1][2], "<null>");
+  EXPECT_EQ(rows[1][3], testsupport::spectrumText(5000, 1));
+  EXPECT_EQ(rows[3][1], "cell \xB5");
+}
+
+TEST_P(TableReadTest, ReusesTheBufferItSwapsInAndStopsEarlyCleanly) {
+  insertRows(20);
+  Connection& c = db_->connection();
+  {
+    Result r;
+    ASSERT_TRUE(c.readTable("select Raman, ID from data", &r).ok());
+    std::string raman;
+    ASSERT_TRUE(r.next());
+    r.swapText(0, raman);
+    EXPECT_EQ(raman, testsupport::spectrumText(40, 0));
+    ASSERT_TRUE(r.next());
+    r.swapText(0, raman);
+    EXPECT_EQ(raman, testsupport::spectrumText(5000, 1));
+    // The rest is never read: giving the result up must not wait for it.
+  }
+  // The connection goes on serving statements.
+  EXPECT_EQ(db_->countRows(), 20);
+}
+
+TEST_P(TableReadTest, AFailingQueryFailsWithTheDataSourcesText) {
+  Result r;
+  const platform::Status s = db_->connection().readTable("select Nothing from data", &r);
+  // Some drivers report it at the first fetch.
+  if (s.ok()) {
+    EXPECT_FALSE(r.next());
+    EXPECT_FALSE(r.status().ok());
+    EXPECT_NE(r.status().message().find("Nothing"), std::string::npos) << r.status().message();
+  } else {
+    EXPECT_NE(s.message().find("Nothing"), std::string::npos) << s.message();
+  }
+}
+
+TEST_P(TableReadTest, AReadSlowerThanTheStatementLimitCompletes) {
+  // Rows of about 2 MB, more than the sockets between server and client hold, so that the
+  // server is still sending while the reader dawdles.
+  const std::string big = testsupport::spectrumText(150000, 0);
+  for (int i = 0; i < 8; ++i) {
+    DataRow row;
+    row.id = "W" + std::to_string(i);
+    row.raman = big;
+    ASSERT_TRUE(db_->insertRow(row).ok());
+  }
+  Connection& c = db_->connection();
+  ASSERT_TRUE(c.setQueryTimeout(1).ok());
+  Result r;
+  ASSERT_TRUE(c.readTable("select ID, Raman from data", &r).ok());
+  int rows = 0;
+  const auto start = std::chrono::steady_clock::now();
+  while (r.next()) {
+    // The reader takes its time over the first row, as a training busy with its rows does: the
+    // read lasts well beyond the one-second limit, the server waiting to send the rest.
+    if (++rows == 1) std::this_thread::sleep_for(std::chrono::milliseconds(1600));
+  }
+  EXPECT_GT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+  EXPECT_TRUE(r.status().ok()) << r.status().toString();
+  EXPECT_EQ(rows, 8);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, TableReadTest, testsupport::allBackends(), testsupport::backendParamName);
+
+// A server that sends nothing: another client holds the table locked for writing, so the read
+// waits at the server and no byte comes.
+class StalledServerTest : public testsupport::DatabaseTest {};
+
+TEST_P(StalledServerTest, EndsTheReadAfterTheLimitWithTheLibrarysText) {
+  DataRow row;
+  row.id = "W1";
+  ASSERT_TRUE(db_->insertRow(row).ok());
+  Connection locker;
+  ASSERT_TRUE(locker.open(db_->connectString()).ok());
+  ASSERT_TRUE(locker.execute("lock tables data write").ok());
+
+  Connection& c = db_->connection();
+  ASSERT_TRUE(c.setQueryTimeout(1).ok());
+  Result r;
+  const auto start = std::chrono::steady_clock::now();
+  platform::Status s = c.readTable("select ID, Raman from data", &r);
+  if (s.ok()) {
+    EXPECT_FALSE(r.next());
+    s = r.status();
+  }
+  const auto waited = std::chrono::steady_clock::now() - start;
+  ASSERT_FALSE(s.ok());
+  EXPECT_NE(s.message().find("Lost connection"), std::string::npos) << s.toString();
+  EXPECT_GE(waited, std::chrono::milliseconds(900));
+  EXPECT_LT(waited, std::chrono::seconds(10));
+  ASSERT_TRUE(locker.execute("unlock tables").ok());
+  // The ODBC connection is not harmed.
+  EXPECT_EQ(db_->countRows(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Server, StalledServerTest, ::testing::Values(Backend::kMariaDb),
+                         testsupport::backendParamName);
+
+TEST(ConnectStringKeys, ReadsBracedValuesAndKeepsTheFirstOfAKey) {
+  const auto keys = platform::connectStringKeys("DSN=raman;uid=root;PWD={a;b}}c};server=h;PWD=x");
+  EXPECT_EQ(keys.at("DSN"), "raman");
+  EXPECT_EQ(keys.at("UID"), "root");
+  EXPECT_EQ(keys.at("PWD"), "a;b}c");
+  EXPECT_EQ(keys.at("SERVER"), "h");
+  EXPECT_EQ(keys.size(), 4u);
+}
+
+}  // namespace
