@@ -1,5 +1,8 @@
 #include "acquisition/run_timer.h"
 
+#include <cctype>
+#include <optional>
+
 #include "acquisition/acquisition_run.h"
 #include "acquisition/fields.h"
 #include "acquisition/positioning.h"
@@ -8,16 +11,40 @@
 
 namespace acquisition {
 
-void showRunProgress(const WorkflowData& data, WorkflowHost& host) {
+namespace {
+
+// How far the active run is: what it counts, how many of them it has done, out of how many.
+struct RunPosition {
+  std::string what;
+  int done = 0, total = 0;
+};
+
+std::optional<RunPosition> runPosition(const WorkflowData& data) {
   const int fields = fieldsInRun();
   const int visited = positionsBefore(data, data.m_nAcqField, data.m_nAcqIndex);
   const int positions = positionsBefore(data, fields, 0);
   switch (data.m_nRunState) {
-    case RUN_POSITION: host.showRunProgress("Field", data.m_nPosField, fields); break;
-    case RUN_SPECTRA: host.showRunProgress("Spectrum", visited, positions); break;
-    case RUN_TOUR: host.showRunProgress("Stage position", visited, positions); break;
-    default: host.hideRunProgress();
+    case RUN_POSITION: return RunPosition{"Field", data.m_nPosField, fields};
+    case RUN_SPECTRA: return RunPosition{"Spectrum", visited, positions};
+    case RUN_TOUR: return RunPosition{"Stage position", visited, positions};
+    default: return std::nullopt;
   }
+}
+
+}  // namespace
+
+void showRunProgress(const WorkflowData& data, WorkflowHost& host) {
+  if (const std::optional<RunPosition> at = runPosition(data))
+    host.showRunProgress(at->what, at->done, at->total);
+  else
+    host.hideRunProgress();
+}
+
+std::string stoppedText(const WorkflowData& data) {
+  std::optional<RunPosition> at = runPosition(data);
+  if (!at) return {};
+  at->what[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(at->what[0])));
+  return "Stopped at " + at->what + " " + std::to_string(at->done) + " of " + std::to_string(at->total);
 }
 
 TickOutcome runTimerTick(WorkflowData& data, WorkflowHost& host, int timer) {

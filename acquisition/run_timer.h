@@ -8,6 +8,8 @@
 //   timer 5, RUN_POSITION   one positioning step     (positioning.h)
 // Timer 4 never acts; no timer acts in RUN_IDLE or RUN_FINISHED.
 
+#include <string>
+
 #include "acquisition/workflow_data.h"
 #include "acquisition/workflow_host.h"
 
@@ -26,5 +28,10 @@ TickOutcome runTimerTick(WorkflowData& data, WorkflowHost& host, int timer);
 // fields positioned, positions measured or visited, out of those of the run); takes the progress
 // away when no positioning, acquisition or tour runs.
 void showRunProgress(const WorkflowData& data, WorkflowHost& host);
+
+// Where the active positioning, acquisition or tour run is, counted as its progress is, for the
+// status line once it is stopped: "Stopped at field 2 of 3", "Stopped at spectrum 6 of 41",
+// "Stopped at stage position 4 of 36". Empty when none of them runs.
+std::string stoppedText(const WorkflowData& data);
 
 }  // namespace acquisition

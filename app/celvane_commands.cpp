@@ -6,6 +6,7 @@
 #include "acquisition/acquisition_run.h"
 #include "acquisition/instrument_codes.h"
 #include "acquisition/positioning.h"
+#include "acquisition/run_timer.h"
 #include "acquisition/stage_tour.h"
 #include "platform/widgets/list_control.h"
 #include "platform/widgets/prompts.h"
@@ -92,9 +93,11 @@ void CCelvaneDlg::OnBnClickedLocation() {
   platform::logEntry("Stage tour started");
 }
 
+// The status line says that the run stopped and where, in place of the text of its last step.
 void CCelvaneDlg::OnBnClickedStop() {
+  const std::string where = acquisition::stoppedText(*this);
   m_nRunState = RUN_IDLE;
-  platform::logEntry("Run stopped");
+  if (!where.empty()) SetStatus(where);
 }
 
 void CCelvaneDlg::OnBnClickedMovemotor() {

@@ -185,12 +185,13 @@ class CCelvaneDlg : public platform::Dialog,
   // this thread with the stored spectra counted, or, for a method that cannot report, on a
   // thread of its own with the seconds counted.
   celvane::Expected<identification::Identification> RunIdentification(identification::IdentificationMethod& method);
-  // The result rows, the stored spectrum shown with the test spectrum over it, its picture and
-  // the status line, which for a method that compares `indexByIndex` says where the test
-  // spectrum's abscissae differ from the shown one's; for any other the test spectrum is drawn on
-  // its own axis.
+  // The result rows under a value column titled by what `method`'s values are, the stored
+  // spectrum shown with the test spectrum over it, its picture, the status line (which for a
+  // method that compares index by index says where the test spectrum's abscissae differ from the
+  // shown one's; for any other the test spectrum is drawn on its own axis) and the best row in the
+  // run log.
   void ShowIdentification(const identification::Identification& result, const std::string& testName,
-                          bool indexByIndex);
+                          const identification::MethodInfo& method);
 
   // Members, in the order the workstation's data model gives them.
   const char* const* m_hIcon;

@@ -4,6 +4,7 @@
 #include "app/celvane_dlg.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <exception>
 #include <future>
@@ -20,6 +21,7 @@
 #include "platform/widgets/picture_control.h"
 #include "platform/widgets/progress.h"
 #include "platform/widgets/prompts.h"
+#include "platform/widgets/run_log.h"
 #include "platform/widgets/tab_control.h"
 #include "resources/resource.h"
 #include "settings/settings.h"
@@ -76,7 +78,7 @@ void CCelvaneDlg::Get_Data(identification::IdentificationMethod& method) {
     platform::messageBox(this, result.message());
     return;
   }
-  ShowIdentification(*result, testName, method.info().comparesIndexByIndex);
+  ShowIdentification(*result, testName, method.info());
 }
 
 celvane::Expected<identification::Identification> CCelvaneDlg::RunIdentification(
@@ -114,7 +116,11 @@ celvane::Expected<identification::Identification> CCelvaneDlg::RunIdentification
 }
 
 void CCelvaneDlg::ShowIdentification(const identification::Identification& result, const std::string& testName,
-                                     bool indexByIndex) {
+                                     const identification::MethodInfo& method) {
+  // The value column is titled by what the method's values are ("Distance", "Probability").
+  std::string valueCaption = method.valueName;
+  if (!valueCaption.empty()) valueCaption[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(valueCaption[0])));
+  m_ListResult->setColumnCaption(2, valueCaption);
   if (result.rows.empty()) {
     // Without a result the status line keeps its prompt, unless the method has something to say.
     if (!result.note.empty()) SetStatus("Prompt: " + result.note + ", no result.");
@@ -126,6 +132,10 @@ void CCelvaneDlg::ShowIdentification(const identification::Identification& resul
     m_ListResult->setItemText(row, 1, result.rows[n].name);
     m_ListResult->setItemText(row, 2, celvane::fixedText(result.rows[n].value, result.decimals));
   }
+  const identification::RankedRow& best = result.rows.front();
+  platform::logEntry(std::string("Identified ") + testName + " by " + method.caption + ": " +
+                     (best.id.empty() ? "" : best.id + " ") + best.name + " " +
+                     celvane::fixedText(best.value, result.decimals));
   std::string finish = result.note.empty() ? std::string("Prompt: Finish!") : "Prompt: Finish! " + result.note + ".";
   if (result.shown) {
     std::copy(result.shown->x.begin(), result.shown->x.end(), m_dSpecX);
@@ -134,6 +144,7 @@ void CCelvaneDlg::ShowIdentification(const identification::Identification& resul
     // The comparison pairs point i of the test spectrum with point i of the stored one, so the
     // test's intensities are drawn at the stored spectrum's abscissae; where their own abscissae
     // differ, that is said. A method that compares by abscissa has it drawn on its own axis.
+    const bool indexByIndex = method.comparesIndexByIndex;
     if (indexByIndex)
       m_ctrlGraph.SetTestSpectrum(QString::fromStdString(testName), m_dSpecX, m_dTestSpectrum, kComparedPoints);
     else
@@ -142,7 +153,8 @@ void CCelvaneDlg::ShowIdentification(const identification::Identification& resul
     if (indexByIndex && !m_dTestAxis.empty() && !sameAxis(m_dTestAxis.data(), m_dSpecX, kComparedPoints))
       finish += " " + kAxisDiffers;
   }
-  m_Picture->load(result.shownImage);
+  // A record without a readable picture leaves the small picture as it was, as a record click does.
+  m_Picture->loadIfReadable(result.shownImage);
   SetStatus(finish);
 }
 

@@ -177,6 +177,12 @@ void ListModel::clear() {
   endResetModel();
 }
 
+void ListModel::setCaption(int column, const std::string& caption) {
+  if (column < 0 || column >= static_cast<int>(captions_.size())) return;
+  captions_[column] = caption;
+  emit headerDataChanged(Qt::Horizontal, column, column);
+}
+
 const std::string& ListModel::caption(int column) const {
   if (column < 0 || column >= static_cast<int>(captions_.size())) return emptyText();
   return captions_[column];
@@ -273,6 +279,8 @@ QRect ListControl::cellRect(int row, int column) const {
 int ListControl::columnCount() const { return model_.columnCount(); }
 
 std::string ListControl::columnCaption(int column) const { return model_.caption(column); }
+
+void ListControl::setColumnCaption(int column, const std::string& caption) { model_.setCaption(column, caption); }
 
 int ListControl::columnWidthPixels(int column) const { return columnWidth(column); }
 

@@ -36,6 +36,7 @@ class ListModel : public QAbstractTableModel {
   bool removeRowAt(int row);
   void clear();
   const std::string& caption(int column) const;
+  void setCaption(int column, const std::string& caption);
   void setPathColumn(int column) { pathColumns_.insert(column); }
 
  private:
@@ -68,6 +69,7 @@ class ListControl : public QTableView {
   int insertColumn(int column, const std::string& caption, int widthPixels);
   int columnCount() const;
   std::string columnCaption(int column) const;
+  void setColumnCaption(int column, const std::string& caption);
   int columnWidthPixels(int column) const;
 
   // Inserts a row at `row` (clamped to the end) whose first cell is `text`; returns its index.

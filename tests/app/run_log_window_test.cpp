@@ -37,7 +37,8 @@ TEST_F(RunLogWindowTest, RunsAndTheStatusLinesTextsAreLoggedAndShown) {
   dlg->SetStatus("Position finish");
   click(res::kIdcSpectrum);
   command(res::kIdCellMove);
-  EXPECT_EQ(logged(), (std::vector<std::string>{"Positioning started: 1 field(s)", "Run stopped", "Position finish",
+  EXPECT_EQ(logged(), (std::vector<std::string>{"Positioning started: 1 field(s)", "Stopped at field 0 of 1",
+                                                "Position finish",
                                                 "Spectrum acquisition started", "Stage tour started"}));
   EXPECT_EQ(platform::runLogText().substr(before_, stamp.size()), stamp) << "each entry begins with its time";
 

@@ -17,6 +17,7 @@
 #include "platform/widgets/paths.h"
 #include "platform/widgets/picture_control.h"
 #include "platform/widgets/progress.h"
+#include "platform/widgets/run_log.h"
 #include "resources/resource.h"
 #include "settings/settings.h"
 #include "tests/support/test_database.h"
@@ -132,13 +133,18 @@ TEST_P(IdentificationTest, AnExactCopyOfAStoredSpectrumWinsWithZeroAndIsShown) {
   insert("W1-2", "B. subtilis", intensities(1581, 2), imagePath);
   insert("W1-3", "S. aureus", intensities(1581, 3));
   openDatabase();
-  writeTestFile("copy.txt", textOf(intensities(1581, 2)));
+  const std::string copy = writeTestFile("copy.txt", textOf(intensities(1581, 2)));
 
   identify();
 
   ASSERT_EQ(dlg->m_ListResult->itemCount(), 1);
   EXPECT_EQ(resultRow(), (std::vector<std::string>{"W1-2", "B. subtilis", "0.000000"}));
+  EXPECT_EQ(dlg->m_ListResult->columnCaption(2), "Distance");
   EXPECT_EQ(dlg->Status(), "Prompt: Finish!");
+  EXPECT_NE(platform::runLogText().find("  Identified Test spectrum " + copy +
+                                        " by Euclidean Distance: W1-2 B. subtilis 0.000000\n"),
+            std::string::npos)
+      << "the identification is in the run log";
   // The nearest record's spectrum, picture and curve name.
   const std::vector<double> expected = intensities(1581, 2);
   for (int i : {0, 700, 1403}) {

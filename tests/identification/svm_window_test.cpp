@@ -316,6 +316,7 @@ TEST_P(SvmWindowTest, TheEuclideanMethodIsUntouchedBySvmSearches) {
   openDatabase();
   queueTestFile("t.txt", textOf(perturbed(14)));
   identifyBySvm();
+  EXPECT_EQ(dlg->m_ListResult->columnCaption(2), "Probability") << "the value column says what it holds";
   // Then the Euclidean method on an exact copy of S9: one row, distance 0.
   queueTestFile("copy.txt", signalText(9));
   dlg->setChecked(res::kIdcSvm, false);
@@ -323,6 +324,7 @@ TEST_P(SvmWindowTest, TheEuclideanMethodIsUntouchedBySvmSearches) {
   click(res::kIdcIdentify);
   ASSERT_EQ(dlg->m_ListResult->itemCount(), 1);
   EXPECT_EQ(resultRow(0), (std::vector<std::string>{"S9", typeOf(9), "0.000000"}));
+  EXPECT_EQ(dlg->m_ListResult->columnCaption(2), "Distance");
 }
 
 // Training a library takes long enough to notice: the window goes on handling its posted events

@@ -206,11 +206,12 @@ TEST_F(WorkflowTest, TheStatusAreaSaysHowFarEachRunIs) {
   EXPECT_TRUE(bar->isVisible());
   EXPECT_EQ(bar->value(), 1);
   EXPECT_EQ(bar->maximum(), 3);
-  // Stopped: the bar goes at the next tick and the status line shows the step's own text again.
+  // Stopped: the status line says where the run stopped, and the bar goes at the next tick.
   command(res::kIdCellStop);
+  EXPECT_EQ(dlg->Status(), "Stopped at field 1 of 3");
   tickUntil("never", 1);
   EXPECT_FALSE(bar->isVisible());
-  EXPECT_EQ(dlg->Status(), "Location finish");
+  EXPECT_EQ(dlg->Status(), "Stopped at field 1 of 3");
 
   // Acquisition over field 0: the positions measured out of those stored.
   C_Number = 1;
@@ -224,6 +225,15 @@ TEST_F(WorkflowTest, TheStatusAreaSaysHowFarEachRunIs) {
   EXPECT_EQ(bar->maximum(), stored);
   EXPECT_EQ(tickUntil("Spectrum acquisition finish", stored), stored - 2);
   EXPECT_FALSE(bar->isVisible()) << "the run's own end text, and no bar";
+
+  // An acquisition stopped says at which spectrum, not what the last step or identification said.
+  click(res::kIdcSpectrum);
+  dlg->SetStatus("Prompt: Finish!");
+  for (int i = 0; i < 3; ++i) dlg->OnTimer(2);
+  command(res::kIdCellStop);
+  tickUntil("never", 1);
+  EXPECT_EQ(dlg->Status(), "Stopped at spectrum 3 of " + std::to_string(stored));
+  EXPECT_FALSE(bar->isVisible());
 
   // The stage tour counts the positions visited.
   command(res::kIdCellMove);
