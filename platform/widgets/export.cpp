@@ -6,8 +6,8 @@
 #include <QSvgGenerator>
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 
+#include "formats/file_writer.h"
 #include "platform/widgets/list_control.h"
 #include "platform/widgets/paths.h"
 
@@ -38,17 +38,15 @@ std::string csvField(const std::string& text) {
 }
 
 celvane::Status writeListCsv(const ListControl& list, const std::string& path) {
-  std::ofstream out(toHostPath(path), std::ios::binary | std::ios::trunc);
-  if (!out) return cannotWrite(path);
+  std::string text;
   const auto record = [&](auto field, int count) {
-    for (int c = 0; c < count; ++c) out << (c ? "," : "") << csvField(field(c));
-    out << "\r\n";
+    for (int c = 0; c < count; ++c) text += (c ? "," : "") + csvField(field(c));
+    text += "\r\n";
   };
   const int columns = list.columnCount();
   record([&](int c) { return list.columnCaption(c); }, columns);
   for (int row : list.rowsAsShown()) record([&](int c) { return list.itemText(row, c); }, columns);
-  out.close();
-  return out ? celvane::Status() : cannotWrite(path);
+  return celvane::writeWholeFile(toHostPath(path), text).ok() ? celvane::Status() : cannotWrite(path);
 }
 
 celvane::Status writePicture(const std::string& path, const QSize& size,

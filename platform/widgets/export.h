@@ -25,7 +25,8 @@ std::string csvField(const std::string& text);
 
 // Writes the list to `path` (a Windows path): a header record of the column captions, then one
 // record per row in the order the list shows them, each cell whole, the records ended by CR LF,
-// the texts as they are (UTF-8). A file that cannot be written gives a failure naming it.
+// the texts as they are (UTF-8), whole or not at all (formats/file_writer.h). A file that cannot
+// be written gives a failure naming it.
 celvane::Status writeListCsv(const ListControl& list, const std::string& path);
 
 // Writes a picture of `size` pixels drawn by `draw` (into the painter, filling the rectangle) to

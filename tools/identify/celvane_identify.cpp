@@ -1,4 +1,4 @@
-// celvane-identify: identifies spectrum text files against the spectrum library of an ODBC data
+// celvane-identify: identifies spectrum files against the spectrum library of an ODBC data
 // source, with the workstation's own identification methods (identification/methods.h), and
 // prints one CSV line per file: file,ID,name,value, the first row of the method's result. A file
 // that cannot be read or is no spectrum the methods can take gives a message on stderr and exit
@@ -64,8 +64,8 @@ std::string wrapped(const std::string& text, std::size_t indent) {
 
 std::string help(const Methods& methods) {
   std::string text = usage(methods) +
-                     "\nIdentifies spectrum text files against the spectra stored in the table data of an ODBC\n"
-                     "data source and prints one CSV line per file: file,ID,name,value.\n\n"
+                     "\nIdentifies spectrum files (JCAMP-DX or spectrum text) against the spectra stored in the\n"
+                     "table data of an ODBC data source and prints one CSV line per file: file,ID,name,value.\n\n"
                      "  --dsn NAME       the data source (see odbc.ini)\n"
                      "  --uid USER       the user name, over the data source's own\n"
                      "  --pwd-file FILE  a file whose first line is the password (never printed)\n"
@@ -79,8 +79,8 @@ std::string help(const Methods& methods) {
           wrapped("(" + valueNames + ")", 19) +
           "  --help           print this help and exit\n"
       "  --version        print the version and exit\n\n"
-      "Exit status: 0 when every file was identified, 1 when a file could not be read or is no\n"
-      "spectrum the method can take (the others are still identified), 2 for wrong arguments, 3 when\n"
+      "Exit status: 0 when every file was identified, 1 when a file could not be read or is not a\n"
+      "spectrum (the others are still identified), 2 for wrong arguments, 3 when\n"
       "the data source cannot be opened or read or the library cannot be used.\n"
       "See the manual page celvane-identify(1).\n";
   return text;
