@@ -119,6 +119,15 @@ void knownUpdate(platform::Connection& db) {
   std::this_thread::sleep_for(std::chrono::milliseconds(1100));
 }
 
+// Whether the library's spectra are stored as the workstation stores them, as text. SQLite's
+// readfile() gives a blob, which the ODBC driver hands over as X'...' hex: a library made so
+// would be compared as hex text, not as spectra.
+bool holdsText(platform::Connection& db, int source) {
+  if (source != kSqlite) return true;
+  platform::Result r;
+  return db.query("select typeof(Raman) from data limit 1", {}, &r).ok() && r.next() && r.text(0) == "text";
+}
+
 // The columns the generated rows fill, the others left NULL.
 const char kColumns[] = "(ID, `Project ID`, Name, Image, Rpath, Raman, Wavelength)";
 
@@ -129,7 +138,8 @@ bool ensureLibrary(int source, int rows, std::string* why) {
   if (rows == kMillion && !std::getenv("CELVANE_BENCH_MILLION"))
     return *why = "set CELVANE_BENCH_MILLION=1 for a million spectra (about 25 GB)", false;
   platform::Connection db;
-  if (db.open(connectString(source, rows)).ok() && benchlib::countRows(db) == rows) return knownUpdate(db), true;
+  if (db.open(connectString(source, rows)).ok() && benchlib::countRows(db) == rows && holdsText(db, source))
+    return knownUpdate(db), true;
   db.close();
   std::error_code ec;
   const fs::space_info disk = fs::space(benchFolder(), ec);
@@ -142,7 +152,7 @@ bool ensureLibrary(int source, int rows, std::string* why) {
   if (source == kSqlite) {
     fs::remove(sqliteFile(rows));
     sql << readFile(kProject / "database/sql/data-table.sql") << "\ncreate temp table signals(k integer primary key, raman);\n";
-    for (int k = 1; k <= 60; ++k) sql << "insert into signals values (" << k << ", readfile('" << signals << "/" << k << ".txt'));\n";
+    for (int k = 1; k <= 60; ++k) sql << "insert into signals values (" << k << ", cast(readfile('" << signals << "/" << k << ".txt') as text));\n";
     sql << "begin;\nwith recursive n(r) as (select 0 union all select r + 1 from n where r < " << rows - 1
         << ") insert into data " << kColumns
         << " select 'W1-' || r, 1, 'cell ' || (r % 60 + 1), ' ', 'C:\\Spectrum\\' || r || '.txt', "
