@@ -10,6 +10,7 @@
 #include <atomic>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 #include <thread>
@@ -61,29 +62,52 @@ struct RowMeta {
 
 std::uint64_t digestOf(const void* p, std::size_t n) { return XXH3_64bits(p, n); }
 
-bool sameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+
+using Lanes = double __attribute__((vector_size(32)));
+using LaneBits = std::int64_t __attribute__((vector_size(32)));
+using IntLanes = std::int32_t __attribute__((vector_size(16)));
+static_assert(kPoints % 4 == 0);
+
+// Whether every y[i] is exactly m / p with a 32-bit m (rounded from y[i] * p), the m written to
+// `out` and the largest |m| to `largest`; `outOfRange` tells whether some y[i] * p is beyond a
+// 32-bit number (or not a number). Four values at a time, without a branch per value: every row
+// of a library is put in this form once.
+[[gnu::target_clones("avx2", "default")]] bool scaledExactly(const double* y, double p, std::int32_t* out,
+                                                             std::uint32_t* largest, bool* outOfRange) {
+  const Lanes scale = {p, p, p, p}, limit = {2147483647.0, 2147483647.0, 2147483647.0, 2147483647.0};
+  // Adding and taking away 1.5 * 2^52 rounds a number below 2^51 to the nearest whole number, ties
+  // to even, as nearbyint does in the default rounding mode.
+  const Lanes round = {0x1.8p52, 0x1.8p52, 0x1.8p52, 0x1.8p52};
+  const LaneBits magnitude = {INT64_MAX, INT64_MAX, INT64_MAX, INT64_MAX};
+  LaneBits inexact = {0, 0, 0, 0}, beyond = {0, 0, 0, 0};
+  Lanes top = {0, 0, 0, 0};
+  for (std::size_t i = 0; i < kPoints; i += 4) {
+    Lanes v;
+    std::memcpy(&v, y + i, sizeof v);
+    const Lanes scaled = v * scale;
+    const LaneBits within = reinterpret_cast<Lanes>(reinterpret_cast<LaneBits>(scaled) & magnitude) < limit;
+    beyond |= ~within;
+    const Lanes whole = reinterpret_cast<Lanes>(reinterpret_cast<LaneBits>((scaled + round) - round) & within);
+    const IntLanes m = __builtin_convertvector(whole, IntLanes);
+    const Lanes back = __builtin_convertvector(m, Lanes) / scale;
+    inexact |= reinterpret_cast<LaneBits>(back) != reinterpret_cast<LaneBits>(v);
+    std::memcpy(out + i, &m, sizeof m);
+    const Lanes size = reinterpret_cast<Lanes>(reinterpret_cast<LaneBits>(whole) & magnitude);
+    top = size > top ? size : top;
+  }
+  *outOfRange = (beyond[0] | beyond[1] | beyond[2] | beyond[3]) != 0;
+  *largest = static_cast<std::uint32_t>(std::max(std::max(top[0], top[1]), std::max(top[2], top[3])));
+  return ((inexact[0] | inexact[1] | inexact[2] | inexact[3]) | (beyond[0] | beyond[1] | beyond[2] | beyond[3])) == 0;
+}
 
 // The smallest number of decimals d for which every y[i] is exactly m / 10^d with a 32-bit m,
 // the m written to `out`; -1 when there is none.
 int scaleRow(const double* y, std::int32_t* out, std::uint32_t* largest) {
   for (int d = 0; d <= kMaxDecimals; ++d) {
-    const double p = kPowersOfTen[d];
-    std::uint32_t top = 0;
-    std::size_t i = 0;
-    for (; i < kPoints; ++i) {
-      const double scaled = y[i] * p;
-      if (!(std::fabs(scaled) < 2147483647.0)) break;
-      const auto m = static_cast<std::int32_t>(std::nearbyint(scaled));
-      if (!sameBits(static_cast<double>(m) / p, y[i])) break;
-      out[i] = m;
-      top = std::max(top, static_cast<std::uint32_t>(m < 0 ? -static_cast<std::int64_t>(m) : m));
-    }
-    if (i == kPoints) {
-      *largest = top;
-      return d;
-    }
-    // A value that no scaling can hold (too large, not a number) ends the search at once.
-    if (!(std::fabs(y[i]) < 2147483647.0)) return -1;
+    bool outOfRange = false;
+    if (scaledExactly(y, kPowersOfTen[d], out, largest, &outOfRange)) return d;
+    // A value beyond a 32-bit number unscaled (or not a number) stays beyond it at every scale.
+    if (d == 0 && outOfRange) return -1;
   }
   return -1;
 }
@@ -435,9 +459,6 @@ std::optional<std::size_t> SpectraCache::findRecord(const std::string& id, const
 // ---- the nearest row
 
 namespace {
-
-using Lanes = double __attribute__((vector_size(32)));
-using IntLanes = std::int32_t __attribute__((vector_size(16)));
 
 // Squared distance of the test to m[i] * scale, summed in any order: the first pass.
 [[gnu::target_clones("avx2", "default")]] double approximateSquare(const double* test, const std::int32_t* m,

@@ -41,6 +41,7 @@
 #include <thread>
 #include <vector>
 
+#include "identification/nearest_spectrum.h"
 #include "platform/odbc/odbc.h"
 
 namespace identification {
@@ -84,7 +85,7 @@ class StoredSpectra {
   // more than keep up with the readers.
   static int parserThreads(int readers);
 
-  StoredSpectra() = default;
+  StoredSpectra();
   ~StoredSpectra();
   StoredSpectra(const StoredSpectra&) = delete;
   StoredSpectra& operator=(const StoredSpectra&) = delete;
@@ -94,13 +95,16 @@ class StoredSpectra {
   // the table is small or its keys are too sparse for stripes, or no second connection opens. On failure the Status carries
   // the data source's text and next() returns false. Call once.
   platform::Status open(platform::Connection& db, int readers = readerThreads());
-  // Moves to the next row and writes the first 1404 intensities of its spectrum text into
-  // `intensities` (missing points are 0). False after the last row, once every reader has let go
-  // of its connection, or on an error; status() tells which.
+  // Moves to the next row. False after the last row, once every reader has let go of its
+  // connection, or on an error; status() tells which.
+  bool next();
+  // The same, writing the first 1404 intensities of its spectrum text into `intensities`.
   bool next(double* intensities);
-  // The same, also writing the abscissae of the first 1404 points into `abscissae` when the
-  // reading does work on every row (setRowWork()).
-  bool next(double* intensities, double* abscissae);
+  // The current row's first 1404 intensities (missing points are 0); valid until next().
+  const double* intensities() const { return held_->intensities.data() + heldRow_ * kPoints; }
+  // The abscissae of its first 1404 points, when the reading does work on every row
+  // (setRowWork()); valid until next().
+  const double* abscissae() const { return held_->axes[heldRow_]->data(); }
   // Work done on every row beside the parsing, on the parser threads, for a caller that keeps
   // whole spectra (the cache of parsed spectra): given the row's abscissae and intensities, it
   // writes what the caller takes with rowWork(). Call before open().
@@ -122,6 +126,7 @@ class StoredSpectra {
   int readers() const { return static_cast<int>(readers_.size()); }
 
  private:
+  static constexpr std::size_t kPoints = static_cast<std::size_t>(kComparedPoints);
   static constexpr long long kBatchesPerStripe = kStripeRowids / static_cast<long long>(kBatchRows);
   static constexpr long long kUnknown = -1;
   enum class BatchState { kFree, kFetched, kParsing, kParsed };
@@ -130,8 +135,8 @@ class StoredSpectra {
     BatchState state = BatchState::kFree;
     std::size_t rows = 0;               // rows filled: kBatchRows, or fewer where rows end
     std::vector<StoredRecord> records;  // kBatchRows
-    std::vector<double> intensities;    // kComparedPoints per row
-    std::vector<double> abscissae;      // the same, when there is row work
+    std::vector<double> intensities;    // kPoints per row
+    std::vector<std::shared_ptr<const std::vector<double>>> axes;  // each row's, when there is row work
     std::vector<std::string> work;      // the row work's output per row
   };
   struct Reader {
@@ -152,8 +157,10 @@ class StoredSpectra {
   std::string stripeQuery(long long stripe) const;
   void readRows(Reader& reader, std::size_t first);
   bool fillBatch(Reader& reader, Batch& batch);
+  // The abscissae of the axes a parser met last, by the text they were read from.
+  class AxisMemo;
   void parseRows();
-  void parseBatch(Batch& batch) const;
+  void parseBatch(Batch& batch, AxisMemo& axes) const;
   Batch& slot(long long number) { return batches_[static_cast<std::size_t>(number) % batches_.size()]; }
   void markFetched(Batch& batch, long long number);
   void fail(const platform::Status& status);
@@ -193,6 +200,7 @@ class StoredSpectra {
   platform::Status readStatus_;
   std::vector<std::unique_ptr<Reader>> readers_;
   std::vector<std::thread> parsers_;
+  std::unique_ptr<AxisMemo> callerAxes_;  // the caller's, for the batches it parses itself
 };
 
 }  // namespace identification

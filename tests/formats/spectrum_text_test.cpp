@@ -21,6 +21,7 @@ namespace {
 
 struct Points {
   std::vector<double> x, y;
+  std::string abscissaText;  // each point's x text and a TAB, for the points the text holds
 };
 
 // The rule, field by field: x is the text before the first TAB, y the text after it up to the
@@ -33,9 +34,11 @@ Points readByTheRule(std::string_view text, int points) {
     if (tab == std::string_view::npos) {
       lineEnd = text.find("\r\n");
       out.x[i] = stringToNumber(text.substr(0, lineEnd));
+      out.abscissaText += std::string(text.substr(0, lineEnd)) + "\t";
     } else {
       lineEnd = text.find("\r\n", tab + 1);
       out.x[i] = stringToNumber(text.substr(0, tab));
+      out.abscissaText += std::string(text.substr(0, tab)) + "\t";
       const std::size_t yLength = lineEnd == std::string_view::npos ? std::string_view::npos : lineEnd - tab - 1;
       out.y[i] = stringToNumber(text.substr(tab + 1, yLength));
     }
@@ -46,14 +49,19 @@ Points readByTheRule(std::string_view text, int points) {
 
 std::uint64_t bits(double v) { return std::bit_cast<std::uint64_t>(v); }
 
-// The reader with x and y, with y alone and with x alone, each bit for bit as the rule gives.
+// The reader with x and y, with y alone, with x alone and with y and the abscissae's text, each
+// bit for bit as the rule gives.
 void expectAsTheRule(const std::string& text, int points) {
   const Points rule = readByTheRule(text, points);
-  std::vector<double> x(points, -1), y(points, -1), yOnly(points, -1), xOnly(points, -1);
+  std::vector<double> x(points, -1), y(points, -1), yOnly(points, -1), xOnly(points, -1), yWithText(points, -1);
   readSpectrumText(text, x.data(), y.data(), points);
   readSpectrumText(text, nullptr, yOnly.data(), points);
   readSpectrumText(text, xOnly.data(), nullptr, points);
+  std::string abscissaText = "left over";
+  readSpectrumIntensities(text, yWithText.data(), &abscissaText, points);
+  ASSERT_EQ(abscissaText, rule.abscissaText);
   for (int i = 0; i < points; ++i) {
+    ASSERT_EQ(bits(yWithText[i]), bits(rule.y[i])) << "y with the abscissae's text, point " << i;
     ASSERT_EQ(bits(x[i]), bits(rule.x[i])) << "x of point " << i << " is " << x[i] << ", not " << rule.x[i];
     ASSERT_EQ(bits(y[i]), bits(rule.y[i])) << "y of point " << i << " is " << y[i] << ", not " << rule.y[i];
     ASSERT_EQ(bits(yOnly[i]), bits(rule.y[i])) << "y alone, point " << i;
@@ -98,6 +106,18 @@ TEST(SpectrumTextTest, UnusualLinesAnywhereReadAsTheRuleReadsThem) {
   }
   // A NUL, which a C string cannot hold.
   expectAsTheRule(std::string("1\t2\0\r\n", 6) + ordinaryLines(8, 0), 9);
+}
+
+// Texts longer than the reader takes apart at once: an unusual line among hundreds of usual ones,
+// at and around the ends of the reader's pieces of lines.
+TEST(SpectrumTextTest, AnUnusualLineAmongManyReadsAsTheRuleReadsIt) {
+  for (int before : {0, 255, 256, 257, 511, 512, 1000, 1403, 1404})
+    for (const char* line : {"1\t2\r3\t4\r\n", "1\t2\n", "1\t12345678\r\n", "7\t8"}) {
+      const std::string text = ordinaryLines(before, 5) + line + ordinaryLines(300, 2);
+      SCOPED_TRACE(testing::Message() << before << " lines before \"" << line << '"');
+      for (int points : {before, before + 1, before + 2, kSpectrumTextPoints, kSpectrumTextPoints + 300})
+        expectAsTheRule(text, points);
+    }
 }
 
 TEST(SpectrumTextTest, TextEndingWithoutCrLfOrShortReadsToItsEnd) {
