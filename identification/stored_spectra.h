@@ -62,7 +62,7 @@ class StoredSpectra {
  public:
   // Rows one reader fetches ahead of the caller at most, and the rows of one batch.
   static constexpr std::size_t kRowsAhead = 128;
-  static constexpr std::size_t kBatchRows = 16;
+  static constexpr std::size_t kBatchRows = 32;
   // Rowids one statement of a reading with several readers covers: four batches.
   static constexpr long long kStripeRowids = 64;
   // How often several readers try to begin their snapshots on one state: once, and twice again.
