@@ -15,6 +15,7 @@
 #include "platform/odbc/odbc_handle.h"
 #include "platform/odbc/server_login.h"
 #include "platform/odbc/server_stream.h"
+#include "platform/odbc/sqlite_reads.h"
 
 namespace platform {
 namespace odbc_detail {
@@ -518,6 +519,8 @@ Status Connection::open(const std::string& connectString) {
     s.disconnect();
     return status;
   }
+  // Before any SQLite file is opened: the driver's library then reads large files in pieces.
+  odbc_detail::installSqliteReads();
   // Not every driver honours a login timeout; one that refuses it keeps its own.
   SQLSetConnectAttr(s.dbc.get(), SQL_ATTR_LOGIN_TIMEOUT,
                     reinterpret_cast<SQLPOINTER>(kLoginTimeoutSeconds), 0);

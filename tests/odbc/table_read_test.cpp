@@ -129,6 +129,48 @@ TEST_P(TableReadTest, AReadSlowerThanTheStatementLimitCompletes) {
 
 INSTANTIATE_TEST_SUITE_P(Backends, TableReadTest, testsupport::allBackends(), testsupport::backendParamName);
 
+// An SQLite file read without its memory map, as the pages beyond the map are: a scan reads the
+// file in pieces, and a piece never outlives the state it was read in. Another connection's
+// commits (in place, and, in WAL mode, checkpointed into the file) are seen by the next read.
+class SqlitePiecesTest : public testsupport::DatabaseTest {};
+
+TEST_P(SqlitePiecesTest, AScanWithoutTheMapSeesEveryCommitOfAnotherConnection) {
+  for (const char* journal : {"DELETE", "WAL"}) {
+    SCOPED_TRACE(journal);
+    ASSERT_TRUE(db_->connection().execute("delete from data").ok());
+    ASSERT_TRUE(db_->connection().execute(std::string("PRAGMA journal_mode = ") + journal).ok());
+    for (int i = 0; i < 40; ++i) {
+      DataRow row;
+      row.id = "P" + std::to_string(i);
+      row.raman = testsupport::spectrumText(300, i);
+      ASSERT_TRUE(db_->insertRow(row).ok());
+    }
+    Connection reader, writer;
+    ASSERT_TRUE(reader.open(db_->connectString()).ok());
+    ASSERT_TRUE(writer.open(db_->connectString()).ok());
+    ASSERT_TRUE(reader.execute("PRAGMA mmap_size = 0").ok());
+    const std::string sql = "select ID, Raman from data";
+    for (int round = 0; round < 3; ++round) {
+      Result r;
+      ASSERT_TRUE(reader.readTable(sql, &r).ok());
+      const Rows rows = readAll(r, 2);
+      ASSERT_EQ(rows.size(), 40u);
+      for (int i = 0; i < 40; ++i) {
+        EXPECT_EQ(rows[i][0], "P" + std::to_string(i));
+        ASSERT_EQ(rows[i][1], testsupport::spectrumText(300, i + 1000 * round)) << "row " << i << ", round " << round;
+      }
+      // Other numbers in every text, committed by the other connection.
+      for (int i = 0; i < 40; ++i)
+        ASSERT_TRUE(writer.execute("update data set Raman = ? where ID = ?",
+                                   {testsupport::spectrumText(300, i + 1000 * (round + 1)), "P" + std::to_string(i)})
+                        .ok());
+      if (std::string(journal) == "WAL") ASSERT_TRUE(writer.execute("PRAGMA wal_checkpoint(TRUNCATE)").ok());
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(File, SqlitePiecesTest, ::testing::Values(Backend::kSqlite), testsupport::backendParamName);
+
 // A server that sends nothing: another client holds the table locked for writing, so the read
 // waits at the server and no byte comes.
 class StalledServerTest : public testsupport::DatabaseTest {};
