@@ -263,19 +263,24 @@ void BM_Client(benchmark::State& state) {
   const std::string command = source == kSqlite
                                   ? "sqlite3 '" + sqliteFile(rows).string() + "' 'select Raman from data'"
                                   : mariaDbClient(mariaDbDatabase(rows)) + " --quick --raw -N -e 'select Raman from data'";
+  // GNU time reports the peak of the client it starts: a child forked from this program would
+  // count this program's own pages as well, which it holds until it runs the client.
+  const fs::path peakFile = benchFolder() / "client-peak.txt";
   long peakKiB = 0;
   for (auto _ : state) {
     const pid_t child = fork();
     if (child == 0) {
-      execl("/bin/sh", "sh", "-c", (command + " > /dev/null").c_str(), static_cast<char*>(nullptr));
+      execl("/usr/bin/time", "time", "-f", "%M", "-o", peakFile.c_str(), "sh", "-c", (command + " > /dev/null").c_str(),
+            static_cast<char*>(nullptr));
       _exit(127);
     }
     int status = 0;
-    rusage usage{};
-    wait4(child, &status, 0, &usage);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return state.SkipWithError("the client failed");
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return state.SkipWithError("the client (or /usr/bin/time) failed");
     // The shell execs the client as its last command, so this is the client's peak.
-    peakKiB = std::max(peakKiB, usage.ru_maxrss);
+    state.PauseTiming();
+    peakKiB = std::max(peakKiB, std::atol(readFile(peakFile).c_str()));
+    state.ResumeTiming();
   }
   state.counters["rows"] = rows;
   state.counters["client_peak_rss_MiB"] = static_cast<double>(peakKiB) / 1024.0;

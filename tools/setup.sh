@@ -24,12 +24,13 @@ run_packages=(
   fonts-wqy-zenhei fonts-dejavu-core fonts-dejavu-extra
 )
 # Testing it besides: the MariaDB server the database tests start, the test and benchmark
-# libraries, an X server without a screen and a window manager for the real-window tests, a
-# Wayland compositor for the native Wayland ones, pdftoppm for the printed pages, and localedef for
-# the runs under comma-decimal locales.
+# libraries (and GNU time, by which the scale benchmark reads a client's peak memory), an X server
+# without a screen and a window manager for the real-window tests, a Wayland compositor for the
+# native Wayland ones, pdftoppm for the printed pages, and localedef for the runs under
+# comma-decimal locales.
 test_packages=(
   mariadb-server mariadb-client
-  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  libgtest-dev libgmock-dev googletest libbenchmark-dev time
   xvfb xauth openbox weston poppler-utils locales
 )
 
