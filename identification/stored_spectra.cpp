@@ -90,10 +90,7 @@ StoredSpectra::~StoredSpectra() {
   stopThreads();
   // Readers that stopped early may still hold a snapshot, the caller's connection too.
   endSnapshots();
-  for (auto& reader : readers_) {
-    reader->result.close();
-    reader->own.close();
-  }
+  for (auto& reader : readers_) reader->result.close();
 }
 
 void StoredSpectra::stopThreads() {
@@ -192,8 +189,9 @@ platform::Status StoredSpectra::open(platform::Connection& db, int readers) {
                        !source.rowIdColumn.empty() && planStripes(db);
   for (int k = 1; striped && k < std::min<long long>(readers, stripes_); ++k) {
     auto reader = std::make_unique<Reader>();
-    if (!reader->own.openBeside(db).ok()) break;
-    reader->db = &reader->own;
+    // Kept by the caller's connection from one reading to the next, with the file's map.
+    reader->db = db.keptBeside(k - 1);
+    if (!reader->db) break;
     readers_.push_back(std::move(reader));
   }
   if (readers_.size() < 2) {

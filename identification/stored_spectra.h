@@ -17,8 +17,9 @@
 // connections read its database at once and has a row key that a plain scan follows (an SQLite
 // file and its rowids), more readers share the work: the table is cut into stripes of
 // kStripeRowids consecutive row keys, stripe m is read by reader m % readers over a connection
-// of its own, and the caller takes the stripes in key order, which is the order a plain scan of
-// the table gives.
+// of its own (one the caller's connection keeps beside it for the next reading, with what it
+// mapped of the file), and the caller takes the stripes in key order, which is the order a plain
+// scan of the table gives.
 //
 // Every reading reflects one state of the table, whatever other programs commit meanwhile. One
 // statement sees one state on its own. Several readers read within read snapshots that begin
@@ -29,8 +30,8 @@
 // without WAL, the snapshots hold the writers' commits off until the readers are done, as one
 // statement does).
 //
-// The connection belongs to the readers from open() until the rows end or this object is
-// destroyed: run nothing else on it meanwhile.
+// The connection, and those it keeps beside it, belong to the readers from open() until the rows
+// end or this object is destroyed: run nothing else on them meanwhile.
 
 #include <condition_variable>
 #include <cstdint>
@@ -140,7 +141,7 @@ class StoredSpectra {
     std::vector<std::string> work;      // the row work's output per row
   };
   struct Reader {
-    platform::Connection own;  // readers after the first read over a connection of their own
+    // The caller's connection, or for the readers after the first one it keeps beside it.
     platform::Connection* db = nullptr;
     platform::Result result;
     std::thread thread;
