@@ -138,9 +138,13 @@ void CCelvaneDlg::ShowIdentification(const identification::Identification& resul
                      celvane::fixedText(best.value, result.decimals));
   std::string finish = result.note.empty() ? std::string("Prompt: Finish!") : "Prompt: Finish! " + result.note + ".";
   if (result.shown) {
-    std::copy(result.shown->x.begin(), result.shown->x.end(), m_dSpecX);
-    std::copy(result.shown->y.begin(), result.shown->y.end(), m_dSpecY);
-    acquisition::plotSpectrum(m_ctrlGraph, result.shownRpath, m_dSpecX, m_dSpecY, kComparedPoints);
+    // Drawn whole, as a record is; the plot's arrays keep as many of its points as they hold.
+    const identification::Identification::Points& shown = *result.shown;
+    const std::size_t kept = std::min<std::size_t>(shown.x.size(), kSpectrumPoints);
+    std::copy_n(shown.x.begin(), kept, m_dSpecX);
+    std::copy_n(shown.y.begin(), kept, m_dSpecY);
+    acquisition::plotSpectrum(m_ctrlGraph, result.shownRpath, shown.x.data(), shown.y.data(),
+                              static_cast<int>(shown.x.size()));
     // The comparison pairs point i of the test spectrum with point i of the stored one, so the
     // test's intensities are drawn at the stored spectrum's abscissae; where their own abscissae
     // differ, that is said. A method that compares by abscissa has it drawn on its own axis.

@@ -45,7 +45,7 @@
 #include "formats/spectrum_text.h"
 #include "identification/euclidean_method.h"
 #include "identification/library_version.h"
-#include "identification/model_cache.h"
+#include "identification/library_cache_files.h"
 #include "platform/odbc/odbc.h"
 #include "platform/odbc/table_version.h"
 
@@ -209,7 +209,7 @@ std::vector<double> testSpectrum() {
 }
 
 std::string spectraCache(platform::Connection& db) {
-  return identification::ModelCache::libraryCachePath(db.properties(), ".spectra");
+  return identification::libraryCachePath(db.properties(), ".spectra");
 }
 
 void identify(benchmark::State& state, bool fromCache) {

@@ -84,18 +84,10 @@ CorrelationResult correlationSearch(const OpenSetLibrary& library, std::span<con
         if (classes[c].name == name) return static_cast<int>(c);
       return -1;
     };
-    if (second != result.hits.end()) {
-      const int a = indexOf(first), b = indexOf(second->record.name);
-      const Placement& p = result.verdict.placement;
-      if (a >= 0 && b >= 0 && !space.classMean(a).empty() && !space.classMean(b).empty()) {
-        double share = 0;
-        const double noise = p.noiseVariance * space.noisePoints();
-        const double gain = mixtureGain(p.vector, space.classMean(a), space.classMean(b), noise, &share);
-        if (share >= kMixtureShare && gain >= kMixtureGain) {
-          result.mixtureOf[0] = first;
-          result.mixtureOf[1] = second->record.name;
-        }
-      }
+    if (second != result.hits.end() &&
+        library.looksLikeMixture(result.verdict, indexOf(first), indexOf(second->record.name))) {
+      result.mixtureOf[0] = first;
+      result.mixtureOf[1] = second->record.name;
     }
   }
   return result;
