@@ -1,10 +1,11 @@
 #include "identification/open_set_cache.h"
 
 #include <cstring>
+#include <vector>
 
 #include "formats/file_bytes.h"
-#include "identification/text_digest.h"
 #include "identification/safe_file.h"
+#include "identification/text_digest.h"
 
 namespace identification {
 
@@ -12,8 +13,9 @@ namespace {
 
 constexpr std::size_t kDigestBytes = sizeof(std::uint64_t);
 constexpr std::size_t kShapeBytes = 5 * sizeof(std::uint64_t);
-// The magic, the version and the shape at most: what is read of a file before its size is judged.
-constexpr std::size_t kMaxHeadBytes = kOpenSetCacheMagic.size() + kMaxVersionBytes + kShapeBytes;
+// The magic, the preparation's probe, the version and the shape at most: what is read of a file
+// before its size is judged.
+constexpr std::size_t kMaxHeadBytes = kOpenSetCacheMagic.size() + sizeof(std::uint64_t) + kMaxVersionBytes + kShapeBytes;
 
 void writeShape(ByteWriter& out, const OpenSetShape& shape) {
   for (std::uint64_t w : {shape.gridPoints, shape.classes, shape.trainingRows, shape.components, shape.textBytes})
@@ -23,7 +25,9 @@ void writeShape(ByteWriter& out, const OpenSetShape& shape) {
 // The magic, the version and a shape that a library within `bounds` can have: at least two
 // classes of two rows each, a training row in each class, a grid of a spectrum's points.
 bool readHead(ByteReader& in, const LibraryBounds& bounds, LibraryVersion* version, OpenSetShape* shape) {
-  if (!in.literal(kOpenSetCacheMagic) || !readVersion(in, version)) return false;
+  std::uint64_t probe = 0;
+  if (!in.literal(kOpenSetCacheMagic) || !in.word(&probe) || probe != preparationProbe() || !readVersion(in, version))
+    return false;
   return in.word(&shape->gridPoints, std::min(bounds.points, kMaxCachedGridPoints)) && shape->gridPoints >= 16 &&
          in.word(&shape->classes, bounds.rows / 2) && shape->classes >= 2 &&
          in.word(&shape->trainingRows, bounds.rows) && shape->trainingRows >= shape->classes &&
@@ -35,9 +39,29 @@ celvane::Status unusable(const char* why) { return celvane::Status::error(std::s
 
 }  // namespace
 
+std::uint64_t preparationProbe() {
+  static const std::uint64_t probe = [] {
+    std::vector<double> x(400), y(400);
+    for (std::size_t i = 0; i < x.size(); ++i) {
+      x[i] = 300 + 4.0 * static_cast<double>(i);
+      const double a = (x[i] - 1000) / 8, b = (x[i] - 1450) / 12;
+      y[i] = 500 + 0.3 * x[i] + 2000 / (1 + a * a) + 700 / (1 + b * b) + static_cast<double>(i * 7919 % 23) - 11 +
+             (i == 200 ? 30000 : 0);
+    }
+    const PreparedSpectrum prepared = prepareSpectrum(x, y, ComparisonGrid::on(x));
+    ByteWriter out;
+    out.numbers(prepared.signal);
+    out.number(prepared.noise);
+    out.word(static_cast<std::uint64_t>(prepared.spikes));
+    return textDigest(out.bytes());
+  }();
+  return probe;
+}
+
 std::string openSetCacheBytes(const OpenSetLibrary& library, const LibraryVersion& version) {
   ByteWriter out;
   out.literal(kOpenSetCacheMagic);
+  out.word(preparationProbe());
   writeVersion(out, version);
   writeShape(out, library.shape());
   library.write(out);

@@ -2,8 +2,8 @@
 // The cache file of a trained open-set library (open_set_library.h), so that a library is
 // trained once for every process that searches it (the window, each call of the batch command).
 //
-// The file (libraryCachePath(..., ".open-set")): kOpenSetCacheMagic, the library's version
-// (library_version.h), the library's shape (OpenSetShape), its binary form
+// The file (libraryCachePath(..., ".open-set")): kOpenSetCacheMagic, a digest of a fixed
+// spectrum as this build prepares it, the library's version (library_version.h), its shape (OpenSetShape), its binary form
 // (OpenSetLibrary::write) and an XXH3 digest of everything before it. It is written through
 // replaceFile (safe_file.h): an exclusive temporary file beside it, synced, then renamed; never
 // half, never through a link. It is read as outside input: its start first, and the shape it
@@ -22,14 +22,20 @@
 
 namespace identification {
 
-// Changes whenever the preprocessing, the rejection rule, the model or the file layout change,
-// so that a library cached by another version is trained again rather than misread.
+// Changes whenever the rejection rule's calibration, the model or the file layout change, so that
+// a library cached by another version is trained again rather than misread. A change of the
+// preprocessing is told by the digest of a fixed spectrum prepared, which the file carries.
 inline constexpr std::string_view kOpenSetCacheMagic = "celvane-open-set-library 1\n";
 inline constexpr const char* kOpenSetCacheExtension = ".open-set";
 
 // The largest grid a cache is kept for: a library whose spectra have more points is trained in
 // every process (a Raman detector has a few thousand pixels).
 inline constexpr std::uint64_t kMaxCachedGridPoints = 65536;
+
+// A digest of a fixed spectrum (two bands, a slope, a cosmic ray, noise) as this build prepares
+// it: a cache made by a build whose preprocessing gives other numbers is of another version, so
+// that a change of the preprocessing is never answered from a library prepared the old way.
+std::uint64_t preparationProbe();
 
 // The bytes of the cache file of `library` in the state `version`.
 std::string openSetCacheBytes(const OpenSetLibrary& library, const LibraryVersion& version);

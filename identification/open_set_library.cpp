@@ -92,6 +92,11 @@ celvane::Status OpenSetLibrary::train(const LibrarySource& source) {
     clear();
     return celvane::Status::error("The method could not be trained: the stored spectra do not differ.");
   }
+  // As a search prepares a stored spectrum: its intensities in single precision.
+  parallelFor(rows_.size(), [&](std::size_t i) {
+    const std::vector<float> values(rows_[i].y.begin(), rows_[i].y.end());
+    rows_[i].vector = full_->space.vectorOf(values);
+  });
   return celvane::Status();
 }
 
@@ -216,6 +221,8 @@ void OpenSetLibrary::write(ByteWriter& out) const {
     out.text(rows_[i].rpath);
     out.word(static_cast<std::uint64_t>(labels_[i]));
     out.numbers(rows_[i].y);
+    out.word(rows_[i].vector.size());
+    out.numbers(rows_[i].vector);
   }
   out.word(static_cast<std::uint64_t>(skipped_));
   full_->space.write(out);
@@ -245,9 +252,9 @@ bool OpenSetLibrary::read(ByteReader& in, const OpenSetShape& shape, std::uint64
     return true;
   };
   // Nothing is sized before the bytes left are known to hold it: a class takes three words
-  // further on, a training row four words and its intensities.
+  // further on, a training row five words and its intensities.
   if (shape.classes > in.left() / (3 * sizeof(std::uint64_t)) ||
-      shape.trainingRows > in.left() / (4 * sizeof(std::uint64_t) + points * sizeof(double)))
+      shape.trainingRows > in.left() / (5 * sizeof(std::uint64_t) + points * sizeof(double)))
     return fail();
   classes_.resize(static_cast<std::size_t>(shape.classes));
   for (ClassInfo& c : classes_) {
@@ -262,8 +269,10 @@ bool OpenSetLibrary::read(ByteReader& in, const OpenSetShape& shape, std::uint64
   std::vector<std::size_t> perClass(classes_.size(), 0);
   for (std::size_t i = 0; i < rows_.size(); ++i) {
     std::uint64_t label = 0;
+    std::uint64_t vectorPoints = 0;
     if (!text(&rows_[i].id) || !text(&rows_[i].image) || !text(&rows_[i].rpath) || !in.word(&label, shape.classes - 1) ||
-        !in.numbers(points, &rows_[i].y))
+        !in.numbers(points, &rows_[i].y) || !in.word(&vectorPoints, points) || (vectorPoints != 0 && vectorPoints != points) ||
+        !in.numbers(static_cast<std::size_t>(vectorPoints), &rows_[i].vector))
       return fail();
     labels_[i] = static_cast<int>(label);
     rows_[i].name = classes_[label].name;
@@ -292,7 +301,7 @@ std::uint64_t OpenSetLibrary::maxWrittenBytes(const OpenSetShape& shape) {
   constexpr std::uint64_t kWord = sizeof(std::uint64_t), kNumber = sizeof(double);
   const std::uint64_t g = shape.gridPoints, c = shape.classes, r = shape.trainingRows, k = shape.components;
   return saturatingSum({saturatingProduct(g, kNumber), saturatingProduct(c, 3 * kWord), shape.textBytes,
-                        saturatingProduct(r, saturatingSum({4 * kWord, saturatingProduct(g, kNumber)})), kWord,
+                        saturatingProduct(r, saturatingSum({5 * kWord, saturatingProduct(2 * g, kNumber)})), kWord,
                         LibrarySpace::maxWrittenBytes(g, c, k), SvmClassifier().maxWrittenBytes({r, k, c}),
                         saturatingProduct(r, kWord + saturatingProduct(k, kNumber))});
 }

@@ -36,6 +36,9 @@ struct LibrarySpectrum {
   std::string id, name, image, rpath;
   std::string raman;  // the stored text, for showing it (not kept for training rows)
   std::vector<double> x, y;
+  // A training row's vector as the library's space of the whole grid sees it (prepared, unit
+  // length), made once when the library is trained; empty for other spectra.
+  std::vector<double> vector;
 };
 // Offers the next stored spectrum, or returns false after the last.
 using LibrarySource = std::function<bool(LibrarySpectrum*)>;

@@ -68,11 +68,14 @@ std::unique_ptr<OpenSetLibrary> trainedLibrary() {
 
 const LibraryBounds kBounds{100, 100000, 1000};
 
-// The cache file's bytes written out part by part, as its header describes them: the magic, a
-// version, the five words of the shape as given, the library's binary form and the digest.
-std::string craftedCache(const OpenSetLibrary& library, const OpenSetShape& shape, const std::string& trailing = "") {
+// The cache file's bytes written out part by part, as its header describes them: the magic, the
+// preparation's probe, a version, the five words of the shape as given, the library's binary
+// form and the digest.
+std::string craftedCache(const OpenSetLibrary& library, const OpenSetShape& shape, const std::string& trailing = "",
+                         std::uint64_t probe = preparationProbe()) {
   ByteWriter out;
   out.literal(kOpenSetCacheMagic);
+  out.word(probe);
   writeVersion(out, {"marker", "digest"});
   for (std::uint64_t w : {shape.gridPoints, shape.classes, shape.trainingRows, shape.components, shape.textBytes}) out.word(w);
   library.write(out);
@@ -98,7 +101,8 @@ TEST(OpenSetCacheFile, ALibraryReadBackAnswersAsTheTrainedOneAndEveryCraftedFaul
     ASSERT_EQ(read.rows().size(), 20u);
     for (std::size_t i = 0; i < 20; ++i) {
       const LibrarySpectrum &a = library.rows()[i], &b = read.rows()[i];
-      EXPECT_EQ(std::tie(a.id, a.name, a.image, a.rpath, a.y), std::tie(b.id, b.name, b.image, b.rpath, b.y)) << i;
+      EXPECT_EQ(std::tie(a.id, a.name, a.image, a.rpath, a.y, a.vector), std::tie(b.id, b.name, b.image, b.rpath, b.y, b.vector))
+          << i;
       EXPECT_EQ("pic" + a.id.substr(1), a.image) << "the fields were kept together";
     }
     // New spectra of both kinds and of neither: the same verdict, probabilities and nearest row
@@ -131,6 +135,7 @@ TEST(OpenSetCacheFile, ALibraryReadBackAnswersAsTheTrainedOneAndEveryCraftedFaul
       {"texts larger than the library's", [&] { OpenSetShape s = shape; s.textBytes = huge; return craftedCache(library, s); }},
       {"texts shorter than those held", [&] { OpenSetShape s = shape; s.textBytes = 10; return craftedCache(library, s); }},
       {"a byte after the end", [&] { return craftedCache(library, shape, "x"); }},
+      {"a library prepared otherwise", [&] { return craftedCache(library, shape, "", preparationProbe() + 1); }},
   };
   for (const auto& [name, fault] : faults) {
     SCOPED_TRACE(name);

@@ -181,7 +181,9 @@ class SvmWindowTest : public MainWindowTest, public ::testing::WithParamInterfac
       sum += p;
       // Each class with the ID of a stored spectrum of that class.
       ASSERT_FALSE(r[0].empty());
-      if (r[0].front() == 'S') EXPECT_EQ(typeOf(std::atoi(r[0].c_str() + 1)), r[1]) << r[0];
+      if (r[0].front() == 'S') {
+        EXPECT_EQ(typeOf(std::atoi(r[0].c_str() + 1)), r[1]) << r[0];
+      }
     }
     EXPECT_LE(sum, 1.002);
   }
