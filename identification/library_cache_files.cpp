@@ -34,8 +34,10 @@ celvane::Expected<LibraryBounds> libraryBounds(platform::Connection& db, std::ui
   const std::string& file = db.properties().databaseFile;
   if (!file.empty()) {
     std::error_code ec;
-    const std::uintmax_t bytes = std::filesystem::file_size(file, ec);
+    std::uintmax_t bytes = std::filesystem::file_size(file, ec);
     if (ec) return celvane::Status::error("The database file " + file + " cannot be read.");
+    // In write-ahead-log mode the rows written last may still be in the log only.
+    if (const std::uintmax_t log = std::filesystem::file_size(file + "-wal", ec); !ec) bytes += log;
     return LibraryBounds{bytes / kLeastSpectrumTextBytes, bytes, std::min<std::uint64_t>(maxPoints, (bytes + 1) / kLeastPointBytes)};
   }
   LibraryBounds bounds;

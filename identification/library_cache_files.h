@@ -29,8 +29,8 @@ struct LibraryBounds {
   std::uint64_t points = 0;     // points of one stored spectrum
 };
 
-// The bounds of the library on `db`: on a database file, by the file's size, which holds every
-// row's texts (a spectrum takes kLeastSpectrumTextBytes of it, a point kLeastPointBytes); on a
+// The bounds of the library on `db`: on a database file, by the size of the file and its
+// write-ahead log, which hold every row's texts (a spectrum takes kLeastSpectrumTextBytes of it, a point kLeastPointBytes); on a
 // server, by the rows and record bytes it counts (readRecordExtent), the points of a spectrum
 // being bounded by `maxPoints` there. On failure the data source's text.
 celvane::Expected<LibraryBounds> libraryBounds(platform::Connection& db, std::uint64_t maxPoints);

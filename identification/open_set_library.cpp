@@ -302,7 +302,7 @@ std::uint64_t OpenSetLibrary::maxWrittenBytes(const OpenSetShape& shape) {
   const std::uint64_t g = shape.gridPoints, c = shape.classes, r = shape.trainingRows, k = shape.components;
   return saturatingSum({saturatingProduct(g, kNumber), saturatingProduct(c, 3 * kWord), shape.textBytes,
                         saturatingProduct(r, saturatingSum({5 * kWord, saturatingProduct(2 * g, kNumber)})), kWord,
-                        LibrarySpace::maxWrittenBytes(g, c, k), SvmClassifier().maxWrittenBytes({r, k, c}),
+                        LibrarySpace::maxWrittenBytes(g, c, k), SvmClassifier::maxWrittenBytes({r, k, c}),
                         saturatingProduct(r, kWord + saturatingProduct(k, kNumber))});
 }
 

@@ -156,7 +156,7 @@ SpectraCache::Writer::~Writer() = default;
 celvane::Expected<std::unique_ptr<SpectraCache::Writer>> SpectraCache::Writer::create(const std::string& path) {
   auto state = std::make_unique<State>();
   state->path = path;
-  // Written as the model cache is: under a new name of its own, exclusively, renamed when whole.
+  // Written as the library cache is: under a new name of its own, exclusively, renamed when whole.
   celvane::Expected<std::unique_ptr<FileReplacement>> file = FileReplacement::begin(path);
   if (!file) return file.status();
   state->file = std::move(*file);

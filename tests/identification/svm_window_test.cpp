@@ -103,7 +103,7 @@ class SvmWindowTest : public MainWindowTest, public ::testing::WithParamInterfac
     db = testsupport::TestDatabase::create(GetParam(), {}, &unavailable, &failure);
     if (!unavailable.empty()) GTEST_SKIP() << unavailable;
     ASSERT_TRUE(db) << failure;
-    // The per-user model cache of server data sources goes to a folder of this test (after the
+    // The per-user library cache of server data sources goes to a folder of this test (after the
     // database fixture, which points it at its own).
     cacheFolder_ = fs::temp_directory_path() / ("celvane-svm-cache-" + std::to_string(::getpid()));
     fs::create_directories(cacheFolder_);
