@@ -1,9 +1,11 @@
 // Any bytes as a cache file of the open-set library (identification/open_set_cache.h). The
-// harness appends the digest the file ends with, so that mutations get past it to the parsers
-// of the head, the library, its space and its classifier, checked against a library of 10,000
-// rows. A library that is read must place and rank a test spectrum without fault.
+// harness writes this build's preparation probe over the word after the magic and appends the
+// digest the file ends with, so that mutations get past both to the parsers of the head, the
+// library, its space and its classifier, checked against a library of 10,000 rows. A library
+// that is read must place and rank a test spectrum without fault.
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,9 @@ using namespace identification;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string file(reinterpret_cast<const char*>(data), size);
+  const std::uint64_t probe = preparationProbe();
+  if (file.size() >= kOpenSetCacheMagic.size() + sizeof probe)
+    std::memcpy(file.data() + kOpenSetCacheMagic.size(), &probe, sizeof probe);
   const std::uint64_t digest = textDigest(file);
   file.append(reinterpret_cast<const char*>(&digest), sizeof digest);
   const LibraryBounds bounds{10000, 1 << 20, 4096};
