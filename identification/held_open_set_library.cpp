@@ -34,13 +34,17 @@ celvane::Status HeldOpenSetLibrary::ensure(platform::Connection& db) {
     }
   }
   path_ = path;
-  // The cache file, likewise.
+  // The cache file, likewise: asked by its head, read whole only when current.
   if (std::filesystem::exists(path)) {
     celvane::Expected<LibraryBounds> bounds = libraryBounds(db, kMaxCachedGridPoints);
     if (!bounds) return bounds.status();
-    if (readOpenSetCache(path, *bounds, &library_, &version_).ok()) {
-      if (platform::Status s = stillCurrent(db, &version_, &current, &refreshed); !s.ok()) return platform::toStatus(s);
-      if (current) {
+    if (celvane::Expected<LibraryVersion> version = readOpenSetCacheVersion(path, *bounds)) {
+      if (platform::Status s = stillCurrent(db, &*version, &current, &refreshed); !s.ok()) return platform::toStatus(s);
+      LibraryVersion read;
+      // The file read whole must be the one its head was (another process may replace it).
+      if (current && readOpenSetCache(path, *bounds, &library_, &read).ok() &&
+          (read == *version || (refreshed && read.digest == version->digest))) {
+        version_ = std::move(*version);
         if (refreshed) writeFile();
         lastSource_ = LibraryOrigin::kCacheFile;
         return {};

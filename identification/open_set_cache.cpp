@@ -96,18 +96,36 @@ celvane::Status readOpenSetCacheBytes(std::string_view bytes, const LibraryBound
   return {};
 }
 
+namespace {
+
+// The head of the file `path`: its version and shape.
+celvane::Status readFileHead(const std::string& path, const LibraryBounds& bounds, LibraryVersion* version,
+                             OpenSetShape* shape) {
+  celvane::Expected<std::string> head =
+      celvane::readFileBytes(path, kMaxHeadBytes, celvane::Oversize::kReadTheStart, celvane::FileKinds::kRegularOnly);
+  if (!head) return celvane::Status::error("The file " + path + " " + head.message());
+  ByteReader in(*head);
+  if (!readHead(in, bounds, version, shape)) return unusable("is of another version or of a larger library");
+  return {};
+}
+
+}  // namespace
+
+celvane::Expected<LibraryVersion> readOpenSetCacheVersion(const std::string& path, const LibraryBounds& bounds) {
+  LibraryVersion version;
+  OpenSetShape shape;
+  if (celvane::Status s = readFileHead(path, bounds, &version, &shape); !s.ok()) return s;
+  return version;
+}
+
 celvane::Status readOpenSetCache(const std::string& path, const LibraryBounds& bounds, OpenSetLibrary* library,
                                  LibraryVersion* version) {
   library->clear();
   *version = {};
   // The head alone first: the shape it declares bounds what the whole file may hold.
-  celvane::Expected<std::string> head =
-      celvane::readFileBytes(path, kMaxHeadBytes, celvane::Oversize::kReadTheStart, celvane::FileKinds::kRegularOnly);
-  if (!head) return celvane::Status::error("The file " + path + " " + head.message());
-  ByteReader in(*head);
+  LibraryVersion head;
   OpenSetShape shape;
-  LibraryVersion read;
-  if (!readHead(in, bounds, &read, &shape)) return unusable("is of another version or of a larger library");
+  if (celvane::Status s = readFileHead(path, bounds, &head, &shape); !s.ok()) return s;
   celvane::Expected<std::string> bytes = readSmallFile(path, maxOpenSetCacheBytes(shape));
   if (!bytes) return bytes.status();
   return readOpenSetCacheBytes(*bytes, bounds, library, version);

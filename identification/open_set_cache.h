@@ -47,6 +47,9 @@ std::uint64_t maxOpenSetCacheBytes(const OpenSetShape& shape);
 // for a library within `bounds`. Any fault leaves `library` untrained and says what it was.
 celvane::Status readOpenSetCache(const std::string& path, const LibraryBounds& bounds, OpenSetLibrary* library,
                                  LibraryVersion* version);
+// The version the cache file `path` was made for, from its head alone: what tells whether the
+// file is worth reading. An error when the head is not of a cache for a library within `bounds`.
+celvane::Expected<LibraryVersion> readOpenSetCacheVersion(const std::string& path, const LibraryBounds& bounds);
 // The same for the file's bytes, already read.
 celvane::Status readOpenSetCacheBytes(std::string_view bytes, const LibraryBounds& bounds, OpenSetLibrary* library,
                                       LibraryVersion* version);
