@@ -365,6 +365,16 @@ void LibrarySpace::write(ByteWriter& out) const {
   out.numbers(thresholds_);
 }
 
+std::uint64_t LibrarySpace::maxWrittenBytes(std::uint64_t points, std::uint64_t classes, std::uint64_t components) {
+  constexpr std::uint64_t kWord = sizeof(std::uint64_t), kNumber = sizeof(double);
+  const std::uint64_t perClass = saturatingSum({saturatingProduct(points, kNumber), kWord, saturatingProduct(components, kNumber)});
+  return saturatingSum({2 * kWord,                                                   // first, last
+                        2 * kWord, saturatingProduct(saturatingProduct(components + 1, points), kNumber),  // components
+                        kWord, saturatingProduct(classes, perClass),                 // class means
+                        saturatingProduct(saturatingProduct(components, components + 1), kNumber),  // within
+                        4 * kNumber, kWord, 2 * kNumber * std::size(kCalibrationLevels)});
+}
+
 bool LibrarySpace::read(ByteReader& in, const ComparisonGrid& grid) {
   *this = {};
   grid_ = grid;

@@ -31,7 +31,7 @@ class PrincipalComponents {
   std::vector<double> project(std::span<const double> x) const;
   std::vector<double> project(std::span<const float> x) const;
 
-  // The binary form the model cache keeps: dims, components, the mean, the axes. read() takes
+  // The binary form the library cache keeps: dims, components, the mean, the axes. read() takes
   // components of exactly `dims` values, at most `maxComponents` of them, and returns false (and
   // leaves this object empty) for anything else.
   void write(ByteWriter& out) const;

@@ -11,7 +11,7 @@
 
 #include "identification/banded_whittaker.h"
 #include "identification/cosmic_rays.h"
-#include "identification/preprocessing.h"
+#include "identification/banded_whittaker.h"
 #include "identification/spectral_axis.h"
 #include "identification/spectrum_preparation.h"
 
@@ -151,7 +151,9 @@ TEST(SpectrumPreparation, TheBaselineFollowsANarrowStrongHumpAndLeavesTheBands) 
     if (std::abs(i - 300) > 20 && std::abs(i - 800) > 40) off = std::max(off, std::abs(p.signal[i])), ++count;
   EXPECT_LT(off, 100);  // the hump is gone where there is no band ...
   // ... and the bands stand on nothing, as the smoothing alone leaves them.
-  const std::vector<double> smoothed = whittakerSmooth(bands, PreparationOptions().noiseSmoothness);
+  std::vector<double> smoothed(bands.size());
+  ASSERT_TRUE(WhittakerSystem(n, PreparationOptions().noiseSmoothness)
+                  .solve(std::vector<double>(bands.size(), 1.0), bands, smoothed));
   for (int i : {296, 300, 304, 790, 800, 810}) EXPECT_NEAR(p.signal[i], smoothed[i], 60) << i;
   EXPECT_NEAR(p.noise, 20, 2);
 }
