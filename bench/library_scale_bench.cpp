@@ -342,6 +342,34 @@ void BM_SvmCached(benchmark::State& state) {
   state.counters["rows"] = rows;
 }
 
+// Training the open-set library of "SVM" and "Correlation" from the table, its cache file
+// removed first: the whole of what the first "SVM" search after a change costs, with the
+// processor time of every thread and the program's own memory at its peak.
+void BM_Train(benchmark::State& state) {
+  const int source = static_cast<int>(state.range(0)), rows = static_cast<int>(state.range(1));
+  std::string why;
+  if (!ensureLibrary(source, rows, &why)) return state.SkipWithError(why.c_str());
+  platform::Connection db;
+  if (!db.open(connectString(source, rows)).ok()) return state.SkipWithError("cannot open");
+  db.setQueryTimeout(0);
+  const std::string cache = identification::HeldOpenSetLibrary::cachePath(db.properties());
+  AnonymousPeak peak;
+  double cpu = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    fs::remove(cache);
+    state.ResumeTiming();
+    const double before = processCpuMs();
+    identification::HeldOpenSetLibrary held;
+    if (celvane::Status s = held.ensure(db); !s.ok()) return state.SkipWithError(s.message().c_str());
+    if (held.lastSource() != identification::LibraryOrigin::kTrained) return state.SkipWithError("not trained");
+    cpu += processCpuMs() - before;
+  }
+  state.counters["rows"] = rows;
+  state.counters["all_threads_cpu_ms"] = cpu / static_cast<double>(state.iterations());
+  state.counters["peak_anon_MiB"] = peak.mib();
+}
+
 void serverScan(benchmark::State& state, bool ours) {
   const int rows = static_cast<int>(state.range(1));
   std::string why;
@@ -378,6 +406,7 @@ BENCHMARK(BM_IdentifyAgain)->Apply(sizes);
 BENCHMARK(BM_Client)->Apply(sizes);
 BENCHMARK(BM_ChangeCheck)->Apply(sizes);
 BENCHMARK(BM_SvmCached)->Apply(sizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Train)->Apply(sizes);
 BENCHMARK(BM_ServerDigest)->Apply(serverSizes);
 BENCHMARK(BM_ChecksumTable)->Apply(serverSizes);
 
