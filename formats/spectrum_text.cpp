@@ -201,7 +201,70 @@ class Axis {
   double last_ = 0;
 };
 
+// A plain decimal at p: an optional '-', digits, and a point with digits after it, fifteen
+// digits at most, so that the digits make a whole number a double holds exactly. Its value is
+// that number divided by a power of ten, both exact, so the division rounds once, as a reading
+// of the decimal to the nearest double does. Null where the text is not of that form.
+const char* plainDecimal(const char* p, const char* end, double* value) {
+  const bool negative = p != end && *p == '-';
+  p += negative;
+  std::uint64_t digits = 0;
+  int count = 0, fraction = -1;
+  for (; p != end; ++p) {
+    if (*p >= '0' && *p <= '9') {
+      digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+      ++count;
+      if (fraction >= 0) ++fraction;
+    } else if (*p == '.' && fraction < 0 && count > 0) {
+      fraction = 0;
+    } else {
+      break;
+    }
+  }
+  if (count == 0 || count > 15 || fraction == 0) return nullptr;
+  const double magnitude = static_cast<double>(digits) / kPowersOfTen[std::max(fraction, 0)];
+  *value = negative ? -magnitude : magnitude;
+  return p;
+}
+
+// The columns rule for the usual text, as the workstation writes it: every line two plain
+// decimals, a TAB between them, ended by CR LF (the last line may end with the text), the
+// abscissae rising or falling throughout, enough points. For such a text the rule's reading
+// gives exactly these points; false for any other text, which the rule itself then reads (with
+// its messages for what is wrong).
+bool readUsualColumns(std::string_view text, SpectrumPoints* out) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  out->x.clear();
+  out->y.clear();
+  out->x.reserve(text.size() / 12);
+  out->y.reserve(text.size() / 12);
+  int direction = 0;
+  while (p != end) {
+    double x = 0, y = 0;
+    p = plainDecimal(p, end, &x);
+    if (!p || p == end || *p != '\t') return false;
+    p = plainDecimal(p + 1, end, &y);
+    if (!p) return false;
+    if (p != end) {
+      if (end - p < 2 || p[0] != '\r' || p[1] != '\n') return false;
+      p += 2;
+    }
+    if (!out->x.empty()) {
+      const int step = x > out->x.back() ? 1 : x < out->x.back() ? -1 : 0;
+      if (step == 0 || (direction != 0 && step != direction)) return false;
+      direction = step;
+    }
+    out->x.push_back(x);
+    out->y.push_back(y);
+  }
+  return out->x.size() >= static_cast<std::size_t>(kLeastSpectrumPoints);
+}
+
 celvane::Expected<SpectrumPoints> readColumns(std::string_view text) {
+  // Spectra of a library are read so one after another: the usual text without the general
+  // reading's work per field.
+  if (SpectrumPoints usual; readUsualColumns(text, &usual)) return usual;
   SpectrumPoints points;
   Axis axis;
   int lineNumber = 0, firstWritten = 0, lastPoint = 0;

@@ -181,6 +181,51 @@ TEST(SpectrumTextTest, RandomTextsReadAsTheRuleReadsThem) {
   }
 }
 
+// Spectrum files read by the columns rule: the usual text (plain decimals, TAB, CR LF) and texts
+// just beside it give the numbers the decimals are, to the bit (strtod, an independent exact
+// reading), with minus zero kept.
+TEST(SpectrumColumnsTest, PlainDecimalsReadAsTheirNearestDoubles) {
+  std::mt19937 random(99);
+  const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const auto decimal = [&](bool negative) {
+    std::string s = negative ? "-" : "";
+    const int digits = 1 + pick(pick(3) == 0 ? 17 : 8);
+    for (int d = 0; d < digits; ++d) s += static_cast<char>('0' + pick(10));
+    if (digits > 1 && pick(2)) s.insert(s.size() - static_cast<std::size_t>(1 + pick(digits - 1)), ".");
+    return s;
+  };
+  for (int round = 0; round < 400; ++round) {
+    std::string text;
+    std::vector<double> x, y;
+    for (int i = 0; i < 20 + pick(40); ++i) {
+      const std::string xs = std::to_string(100 + 3 * i) + "." + std::to_string(pick(100)) + std::string(pick(2), '5');
+      const std::string ys = round % 50 == 0 && i == 3 ? "-0.0" : decimal(pick(4) == 0);
+      // In every other text now and then a line beside the usual one: LF alone, a comma, a blank
+      // before the number.
+      const int beside = round % 2 ? 99 : pick(30);
+      text += xs + (beside == 0 ? "," : "\t") + (beside == 1 ? " " : "") + ys + (beside == 2 ? "\n" : "\r\n");
+      x.push_back(std::strtod(xs.c_str(), nullptr));
+      y.push_back(std::strtod(ys.c_str(), nullptr));
+    }
+    if (pick(2) && text.ends_with("\r\n")) text.erase(text.size() - 2);  // the last line without its CR LF
+    SCOPED_TRACE(text);
+    const auto points = readSpectrumPoints(text, SpectrumTextRule::kColumns);
+    ASSERT_TRUE(points.ok()) << points.message();
+    ASSERT_EQ(points->x.size(), x.size());
+    for (std::size_t i = 0; i < x.size(); ++i) {
+      ASSERT_EQ(bits(points->x[i]), bits(x[i])) << "x of point " << i;
+      ASSERT_EQ(bits(points->y[i]), bits(y[i])) << "y of point " << i << ": " << points->y[i] << " against " << y[i];
+    }
+  }
+  // Usual lines whose abscissae do not rise throughout, or too few of them, are refused as the
+  // rule refuses them, at their line.
+  const auto refused = readSpectrumPoints(ordinaryLines(20, 0) + "1\t2\r\n" + ordinaryLines(3, 9), SpectrumTextRule::kColumns);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.status().line(), 21);
+  EXPECT_FALSE(readSpectrumPoints(ordinaryLines(15, 0), SpectrumTextRule::kColumns).ok());
+  EXPECT_TRUE(readSpectrumPoints(ordinaryLines(16, 0), SpectrumTextRule::kColumns).ok());
+}
+
 #if defined(__SSE2__)
 // The two ways of classifying sixteen bytes agree, so that the word form, used where SSE2 is
 // missing, is tested here too.
