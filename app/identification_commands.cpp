@@ -133,6 +133,8 @@ void CCelvaneDlg::ShowIdentification(const identification::Identification& resul
     m_ListResult->setItemText(row, 1, result.rows[n].name);
     m_ListResult->setItemText(row, 2, celvane::fixedText(result.rows[n].value, result.decimals));
   }
+  // The ID and the value whole, however narrow the window made the list; the name the rest.
+  m_ListResult->fitColumnsAround(1);
   const identification::RankedRow& best = result.rows.front();
   platform::logEntry(std::string("Identified ") + testName + " by " + method.caption + ": " +
                      (best.id.empty() ? "" : best.id + " ") + best.name + " " +
