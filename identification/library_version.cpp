@@ -16,9 +16,10 @@ bool readVersion(ByteReader& in, LibraryVersion* version) {
 
 platform::Status versionBefore(platform::Connection& db, platform::TableMarker* before) {
   platform::Status s = platform::readTableMarker(db, before);
-  // A change in this very second could not be told from one in the next: once the second is
-  // over, any later change moves the marker.
-  if (s.ok() && before->recent) {
+  // A change in the last two seconds could not be told from one a moment later: once they are
+  // over, any later change moves the marker. Each wait ends a second; two are enough, a third
+  // covers a clock read just short of the boundary.
+  for (int wait = 0; wait < 3 && s.ok() && before->recent; ++wait) {
     std::this_thread::sleep_for(std::chrono::milliseconds(before->secondEndsInMs + 20));
     s = platform::readTableMarker(db, before);
   }

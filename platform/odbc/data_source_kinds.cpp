@@ -59,7 +59,10 @@ constexpr std::array kKinds = {
         .streamsBeside = true,
         .changeMarker = ChangeMarker::kServerTimes,
         .tableMarkerQuery =
-            "select CREATE_TIME, UPDATE_TIME, ENGINE, unix_timestamp(UPDATE_TIME) < unix_timestamp(), "
+            // InnoDB stamps a change with the coarse system clock, which in the first milliseconds
+            // of a second may still give the second before: only an update time two seconds past
+            // is one that every later change must move.
+            "select CREATE_TIME, UPDATE_TIME, ENGINE, unix_timestamp(UPDATE_TIME) < unix_timestamp() - 1, "
             "@@hostname, @@port, database(), 1000 - mod(floor(unix_timestamp(now(3)) * 1000), 1000) "
             "from information_schema.TABLES where TABLE_SCHEMA = database() and TABLE_NAME = 'data'",
         // Two 32-bit checksums of each row's texts and its position (a user variable counted up

@@ -27,8 +27,8 @@ namespace platform {
 struct TableMarker {
   std::string text;     // opaque, compared as a whole; "" when the data source has none
   bool sure = false;    // whether the data source vouches for it (see above)
-  bool recent = false;  // unsure only because the table changed in the current second,
-  int secondEndsInMs = 0;  // which ends this many milliseconds later
+  bool recent = false;  // unsure only because the table changed in the last two seconds,
+  int secondEndsInMs = 0;  // the current one of which ends this many milliseconds later
 };
 
 // The marker of table `data` on `db`. On failure (the table is gone, a file cannot be read) the

@@ -6,13 +6,16 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "identification/library_version.h"
+#include "platform/odbc/table_version.h"
 #include "tests/support/test_database.h"
 
 namespace {
@@ -108,6 +111,29 @@ TEST_P(LibraryVersionTest, AChangeWhileTheLibraryIsReadLeavesNothingToKeep) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, LibraryVersionTest, testsupport::allBackends(), testsupport::backendParamName);
+
+// The server stamps a change with a clock that, in the first milliseconds of a second, may still
+// give the second before: an update time of the last second cannot vouch that a change made now
+// will move it. Just past the boundary after a change, the marker is not sure yet; two seconds
+// on it is.
+class ServerTimeMarkerTest : public LibraryVersionTest {};
+
+TEST_P(ServerTimeMarkerTest, AChangeOfTheLastTwoSecondsIsNotVouchedFor) {
+  change("update data set Name = 'moved' where ID = 'W1-1'", true);
+  platform::TableMarker marker;
+  ASSERT_TRUE(platform::readTableMarker(db_->connection(), &marker).ok());
+  // Into the next second, a few milliseconds past its start.
+  std::this_thread::sleep_for(std::chrono::milliseconds(marker.secondEndsInMs + 5));
+  ASSERT_TRUE(platform::readTableMarker(db_->connection(), &marker).ok());
+  EXPECT_FALSE(marker.sure) << marker.text;
+  EXPECT_TRUE(marker.recent);
+  std::this_thread::sleep_for(std::chrono::milliseconds(marker.secondEndsInMs + 1020));
+  ASSERT_TRUE(platform::readTableMarker(db_->connection(), &marker).ok());
+  EXPECT_TRUE(marker.sure) << marker.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Server, ServerTimeMarkerTest, ::testing::Values(Backend::kMariaDb),
+                         testsupport::backendParamName);
 
 // The database file itself: replaced by another file under its name, or overwritten in place,
 // and changed while another connection keeps it in write-ahead-log mode.
