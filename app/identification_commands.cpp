@@ -141,9 +141,12 @@ void CCelvaneDlg::ShowIdentification(const identification::Identification& resul
                      celvane::fixedText(best.value, result.decimals));
   std::string finish = result.note.empty() ? std::string("Prompt: Finish!") : "Prompt: Finish! " + result.note + ".";
   if (result.shown) {
-    // Drawn whole, as a record is; the plot's arrays keep as many of its points as they hold.
+    // Drawn whole, as a record is; the plot's arrays keep as many of its points as they hold,
+    // zeros past a shorter spectrum's end as a record's reading leaves them.
     const identification::Identification::Points& shown = *result.shown;
     const std::size_t kept = std::min<std::size_t>(shown.x.size(), kSpectrumPoints);
+    std::fill(std::begin(m_dSpecX), std::end(m_dSpecX), 0.0);
+    std::fill(std::begin(m_dSpecY), std::end(m_dSpecY), 0.0);
     std::copy_n(shown.x.begin(), kept, m_dSpecX);
     std::copy_n(shown.y.begin(), kept, m_dSpecY);
     acquisition::plotSpectrum(m_ctrlGraph, result.shownRpath, shown.x.data(), shown.y.data(),
@@ -157,7 +160,7 @@ void CCelvaneDlg::ShowIdentification(const identification::Identification& resul
     else
       m_ctrlGraph.SetTestSpectrum(QString::fromStdString(testName), testX_.data(), testY_.data(),
                                   static_cast<int>(testX_.size()));
-    if (indexByIndex && !m_dTestAxis.empty() && !sameAxis(m_dTestAxis.data(), m_dSpecX, kComparedPoints))
+    if (indexByIndex && !m_dTestAxis.empty() && identification::comparedAbscissaeDiffer(m_dTestAxis, shown))
       finish += " " + kAxisDiffers;
   }
   // A record without a readable picture leaves the small picture as it was, as a record click does.

@@ -333,6 +333,29 @@ SpectrumPoints allStoredPoints(std::string_view text) {
   return std::move(readSpectrumPoints(text, SpectrumTextRule::kStoredPoints, static_cast<int>(lines)).value());
 }
 
+SpectrumTail spectrumTail(std::string_view text) {
+  SpectrumTail tail;
+  std::size_t at = 0;
+  // Lines end at CR LF, as allStoredPoints counts them; a last line without one counts too.
+  while (tail.lines < static_cast<std::uint32_t>(kSpectrumTextPoints) && at < text.size()) {
+    std::size_t end = at;
+    for (;;) {
+      const void* lf = std::memchr(text.data() + end, '\n', text.size() - end);
+      if (!lf) {
+        end = std::string_view::npos;
+        break;
+      }
+      end = static_cast<std::size_t>(static_cast<const char*>(lf) - text.data());
+      if (end > at && text[end - 1] == '\r') break;
+      ++end;
+    }
+    ++tail.lines;
+    at = end == std::string_view::npos ? text.size() : end + 1;
+  }
+  tail.rest = text.substr(at);
+  return tail;
+}
+
 std::string spectrumAxisProblem(const std::vector<double>& x) {
   Axis axis;
   for (double v : x)

@@ -3,6 +3,7 @@
 // ended by CR LF, numbers in decimal. It is the text of the acquisition's spectrum files and of
 // the `Raman` column of stored records.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,6 +61,15 @@ celvane::Expected<SpectrumPoints> readSpectrumPoints(std::string_view text, Spec
 // as the text has lines (a last line without CR LF counts too); none for an empty text. What the
 // plot draws of a stored spectrum, whose comparison takes only its first kSpectrumTextPoints.
 SpectrumPoints allStoredPoints(std::string_view text);
+
+// A stored spectrum text split where its compared points end, for keeping the rest of it beside
+// those points' numbers: how many lines of the first kSpectrumTextPoints the text holds, and the
+// text after them (empty when it holds no more). allStoredPoints(rest) are its points past them.
+struct SpectrumTail {
+  std::uint32_t lines = 0;
+  std::string_view rest;
+};
+SpectrumTail spectrumTail(std::string_view text);
 
 // Why abscissae `x` are not those of a spectrum (fewer than kLeastSpectrumPoints, or not rising
 // or falling throughout); empty when they are.

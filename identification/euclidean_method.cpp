@@ -46,10 +46,9 @@ std::optional<NearestMatch> nearestFromCache(platform::Connection& db, const std
   match.distance = nearest->distance;
   match.uncompared = static_cast<int>(nearest->uncompared);
   if (match.found) {
-    match.points.x.resize(kComparedPoints);
-    match.points.y.resize(kComparedPoints);
-    if (!(*cache)->row(nearest->row, &match.record, match.points.x.data(), match.points.y.data()).ok())
-      return std::nullopt;
+    celvane::Expected<SpectrumPoints> whole = (*cache)->wholeSpectrum(nearest->row);
+    if (!whole || !(*cache)->row(nearest->row, &match.record, nullptr, nullptr).ok()) return std::nullopt;
+    match.points = {std::move(whole->x), std::move(whole->y)};
   }
   return match;
 }

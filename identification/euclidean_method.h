@@ -14,7 +14,7 @@ struct NearestMatch {
   double distance = 0;
   int uncompared = 0;   // stored spectra whose distance is not a finite number
   StoredRecord record;  // the nearest row's fields (its Raman text aside: see `points`)
-  Identification::Points points;  // its first kComparedPoints points
+  Identification::Points points;  // every point of its spectrum text
 };
 
 // Compares the first kComparedPoints values of `test` with every stored spectrum on `db`, in

@@ -24,10 +24,9 @@ struct RankedRow {
 struct Identification {
   std::vector<RankedRow> rows;  // best first; empty when nothing could be named
   int decimals = 6;             // of each value as shown
-  // The stored spectrum shown with the result: the abscissae and intensities of the points the
-  // method compared (the first kComparedPoints of its text for a method index by index, every
-  // point for one by abscissa; none when there is nothing to draw), the path it came from (the
-  // curve's name) and its picture.
+  // The stored spectrum shown with the result: the abscissae and intensities of all its points
+  // as its spectrum text gives them, one a line (none when there is nothing to draw), the path it
+  // came from (the curve's name) and its picture.
   struct Points {
     std::vector<double> x, y;
   };
@@ -97,7 +96,12 @@ class IdentificationMethod {
                                                      Progress* progress) = 0;
 };
 
-// The first kComparedPoints points of a spectrum text, for Identification::shown.
+// Every point of a stored spectrum text, for Identification::shown.
 Identification::Points pointsOfText(const std::string& raman);
+
+// Whether the first kComparedPoints abscissae of the test spectrum (`testAxis`, zeros past its
+// end) differ from those of the stored spectrum `shown` (zeros past its end, as the comparison
+// index by index takes its missing points) by more than the same-abscissa tolerance anywhere.
+bool comparedAbscissaeDiffer(std::span<const double> testAxis, const Identification::Points& shown);
 
 }  // namespace identification

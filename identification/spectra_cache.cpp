@@ -27,7 +27,7 @@ namespace {
 
 constexpr std::size_t kPoints = static_cast<std::size_t>(kComparedPoints);
 // Changes whenever the layout does, so that a file of another version is never misread.
-constexpr char kMagic[24] = "celvane-spectra 2\n";
+constexpr char kMagic[24] = "celvane-spectra 3\n";
 constexpr std::size_t kHeaderBytes = 4096;
 constexpr std::size_t kRowValueBytes = kPoints * sizeof(std::int32_t);
 // Powers of ten a row may be scaled by: 10^9 keeps every product of a 32-bit number exact.
@@ -37,6 +37,8 @@ constexpr double kPowersOfTen[kMaxDecimals + 1] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5,
 // this many of them is not worth caching.
 constexpr std::size_t kMaxExceptionalRows = 1 << 14;
 constexpr std::int32_t kExceptional = -1;
+// Texts a row's record keeps: ID, Name, Image, Rpath and its spectrum text's tail.
+constexpr std::size_t kRecordTexts = 5;
 
 // The lower bound of the first pass: the intensities' sums over kSummaryBlocks blocks of
 // kSummaryPoints consecutive points each.
@@ -125,7 +127,7 @@ int scaleRow(const double* y, std::int32_t* out, std::uint32_t* largest) {
   return -1;
 }
 
-void appendText(std::string& to, const std::string& text) {
+void appendText(std::string& to, std::string_view text) {
   const auto n = static_cast<std::uint32_t>(text.size());
   to.append(reinterpret_cast<const char*>(&n), sizeof n);
   to.append(text);
@@ -234,7 +236,7 @@ RowSummary summaryOf(const double* y) {
 
 }  // namespace
 
-void SpectraCache::Writer::encode(const double* x, const double* y, std::string* out) {
+void SpectraCache::Writer::encode(std::string_view text, const double* x, const double* y, std::string* out) {
   EncodedRow row{digestOf(x, kPoints * sizeof(double)), 0, 0, summaryOf(y)};
   out->resize(sizeof row + kRowValueBytes);
   auto* values = reinterpret_cast<std::int32_t*>(out->data() + sizeof row);
@@ -245,11 +247,16 @@ void SpectraCache::Writer::encode(const double* x, const double* y, std::string*
     std::memcpy(out->data() + sizeof row, y, kPoints * sizeof(double));
   }
   std::memcpy(out->data(), &row, sizeof row);
+  // The rest of the text, for drawing the whole spectrum: its lines past the compared points,
+  // after how many of those the text holds.
+  const SpectrumTail tail = spectrumTail(text);
+  out->append(reinterpret_cast<const char*>(&tail.lines), sizeof tail.lines);
+  out->append(tail.rest);
 }
 
 void SpectraCache::Writer::add(const StoredRecord& record, const double* x, const double* y) {
   std::string encoded;
-  encode(x, y, &encoded);
+  encode(record.raman, x, y, &encoded);
   addEncoded(record, x, encoded);
 }
 
@@ -259,6 +266,9 @@ void SpectraCache::Writer::addEncoded(const StoredRecord& record, const double* 
   if (s.failed || encoded.size() < sizeof row) return s.fail("a row was not encoded");
   std::memcpy(&row, encoded.data(), sizeof row);
   const char* values = encoded.data() + sizeof row;
+  const std::size_t valueBytes = row.decimals == kExceptional ? kPoints * sizeof(double) : kRowValueBytes;
+  if (encoded.size() < sizeof row + valueBytes + sizeof(std::uint32_t)) return s.fail("a row was not encoded");
+  const std::string_view rest(encoded.data() + sizeof row + valueBytes, encoded.size() - sizeof row - valueBytes);
   RowMeta meta{s.axisOf(x, row.axisDigest), row.decimals, 0, row.largest};
   static const std::vector<char> kNoValues(kRowValueBytes, '\0');
   if (row.decimals == kExceptional) {
@@ -276,6 +286,7 @@ void SpectraCache::Writer::addEncoded(const StoredRecord& record, const double* 
   if (s.buffer.size() >= (1u << 20)) s.flush();
   s.recordStarts.push_back(s.records.size());
   for (const std::string* text : {&record.id, &record.name, &record.image, &record.rpath}) appendText(s.records, *text);
+  appendText(s.records, rest);
 }
 
 celvane::Status SpectraCache::Writer::finish(const LibraryVersion& version) {
@@ -353,9 +364,10 @@ struct SpectraCache::Map {
   const std::int32_t* values(std::size_t row) const {
     return reinterpret_cast<const std::int32_t*>(base + header.valuesOffset + row * kRowValueBytes);
   }
-  // The ID, Name, Image and Rpath of `row`, each a length and its bytes, every length checked
+  // The ID, Name, Image and Rpath of `row`, then its text's tail (how many compared points the
+  // text holds, and its lines past them), each a length and its bytes, every length checked
   // against the record's end; false when they do not fit it.
-  bool recordTexts(std::size_t row, std::string_view (&texts)[4]) const {
+  bool recordTexts(std::size_t row, std::string_view (&texts)[kRecordTexts]) const {
     const char* p = records + recordStarts[row];
     const char* const end = records + recordStarts[row + 1];
     for (std::string_view& text : texts) {
@@ -471,7 +483,7 @@ celvane::Status SpectraCache::row(std::size_t row, StoredRecord* record, double*
   if (x) std::memcpy(x, m.axes + m.meta[row].axis * kPoints, kPoints * sizeof(double));
   if (y) m.intensities(row, y);
   if (record) {
-    std::string_view texts[4];
+    std::string_view texts[kRecordTexts];
     if (!m.recordTexts(row, texts)) return celvane::Status::error("The spectra cache " + m.path + " is damaged");
     record->id = texts[0];
     record->name = texts[1];
@@ -482,11 +494,27 @@ celvane::Status SpectraCache::row(std::size_t row, StoredRecord* record, double*
   return {};
 }
 
+celvane::Expected<SpectrumPoints> SpectraCache::wholeSpectrum(std::size_t row) const {
+  const Map& m = *map_;
+  std::string_view texts[kRecordTexts];
+  std::uint32_t lines = 0;
+  if (row >= m.header.rows || !m.rowIntact(row) || !m.recordTexts(row, texts) || texts[4].size() < sizeof lines ||
+      (std::memcpy(&lines, texts[4].data(), sizeof lines), lines > kPoints))
+    return celvane::Status::error("The spectra cache " + m.path + " is damaged");
+  SpectrumPoints whole = allStoredPoints(texts[4].substr(sizeof lines));
+  std::vector<double> x(kPoints), y(kPoints);
+  std::memcpy(x.data(), m.axes + m.meta[row].axis * kPoints, kPoints * sizeof(double));
+  m.intensities(row, y.data());
+  whole.x.insert(whole.x.begin(), x.begin(), x.begin() + lines);
+  whole.y.insert(whole.y.begin(), y.begin(), y.begin() + lines);
+  return whole;
+}
+
 std::optional<std::size_t> SpectraCache::findRecord(const std::string& id, const std::string& image,
                                                     const std::string& rpath) const {
   std::optional<std::size_t> found;
   for (std::size_t r = 0; r < map_->header.rows; ++r) {
-    std::string_view texts[4];
+    std::string_view texts[kRecordTexts];
     if (!map_->recordTexts(r, texts) || texts[0] != id || texts[2] != image || texts[3] != rpath) continue;
     if (found) return std::nullopt;
     found = r;

@@ -27,8 +27,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "formats/spectrum_text.h"
 #include "formats/status.h"
 #include "identification/library_version.h"
 #include "identification/nearest_spectrum.h"
@@ -61,13 +63,13 @@ class SpectraCache {
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
 
-    // Adds the next row: its record fields (the Raman text is not kept) and the abscissae and
-    // intensities its spectrum text gives (kComparedPoints each). A failure (a write error, too
-    // many axes) is kept and returned by finish().
+    // Adds the next row: its record fields, the abscissae and intensities its spectrum text
+    // gives (kComparedPoints each), and of the text itself only its lines past those points. A
+    // failure (a write error, too many axes) is kept and returned by finish().
     void add(const StoredRecord& record, const double* x, const double* y);
     // The part of add() that needs no writer, for any thread: a row's intensities in the form the
-    // file keeps them, and its abscissae's digest, into `out`.
-    static void encode(const double* x, const double* y, std::string* out);
+    // file keeps them, its abscissae's digest and the rest of its text (`text`), into `out`.
+    static void encode(std::string_view text, const double* x, const double* y, std::string* out);
     // add() for a row encode() has done: `x` its abscissae, `encoded` what encode() wrote.
     void addEncoded(const StoredRecord& record, const double* x, const std::string& encoded);
     // Completes the file for `version` and moves it to its name; on failure no file is left.
@@ -99,6 +101,9 @@ class SpectraCache {
   // Row `row`'s record fields (Raman empty), abscissae and intensities (either may be null);
   // an error when the file is damaged there.
   celvane::Status row(std::size_t row, StoredRecord* record, double* x, double* y) const;
+  // Every point of row `row`'s spectrum text, as allStoredPoints reads the text: the compared
+  // ones from their numbers, the rest from the text kept of them.
+  celvane::Expected<SpectrumPoints> wholeSpectrum(std::size_t row) const;
   // The one row whose ID, Image and Rpath are these; nullopt when none or several are.
   std::optional<std::size_t> findRecord(const std::string& id, const std::string& image, const std::string& rpath) const;
 

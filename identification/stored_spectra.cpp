@@ -361,7 +361,7 @@ void StoredSpectra::parseBatch(Batch& batch, AxisMemo& axes) const {
     }
     readSpectrumIntensities(text, y, &abscissaText);
     batch.axes[r] = axes.abscissae(text, abscissaText);
-    rowWork_(batch.axes[r]->data(), y, &batch.work[r]);
+    rowWork_(text, batch.axes[r]->data(), y, &batch.work[r]);
   }
 }
 

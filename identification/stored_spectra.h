@@ -39,6 +39,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -107,9 +108,10 @@ class StoredSpectra {
   // (setRowWork()); valid until next().
   const double* abscissae() const { return held_->axes[heldRow_]->data(); }
   // Work done on every row beside the parsing, on the parser threads, for a caller that keeps
-  // whole spectra (the cache of parsed spectra): given the row's abscissae and intensities, it
-  // writes what the caller takes with rowWork(). Call before open().
-  using RowWork = std::function<void(const double* abscissae, const double* intensities, std::string* out)>;
+  // whole spectra (the cache of parsed spectra): given the row's spectrum text, abscissae and
+  // intensities, it writes what the caller takes with rowWork(). Call before open().
+  using RowWork = std::function<void(std::string_view text, const double* abscissae, const double* intensities,
+                                     std::string* out)>;
   void setRowWork(RowWork work) { rowWork_ = std::move(work); }
   // What the row work wrote for the current row; valid until next().
   const std::string& rowWork() const { return held_->work[heldRow_]; }

@@ -185,7 +185,7 @@ TEST_P(EndToEndTest, FromSpecimenToIdentification) {
   EXPECT_EQ(dlg->m_ListResult->itemText(0, 0), idByPath[fs::weakly_canonical(test).string()]);
   EXPECT_EQ(dlg->m_ListResult->itemText(0, 1), "E. coli 'K-12'");
   EXPECT_EQ(dlg->m_ListResult->itemText(0, 2), "0.000000");
-  EXPECT_EQ(dlg->m_ctrlGraph.pointCount(), 1404) << "the identification shows the points it compared";
+  EXPECT_EQ(dlg->m_ctrlGraph.pointCount(), 1581) << "the record named is drawn whole, as the acquisition drew it";
   EXPECT_TRUE(prompts->messages.empty()) << messagesText();
 
   // "Search" by the acquisition time of 1 s finds the spectra of the run.

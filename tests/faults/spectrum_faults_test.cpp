@@ -141,7 +141,11 @@ TEST_P(SpectrumFaultTest, IdentificationOverRecordsWithoutNumbersComparesTheirZe
       break;
     }
   EXPECT_EQ(result(), (std::vector<std::string>{first, "3.000000"}));
-  EXPECT_EQ(dlg->m_ctrlGraph.pointCount(), kPoints) << "the identification shows the points it compared";
+  // The record named is drawn as a click on it draws it: a point for each line of its text.
+  int lines = -1;
+  for (const BadText& c : badTexts())
+    if (c.id == first) lines = c.lines;
+  EXPECT_EQ(dlg->m_ctrlGraph.pointCount(), lines) << first;
 }
 
 TEST_P(SpectrumFaultTest, ATestSpectrumFileThatIsAPictureIsRefusedWithNoResult) {

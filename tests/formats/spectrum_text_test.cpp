@@ -273,3 +273,29 @@ TEST(WorkstationSpectrumTextTest, AxesAreOneWithinAHundredthOfAWavenumber) {
 }
 
 }  // namespace
+
+// Where the compared points of a stored text end: lines end at CR LF only, a last line without
+// one counts, and what follows the 1404th line is kept byte for byte.
+TEST(SpectrumTailTest, SplitsAfterTheComparedLines) {
+  std::string compared;
+  for (int i = 0; i < kSpectrumTextPoints; ++i) compared += std::to_string(i) + "\t1\r\n";
+  const struct {
+    std::string text;
+    std::uint32_t lines;
+    std::string rest;
+  } cases[] = {
+      {"", 0, ""},
+      {"1\t2", 1, ""},
+      {"1\t2\r\n3\t4", 2, ""},
+      {"1\t2\n3\t4\r\n", 1, ""},  // a bare LF ends no line
+      {"\r\n\r\n", 2, ""},
+      {compared, static_cast<std::uint32_t>(kSpectrumTextPoints), ""},
+      {compared + "1500\t7\r\n1501\t8", static_cast<std::uint32_t>(kSpectrumTextPoints), "1500\t7\r\n1501\t8"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 20));
+    const SpectrumTail tail = spectrumTail(c.text);
+    EXPECT_EQ(tail.lines, c.lines);
+    EXPECT_EQ(std::string(tail.rest), c.rest);
+  }
+}

@@ -151,7 +151,11 @@ TEST_P(IdentificationTest, AnExactCopyOfAStoredSpectrumWinsWithZeroAndIsShown) {
     EXPECT_EQ(dlg->m_dSpecY[i], expected[static_cast<std::size_t>(i)]) << i;
     EXPECT_DOUBLE_EQ(dlg->m_dSpecX[i], 400.5 + 1.25 * i) << i;
   }
-  EXPECT_EQ(dlg->m_ctrlGraph.pointCount(), kPoints);
+  // The plot draws the whole stored spectrum, past the compared points.
+  ASSERT_EQ(dlg->m_ctrlGraph.pointCount(), 1581);
+  EXPECT_DOUBLE_EQ(dlg->m_ctrlGraph.points()[1580].x(), 400.5 + 1.25 * 1580);
+  EXPECT_EQ(dlg->m_ctrlGraph.points()[1580].y(), expected[1580]);
+  EXPECT_EQ(dlg->m_dSpecY[1580], expected[1580]);
   EXPECT_EQ(dlg->m_ctrlGraph.elementName().toStdString(), "C:\\Spectrum\\W1-2.txt");
   EXPECT_EQ(dlg->m_Picture->path(), imagePath);
   EXPECT_TRUE(dlg->m_Picture->hasImage());

@@ -108,7 +108,7 @@ TEST_P(StoredSpectraTest, EveryRowHasTheAbscissaeOfItsOwnText) {
   ASSERT_TRUE(db.open(db_->connectString()).ok());
   identification::StoredSpectra rows;
   int worked = 0;
-  rows.setRowWork([&](const double*, const double*, std::string* out) { *out = "done"; });
+  rows.setRowWork([&](std::string_view, const double*, const double*, std::string* out) { *out = "done"; });
   ASSERT_TRUE(rows.open(db).ok());
   int n = 0;
   while (rows.next()) {

@@ -243,7 +243,7 @@ int main(int argc, char** argv) {
               << celvane::fixedText(first.value, result->decimals) << '\n';
     // A method that pairs the points index by index says where the abscissae differ.
     if (method->info().comparesIndexByIndex && result->shown) {
-      if (!sameAxis(testAxis.data(), result->shown->x.data(), identification::kComparedPoints))
+      if (identification::comparedAbscissaeDiffer(testAxis, *result->shown))
         std::cerr << "celvane-identify: " << file << ": the abscissae differ from those of the stored spectrum "
                   << first.id << "; they were compared index by index\n";
     }
