@@ -89,7 +89,7 @@ CorrelationResult correlationSearch(const OpenSetLibrary& library, std::span<con
       const Placement& p = result.verdict.placement;
       if (a >= 0 && b >= 0 && !space.classMean(a).empty() && !space.classMean(b).empty()) {
         double share = 0;
-        const double noise = p.noiseVariance * space.noisePoints();
+        const double noise = p.noiseResidual;
         const double gain = mixtureGain(p.vector, space.classMean(a), space.classMean(b), noise, &share);
         if (share >= kMixtureShare && gain >= kMixtureGain) {
           result.mixtureOf[0] = first;

@@ -15,11 +15,37 @@ double median(std::vector<double> v) {
   return (*middle + *std::max_element(v.begin(), middle)) / 2;
 }
 
+// y interpolated at `distance` cm^-1 from point `from`, towards higher indices (step 1) or
+// lower (step -1); false where the spectrum ends before.
+bool at(std::span<const double> x, std::span<const double> y, std::ptrdiff_t from, int step, double distance,
+        double* value) {
+  const auto n = static_cast<std::ptrdiff_t>(y.size());
+  const double origin = x[static_cast<std::size_t>(from)];
+  for (std::ptrdiff_t i = from; i + step >= 0 && i + step < n; i += step) {
+    const auto a = static_cast<std::size_t>(i), b = static_cast<std::size_t>(i + step);
+    const double da = std::abs(x[a] - origin), db = std::abs(x[b] - origin);
+    if (db >= distance) {
+      *value = db > da ? y[a] + (distance - da) / (db - da) * (y[b] - y[a]) : y[b];
+      return true;
+    }
+  }
+  return false;
+}
+
+// The mean of y `distance` cm^-1 to either side of point `from`, or the one side there is.
+double besides(std::span<const double> x, std::span<const double> y, std::ptrdiff_t from, double distance) {
+  double below = 0, above = 0;
+  const bool hasBelow = at(x, y, from, -1, distance, &below), hasAbove = at(x, y, from, 1, distance, &above);
+  if (hasBelow && hasAbove) return (below + above) / 2;
+  if (hasBelow || hasAbove) return hasBelow ? below : above;
+  return y[static_cast<std::size_t>(from)];
+}
+
 }  // namespace
 
-int removeCosmicRays(std::span<double> y, const CosmicRayOptions& options) {
+int removeCosmicRays(std::span<const double> x, std::span<double> y, const CosmicRayOptions& options) {
   const std::size_t n = y.size();
-  if (n < 4) return 0;
+  if (n < 4 || x.size() != n) return 0;
   std::vector<double> d(n - 1);
   for (std::size_t i = 1; i < n; ++i) d[i - 1] = y[i] - y[i - 1];
   const double centre = median(d);
@@ -28,28 +54,46 @@ int removeCosmicRays(std::span<double> y, const CosmicRayOptions& options) {
   const double mad = median(deviation);
   if (!(mad > 0) || !std::isfinite(mad)) return 0;
 
-  // An outlying rise d_{i-1} = y_i - y_{i-1} climbs to a spike point (i), an outlying fall
-  // drops from one (i - 1): so a ray with a tail spilling into the next pixels marks them all,
-  // and the spectrum's own point after the ray is kept.
-  std::vector<char> spike(n, 0);
+  // An outlying rise d_{i-1} = y_i - y_{i-1} climbs to a candidate (i), an outlying fall drops
+  // from one (i - 1): so a ray with a tail spilling into the next pixels marks them all.
+  std::vector<char> candidate(n, 0);
   for (std::size_t i = 1; i < n; ++i)
-    if (0.6745 * deviation[i - 1] / mad > options.threshold) spike[d[i - 1] > centre ? i : i - 1] = 1;
+    if (0.6745 * deviation[i - 1] / mad > options.threshold) candidate[d[i - 1] > centre ? i : i - 1] = 1;
+
+  const auto reach = static_cast<std::ptrdiff_t>(std::max(options.neighbourhood, 1));
+  const auto count = static_cast<std::ptrdiff_t>(n);
+  // The mean of the points within `reach` of from .. to that are not candidates.
+  auto surroundings = [&](std::ptrdiff_t from, std::ptrdiff_t to, double* mean) {
+    double sum = 0;
+    int used = 0;
+    for (std::ptrdiff_t j = std::max<std::ptrdiff_t>(0, from - reach); j <= std::min(count - 1, to + reach); ++j)
+      if (!candidate[static_cast<std::size_t>(j)]) sum += y[static_cast<std::size_t>(j)], ++used;
+    if (used == 0) return false;
+    *mean = sum / used;
+    return true;
+  };
+  std::vector<char> ray(n, 0);
+  for (std::ptrdiff_t a = 0; a < count;) {
+    if (!candidate[static_cast<std::size_t>(a)]) { ++a; continue; }
+    std::ptrdiff_t b = a;
+    while (b + 1 < count && candidate[static_cast<std::size_t>(b + 1)]) ++b;
+    std::ptrdiff_t top = a;
+    for (std::ptrdiff_t i = a; i <= b; ++i)
+      if (y[static_cast<std::size_t>(i)] > y[static_cast<std::size_t>(top)]) top = i;
+    const double sharpness = y[static_cast<std::size_t>(top)] - besides(x, y, top, options.reach);
+    double floor = 0;
+    if (surroundings(a, b, &floor) && sharpness > options.narrowness * (y[static_cast<std::size_t>(top)] - floor))
+      for (std::ptrdiff_t i = a; i <= b; ++i) ray[static_cast<std::size_t>(i)] = 1;
+    a = b + 1;
+  }
 
   int replaced = 0;
-  const std::vector<double> original(y.begin(), y.end());
-  const auto reach = static_cast<std::ptrdiff_t>(std::max(options.neighbourhood, 1));
-  for (std::size_t i = 0; i < n; ++i) {
-    if (!spike[i]) continue;
-    double sum = 0;
-    int count = 0;
-    const std::ptrdiff_t centreIndex = static_cast<std::ptrdiff_t>(i);
-    for (std::ptrdiff_t j = std::max<std::ptrdiff_t>(0, centreIndex - reach);
-         j <= std::min<std::ptrdiff_t>(static_cast<std::ptrdiff_t>(n) - 1, centreIndex + reach); ++j)
-      if (!spike[static_cast<std::size_t>(j)]) sum += original[static_cast<std::size_t>(j)], ++count;
-    if (count == 0) continue;
-    y[i] = sum / count;
-    ++replaced;
-  }
+  std::vector<double> value(n);
+  for (std::ptrdiff_t i = 0; i < count; ++i)
+    if (ray[static_cast<std::size_t>(i)] && surroundings(i, i, &value[static_cast<std::size_t>(i)])) ++replaced;
+    else ray[static_cast<std::size_t>(i)] = 0;
+  for (std::size_t i = 0; i < n; ++i)
+    if (ray[i]) y[i] = value[i];
   return replaced;
 }
 

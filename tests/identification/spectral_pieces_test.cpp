@@ -61,12 +61,19 @@ std::vector<double> smoothSpectrum(int n, unsigned seed) {
   return y;
 }
 
+// An axis of 2 cm^-1 a point, as the workstation's detector has.
+std::vector<double> axisOf(std::size_t n) {
+  std::vector<double> x(n);
+  for (std::size_t i = 0; i < n; ++i) x[i] = 400 + 2.0 * static_cast<double>(i);
+  return x;
+}
+
 TEST(CosmicRays, ARayAndItsTailAreReplacedByTheirNeighbours) {
   const std::vector<double> clean = smoothSpectrum(400, 1);
   std::vector<double> y = clean;
   // A ray at 200 spilling a half and a quarter into the next two pixels, and one at 40.
   y[200] += 20000, y[201] += 10000, y[202] += 5000, y[40] += 8000;
-  EXPECT_EQ(removeCosmicRays(y), 4);
+  EXPECT_EQ(removeCosmicRays(axisOf(y.size()), y), 4);
   // Each point replaced by the mean of the clean points within four of it, by hand:
   // for 200, points 196..199 and 203, 204.
   const double expected200 = (clean[196] + clean[197] + clean[198] + clean[199] + clean[203] + clean[204]) / 6;
@@ -79,13 +86,13 @@ TEST(CosmicRays, ARayAndItsTailAreReplacedByTheirNeighbours) {
 TEST(CosmicRays, BandsOfSeveralPointsAndFlatSpectraAreLeftAlone) {
   std::vector<double> y = smoothSpectrum(400, 2);
   const std::vector<double> before = y;
-  EXPECT_EQ(removeCosmicRays(y), 0);
+  EXPECT_EQ(removeCosmicRays(axisOf(y.size()), y), 0);
   EXPECT_EQ(y, before);
   std::vector<double> flat(50, 3.0);
   flat[20] = 1e6;  // no spread in the differences to measure it against
-  EXPECT_EQ(removeCosmicRays(flat), 0);
+  EXPECT_EQ(removeCosmicRays(axisOf(flat.size()), flat), 0);
   std::vector<double> tiny = {1, 2, 3};
-  EXPECT_EQ(removeCosmicRays(tiny), 0);
+  EXPECT_EQ(removeCosmicRays(axisOf(tiny.size()), tiny), 0);
 }
 
 TEST(SpectralAxis, AxesAreTheSameWithinAHundredthOfAWavenumber) {
@@ -150,9 +157,12 @@ TEST(SpectrumPreparation, TheBaselineFollowsANarrowStrongHumpAndLeavesTheBands) 
   for (int i = 100; i < n - 100; ++i)
     if (std::abs(i - 300) > 20 && std::abs(i - 800) > 40) off = std::max(off, std::abs(p.signal[i])), ++count;
   EXPECT_LT(off, 100);  // the hump is gone where there is no band ...
-  // ... and the bands stand on nothing, as the smoothing alone leaves them.
+  // ... and the bands stand on nothing, as the smoothing alone leaves them, but for their wings
+  // below a twentieth of the strongest band, which the baseline takes for background whatever
+  // the noise: some tenth of each band's height.
   const std::vector<double> smoothed = whittakerSmooth(bands, PreparationOptions().noiseSmoothness);
-  for (int i : {296, 300, 304, 790, 800, 810}) EXPECT_NEAR(p.signal[i], smoothed[i], 60) << i;
+  for (int i : {296, 300, 304}) EXPECT_NEAR(p.signal[i], smoothed[i], 150) << i;
+  for (int i : {790, 800, 810}) EXPECT_NEAR(p.signal[i], smoothed[i], 105) << i;
   EXPECT_NEAR(p.noise, 20, 2);
 }
 
