@@ -202,6 +202,31 @@ TEST_F(OpenSetLibraryTest, ComparesByAbscissaOverTheCommonRange) {
   EXPECT_NE(out.message.find("less than half"), std::string::npos) << out.message;
 }
 
+TEST_F(OpenSetLibraryTest, ANoisierSpectrumOfALibraryKindIsNamedAndABandOfItsOwnIsFound) {
+  // Shot-like noise seven times the library's (a peak signal-to-noise ratio of about 20): its
+  // own noise is weighed, so it is named.
+  std::mt19937_64 random(31);
+  int refused = 0;
+  for (int n = 0; n < 20; ++n) refused += library.place(synthetic.x, synthetic.spectrum(n % 2, random, 140)).noMatch();
+  EXPECT_LE(refused, 1);
+  // One band of its own, 12 cm^-1 wide at a tenth of the others' height (fifteen times the
+  // noise) between two of kind A's: the matched filter finds it, and without it the spectrum is
+  // named.
+  for (int n = 0; n < 5; ++n) {
+    std::vector<double> y = synthetic.spectrum(0, random, 20);
+    const OpenSetVerdict plain = library.place(synthetic.x, y);
+    ASSERT_TRUE(plain.compared);
+    EXPECT_LE(plain.placement.bandExcess, plain.placement.bandThreshold) << n;
+    for (std::size_t i = 0; i < y.size(); ++i) {
+      const double d = (synthetic.x[i] - 1230) / 6;
+      y[i] += 300 / (1 + d * d);
+    }
+    const OpenSetVerdict own = library.place(synthetic.x, y);
+    EXPECT_GT(own.placement.bandExcess, own.placement.bandThreshold) << n;
+    EXPECT_TRUE(own.noMatch()) << n;
+  }
+}
+
 TEST(OpenSetLibraryTraining, KeepsABoundedEvenlySpreadShareOfALargeClassAndAllOfASmallOne) {
   std::vector<double> x;
   for (int i = 0; i < 200; ++i) x.push_back(400 + 5.0 * i);
