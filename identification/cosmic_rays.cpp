@@ -32,12 +32,15 @@ bool at(std::span<const double> x, std::span<const double> y, std::ptrdiff_t fro
   return false;
 }
 
-// The mean of y `distance` cm^-1 to either side of point `from`, or the one side there is.
+// What y at point `from` would be without a ray there: the mean of y `distance` cm^-1 to either
+// side; nearer an end of the spectrum, the line through the one side's values at `distance` and
+// twice that, so that the slope of a strong background there is not taken for a ray.
 double besides(std::span<const double> x, std::span<const double> y, std::ptrdiff_t from, double distance) {
-  double below = 0, above = 0;
+  double below = 0, above = 0, further = 0;
   const bool hasBelow = at(x, y, from, -1, distance, &below), hasAbove = at(x, y, from, 1, distance, &above);
   if (hasBelow && hasAbove) return (below + above) / 2;
-  if (hasBelow || hasAbove) return hasBelow ? below : above;
+  const int step = hasBelow ? -1 : 1;
+  if ((hasBelow || hasAbove) && at(x, y, from, step, 2 * distance, &further)) return 2 * (hasBelow ? below : above) - further;
   return y[static_cast<std::size_t>(from)];
 }
 
@@ -53,12 +56,27 @@ int removeCosmicRays(std::span<const double> x, std::span<double> y, const Cosmi
   for (std::size_t i = 0; i < d.size(); ++i) deviation[i] = std::abs(d[i] - centre);
   const double mad = median(deviation);
   if (!(mad > 0) || !std::isfinite(mad)) return 0;
+  // Shot noise grows with the counts, so each difference is weighed against the spread of the
+  // differences of its own block of kBlock (and the spectrum's, where that is larger).
+  constexpr std::size_t kBlock = 64;
+  std::vector<double> spread(d.size(), mad);
+  for (std::size_t start = 0; start < d.size(); start += kBlock) {
+    const std::size_t end = std::min(d.size(), start + kBlock);
+    if (end - start < kBlock / 2) {  // a short last block takes its neighbour's
+      if (start > 0) std::fill(spread.begin() + static_cast<std::ptrdiff_t>(start), spread.end(), spread[start - 1]);
+      break;
+    }
+    const double local = median(std::vector<double>(deviation.begin() + static_cast<std::ptrdiff_t>(start),
+                                                    deviation.begin() + static_cast<std::ptrdiff_t>(end)));
+    std::fill(spread.begin() + static_cast<std::ptrdiff_t>(start), spread.begin() + static_cast<std::ptrdiff_t>(end),
+              std::max(local, mad));
+  }
 
   // An outlying rise d_{i-1} = y_i - y_{i-1} climbs to a candidate (i), an outlying fall drops
   // from one (i - 1): so a ray with a tail spilling into the next pixels marks them all.
   std::vector<char> candidate(n, 0);
   for (std::size_t i = 1; i < n; ++i)
-    if (0.6745 * deviation[i - 1] / mad > options.threshold) candidate[d[i - 1] > centre ? i : i - 1] = 1;
+    if (0.6745 * deviation[i - 1] / spread[i - 1] > options.threshold) candidate[d[i - 1] > centre ? i : i - 1] = 1;
 
   const auto reach = static_cast<std::ptrdiff_t>(std::max(options.neighbourhood, 1));
   const auto count = static_cast<std::ptrdiff_t>(n);

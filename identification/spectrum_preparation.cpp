@@ -211,6 +211,9 @@ PreparedSpectrum prepareSpectrum(std::span<const double> x, std::span<const doub
   std::vector<double> baseline =
       noiseWeightedBaseline(part, sigma, excluded, options.baselineSmoothness, options.baselineRounds);
   if (options.toleranceShare > 0) {
+    // Again, tolerating toleranceShare of the strongest band the first left: so
+    // the same spectrum less noisy or noisier gets nearly the same baseline, the wings of the
+    // bands below that share taken for background either way.
     double top = 0;
     for (std::size_t i = 0; i < n; ++i)
       if (!excluded[i]) top = std::max(top, part[i] - baseline[i]);

@@ -43,6 +43,7 @@ struct PreparationOptions {
   double noiseSmoothness = 4;        // lambda of the smoothing, in grid points
   double baselineSmoothness = 3e4;   // lambda of the baseline, in grid points
   int baselineRounds = 40;           // reweightings at most; they settle in some ten
+  // The share of the strongest band the baseline tolerates, however little noise there is.
   double toleranceShare = 0.05;
 };
 
