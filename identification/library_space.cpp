@@ -28,6 +28,29 @@ double quantile(std::vector<double> v, double q) {
   return v[low] + (at - static_cast<double>(low)) * (v[high] - v[low]);
 }
 
+// The kRejectionQuantile quantile of v, by the plotting position q (n + 1) of the sorted values
+// (E. J. Gumbel's): of a few dozen values the largest stands at about the 98th percentile, so
+// the 99.5th lies beyond it, extrapolated along the line through the largest two.
+double rejectionQuantile(std::vector<double> v) {
+  if (v.size() < 2) return v.empty() ? 0 : v.front();
+  std::sort(v.begin(), v.end());
+  const double at = kRejectionQuantile * static_cast<double>(v.size() + 1) - 1;
+  const auto low = std::min(static_cast<std::size_t>(std::max(std::floor(at), 0.0)), v.size() - 2);
+  return v[low] + (at - static_cast<double>(low)) * (v[low + 1] - v[low]);
+}
+
+// The kRejectionQuantile quantile of the Gumbel distribution with the mean and deviation of v:
+// the law of the largest of many values, as the band excess is the largest over the points.
+double gumbelQuantile(const std::vector<double>& v) {
+  if (v.size() < 2) return v.empty() ? 0 : v.front();
+  double sum = 0, squares = 0;
+  for (double a : v) sum += a, squares += a * a;
+  const double n = static_cast<double>(v.size()), mean = sum / n;
+  const double deviation = std::sqrt(std::max(squares / n - mean * mean, 0.0) * n / (n - 1));
+  const double scale = deviation * std::sqrt(6.0) / 3.141592653589793, location = mean - 0.5772156649 * scale;
+  return location - scale * std::log(-std::log(kRejectionQuantile));
+}
+
 // Deterministic normal deviates: the standard library's distributions differ between
 // implementations, the engine does not.
 class Normal {
@@ -235,7 +258,7 @@ void LibrarySpace::measure(Placement* p, const std::vector<double>& variance, do
       value += w * residual[from];
       spreadOfNoise += w * w * variance[from];
     }
-    if (filtered) (*filtered)[at] = value;
+    if (filtered) (*filtered)[at] = value * value - spreadOfNoise;
     const double expected = spreadOfNoise + (misfit_.empty() ? 0.0 : misfit_[at]);
     if (expected > 0) p->bandExcess = std::max(p->bandExcess, std::abs(value) / std::sqrt(expected));
   }
@@ -345,8 +368,9 @@ bool LibrarySpace::build(const ComparisonGrid& grid, const SpaceRows& rows, int 
     const int f = fold[r];
     return heldOut(r, f) && fitted[static_cast<std::size_t>(f)] ? &others[static_cast<std::size_t>(f)] : nullptr;
   };
-  // The held-out rows as they are: the library's own misfit, point by point, of the matched
-  // filter's output, and the medians that scale Q and D^2.
+  // The held-out rows as they are: the library's own misfit, point by point (the mean square of
+  // the matched filter's output beyond what their own noise gives it), and the medians that
+  // scale Q and D^2.
   std::vector<std::vector<double>> filtered(count);
   struct Held {
     double residual = 0, noise = 0, within = 0, excess = 0, level = 0;
@@ -365,22 +389,41 @@ bool LibrarySpace::build(const ComparisonGrid& grid, const SpaceRows& rows, int 
     const std::vector<double> clean(rows.intensities[r].begin(), rows.intensities[r].end());
     placeHeld(r, clean, 0, &filtered[r]);
   });
-  misfit_.assign(static_cast<std::size_t>(grid_.points()), 0.0);
+  // The misfit is the mean over held-out rows, spread over a few band widths: of a few dozen
+  // rows, the points where they happen to stray would otherwise excuse exactly their own
+  // residuals. For the thresholds each fold takes the misfit of the other folds' rows, so that
+  // its rows' band excesses are measured as a new spectrum's are.
+  const std::size_t reach = kernel().size();
+  auto meanMisfit = [&](int leftOut) {
+    std::vector<double> sum(static_cast<std::size_t>(grid_.points()), 0.0);
+    int rowsUsed = 0;
+    for (std::size_t r = 0; r < count; ++r) {
+      if (!held[r * kLevels].placed || fold[r] == leftOut) continue;
+      ++rowsUsed;
+      for (std::size_t i = 0; i < sum.size(); ++i) sum[i] += filtered[r][i];
+    }
+    std::vector<double> running(sum.size() + 1, 0.0), out(sum.size(), 0.0);
+    if (rowsUsed == 0) return out;
+    for (std::size_t i = 0; i < sum.size(); ++i) running[i + 1] = running[i] + sum[i];
+    for (std::size_t i = 0; i < sum.size(); ++i) {
+      const std::size_t from = i > reach ? i - reach : 0, to = std::min(sum.size(), i + reach + 1);
+      out[i] = std::max((running[to] - running[from]) / static_cast<double>(to - from) / rowsUsed, 0.0);
+    }
+    return out;
+  };
   std::vector<double> q, w;
   for (std::size_t r = 0; r < count; ++r) {
     const Held& h = held[r * kLevels];
-    if (!h.placed) continue;
-    q.push_back(std::max(h.residual - h.noise, 0.0)), w.push_back(h.within);
-    for (std::size_t i = 0; i < misfit_.size(); ++i) misfit_[i] += filtered[r][i] * filtered[r][i];
+    if (h.placed) q.push_back(std::max(h.residual - h.noise, 0.0)), w.push_back(h.within);
   }
-  if (q.empty()) {  // too few rows to hold any out: every spectrum is "no match"
-    misfit_.clear();
-    return true;
-  }
-  for (double& m : misfit_) m /= static_cast<double>(q.size());
+  if (q.empty()) return true;  // too few rows to hold any out: every spectrum is "no match"
+  misfit_ = meanMisfit(-1);
   q0_ = std::max(quantile(q, 0.5), 1e-9);
   h0_ = std::max(quantile(w, 0.5), 1e-12);
-  for (LibrarySpace& o : others) o.q0_ = q0_, o.h0_ = h0_, o.misfit_ = misfit_;
+  for (int f = 0; f < kFolds; ++f) {
+    LibrarySpace& o = others[static_cast<std::size_t>(f)];
+    o.q0_ = q0_, o.h0_ = h0_, o.misfit_ = meanMisfit(f);
+  }
 
   // Every level, the library's scales and misfit known.
   parallelFor(count, [&](std::size_t r) {
@@ -410,8 +453,8 @@ bool LibrarySpace::build(const ComparisonGrid& grid, const SpaceRows& rows, int 
     const double at = quantile(level, 0.5);
     if (!levels_.empty() && at <= levels_.back()) continue;
     levels_.push_back(at);
-    thresholds_.push_back(std::max(quantile(d, kRejectionQuantile), thresholds_.empty() ? 0.0 : thresholds_.back()));
-    bandThresholds_.push_back(quantile(excess, kRejectionQuantile));
+    thresholds_.push_back(std::max(rejectionQuantile(d), thresholds_.empty() ? 0.0 : thresholds_.back()));
+    bandThresholds_.push_back(std::max(rejectionQuantile(excess), gumbelQuantile(excess)));
   }
   return true;
 }

@@ -27,8 +27,11 @@
 // others, as a test spectrum is. This is done at several noise levels (shot noise, its variance
 // proportional to the counts, added to each held-out row until its peak signal-to-noise ratio is
 // 1 / level), and the thresholds at level L are the kRejectionQuantile quantiles of the held-out
-// distances and band excesses at L. A test spectrum beyond either threshold at its own noise
-// level is farther from the library than 99 % of its own spectra: "no match".
+// distances and band excesses at L, by the plotting position q (n + 1), extrapolated beyond the
+// largest value where a library of few rows needs it; for the band excess, the largest over the
+// points, no lower than the quantile of the Gumbel distribution of the same mean and deviation.
+// A test spectrum beyond either threshold at its own noise level is farther from the library
+// than 99 % of its own spectra: "no match".
 
 #include <cstddef>
 #include <span>
@@ -121,7 +124,7 @@ class LibrarySpace {
            std::size_t components);
   // Q, D^2, d and the band excess of a placed spectrum whose noise per point of the unit-length
   // vector is `variance`, of which the smoothing leaves `gain`; `filtered`, when given, gets the
-  // matched filter's output.
+  // square of the matched filter's output less what the noise gives it, point by point.
   void measure(Placement* p, const std::vector<double>& variance, double gain, std::vector<double>* filtered) const;
   std::vector<double> kernel() const;
   Placement placeFiltered(const PreparedSpectrum& prepared, std::vector<double>* filtered) const;
@@ -137,7 +140,8 @@ class LibrarySpace {
   std::vector<double> within_;                   // S, k x k
   double noiseGain_ = 1;                         // of the smoothing
   double q0_ = 1, h0_ = 1;
-  std::vector<double> misfit_;                   // the library's own mean square filtered residual
+  std::vector<double> misfit_;                   // the library's own mean square filtered residual,
+                                                 // beyond the noise
   std::vector<double> levels_, thresholds_;      // calibrated noise levels, ascending
   std::vector<double> bandThresholds_;
 };

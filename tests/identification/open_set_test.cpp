@@ -104,12 +104,14 @@ struct Synthetic {
     std::normal_distribution<double> gauss(0, 1);
     std::uniform_real_distribution<double> jitter(0.9, 1.1);
     const double centres[3][3] = {{600, 1000, 1450}, {750, 1200, 1650}, {900, 1300, 1500}};
+    double heights[3];
+    for (double& h : heights) h = 3000 * jitter(random);
     std::vector<double> y(x.size());
     for (std::size_t i = 0; i < x.size(); ++i) {
       y[i] = 500 + 0.2 * x[i];
-      for (double c : centres[kind]) {
-        const double d = (x[i] - c - shift) / 12;
-        y[i] += 3000 * jitter(random) / (1 + d * d);
+      for (int b = 0; b < 3; ++b) {
+        const double d = (x[i] - centres[kind][b] - shift) / 12;
+        y[i] += heights[b] / (1 + d * d);
       }
       y[i] += noise * gauss(random);
     }
