@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ctime>
 
 #include "acquisition/detector_model.h"
 #include "acquisition/instrument_codes.h"
@@ -34,14 +33,7 @@ std::optional<double> numberIn(std::string_view text) {
 }
 
 // "YYYY/MM/DD HH:MM:SS" in UTC, the form of the LONGDATE record.
-std::string longDate(std::int64_t seconds) {
-  const std::time_t t = static_cast<std::time_t>(seconds);
-  std::tm tm{};
-  gmtime_r(&t, &tm);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y/%m/%d %H:%M:%S", &tm);
-  return text;
-}
+std::string longDate(std::int64_t seconds) { return platform::utcText(seconds, "%Y/%m/%d %H:%M:%S"); }
 
 jcamp::Spectrum toJcamp(const SpectrumData& s) {
   jcamp::Spectrum j;

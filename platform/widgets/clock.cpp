@@ -34,14 +34,16 @@ std::shared_ptr<Clock>& installed() {
 
 Clock& clock() { return *installed(); }
 
-std::string dateTimeText(std::int64_t seconds) {
+std::string utcText(std::int64_t seconds, const char* format) {
   const std::time_t t = static_cast<std::time_t>(seconds);
   std::tm utc{};
   gmtime_r(&t, &utc);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &utc);
-  return text;
+  char text[64];
+  const std::size_t length = std::strftime(text, sizeof text, format, &utc);
+  return std::string(text, length);
 }
+
+std::string dateTimeText(std::int64_t seconds) { return utcText(seconds, "%Y-%m-%d %H:%M:%S"); }
 
 std::shared_ptr<Clock> setClock(std::shared_ptr<Clock> c) {
   auto previous = installed();

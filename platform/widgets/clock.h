@@ -33,6 +33,9 @@ Clock& clock();
 // Installs `c` (or the system clock again when null); returns the one it replaces.
 std::shared_ptr<Clock> setClock(std::shared_ptr<Clock> c);
 
+// `seconds` since 1970-01-01 UTC, written in UTC by the strftime `format`.
+std::string utcText(std::int64_t seconds, const char* format);
+
 // `seconds` since 1970-01-01 UTC as "YYYY-MM-DD HH:MM:SS" (UTC), the date and time the
 // workstation writes into its log and its records.
 std::string dateTimeText(std::int64_t seconds);

@@ -7,10 +7,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cstdint>
 #include <filesystem>
 
-#include "formats/file_bytes.h"
 
 #include "platform/widgets/paths.h"
 
@@ -82,16 +80,6 @@ std::optional<FileIdentity> fileIdentity(const std::string& path) {
   struct stat st{};
   if (::stat(toHostPath(path).c_str(), &st) != 0) return std::nullopt;
   return FileIdentity{static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
-}
-
-std::optional<std::string> readFileBytes(const std::string& path, std::size_t maxBytes, bool* truncated) {
-  // One byte past the bound tells whether the file holds more.
-  const std::size_t bound = maxBytes == SIZE_MAX ? maxBytes : maxBytes + 1;
-  celvane::Expected<std::string> bytes = celvane::readFileBytes(toHostPath(path), bound, celvane::Oversize::kReadTheStart);
-  if (!bytes) return std::nullopt;
-  if (truncated) *truncated = bytes->size() > maxBytes;
-  if (bytes->size() > maxBytes) bytes->resize(maxBytes);
-  return std::move(*bytes);
 }
 
 }  // namespace platform

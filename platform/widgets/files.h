@@ -38,9 +38,4 @@ struct FileIdentity {
 };
 std::optional<FileIdentity> fileIdentity(const std::string& path);
 
-// Reads at most `maxBytes` bytes of a file; nothing when it cannot be opened. `truncated` is set
-// when the file holds more than that.
-std::optional<std::string> readFileBytes(const std::string& path, std::size_t maxBytes,
-                                         bool* truncated = nullptr);
-
 }  // namespace platform

@@ -14,6 +14,10 @@ using testsupport::DataRow;
 
 namespace ids = res::insert;
 
+// Rows as the test database reads them; compared whole, a missing row fails the check rather
+// than the test binary.
+using Rows = std::vector<std::vector<std::string>>;
+
 // The editor's ten-column layout of `data`.
 constexpr const char* kTenColumnTable =
     "create table data (`ID` INTEGER, `Name` VARCHAR(255), `Time` INTEGER, `Coordinate` VARCHAR(255), "
@@ -32,7 +36,7 @@ class EditorTest : public DatabaseWindowTest {
     command(res::kIdDbOperation);
     ASSERT_TRUE(editor().isVisible());
   }
-  std::vector<std::vector<std::string>> rows() {
+  Rows rows() {
     return db->readRows("select ID, Name, Time, Coordinate, Image, Rpath, Identify, Scale, Group_number, Raman "
                         "from data order by ID");
   }
@@ -125,7 +129,7 @@ TEST_P(EditorTest, InsertUpdateAndDeleteWorkOnTheRecordersTable) {
   ASSERT_EQ(r.size(), 1u);
   EXPECT_EQ(r[0][1], "Renamed");
   EXPECT_EQ(r[0][8], "1.5,2.5");
-  EXPECT_EQ(db->readRows("select Name from data where ID = 'W1-6'")[0][0], "E. coli");
+  EXPECT_EQ(db->readRows("select Name from data where ID = 'W1-6'"), Rows{{"E. coli"}});
   // The same values again change nothing but still find the record.
   press(editor(), ids::kUpdate);
   EXPECT_EQ(editor().itemText(ids::kStatus), "Prompt: Successful update data");
@@ -282,7 +286,7 @@ TEST_P(EditorTest, ATextKeyMatchesItsTextOnly) {
   EXPECT_EQ(db->countRows(), 2);
   EXPECT_EQ(editor().itemText(ids::kStatus), "Prompt: No data deleted, the record not a number is not in the table");
   press(editor(), ids::kUpdate);
-  EXPECT_EQ(db->readRows("select Name from data where ID = 0")[0][0], "n");
+  EXPECT_EQ(db->readRows("select Name from data where ID = 0"), Rows{{"n"}});
   editor().setItemText(ids::kProjectId, "4");
   press(editor(), ids::kDelete);
   const auto r = rows();
@@ -306,8 +310,7 @@ TEST_P(EditorTest, AKeyOfZeroLeavesRecordedRowsWithTextIdsAlone) {
   prompts->fileAnswers.push_back(std::nullopt);
   press(editor(), ids::kUpdate);
   EXPECT_EQ(editor().itemText(ids::kStatus), "Prompt: No data updated, the record 0 is not in the table");
-  EXPECT_EQ(db->readRows("select Raman, Name from data where ID = 'W1-5'")[0],
-            (std::vector<std::string>{"kept", "E. coli"}));
+  EXPECT_EQ(db->readRows("select Raman, Name from data where ID = 'W1-5'"), (Rows{{"kept", "E. coli"}}));
 }
 
 TEST_P(EditorTest, CancelListsTheTableAndCloses) {

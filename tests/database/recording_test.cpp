@@ -7,6 +7,7 @@
 #include <QProgressBar>
 
 #include "acquisition/variant.h"
+#include "acquisition/workflow_host.h"
 #include "database/recording.h"
 #include "platform/widgets/run_log.h"
 #include "database_window_fixture.h"
@@ -265,6 +266,36 @@ TEST_P(RecordingTest, FolderOfMixedFilesGivesOneRowPerSpectrumFile) {
   EXPECT_EQ(T_ID, 13);
   EXPECT_EQ(db->countRows(), 8);
   EXPECT_EQ(Dnumber, 8);
+}
+
+// A spectrum this window acquired is recorded with what its acquisition knew; a file from
+// elsewhere in the same folder keeps the blanks recording writes for every file.
+TEST_P(RecordingTest, AcquiredSpectraCarryTheirAcquisitionAndOtherFilesTheBlanks) {
+  writeFile("C:\\Spectrum\\1-2-3.txt", testsupport::spectrumText(1581, 1));
+  writeFile("C:\\Spectrum\\from-elsewhere.txt", testsupport::spectrumText(1581, 2));
+  dlg->instrumentSettings_.integrationTimeS = 2.5;
+  clock->nowMs_ = 1804136767000;  // 2027-03-04 05:06:07 UTC
+  // As the acquisition names its files: forward slashes doubled.
+  acquisition::MeasuredCell cell;
+  cell.x = 12.5;
+  cell.y = -3.25;
+  cell.imagePath = "C://Picture//Picture-1-2-3.bmp";
+  cell.spectrumPath = "C://Spectrum//1-2-3.txt";
+  dlg->showMeasuredCell(cell);
+
+  openDatabase();
+  setTestParameters("W1", 1, 1, "n", "C:\\Spectrum\\1-2-3.txt");
+  click(res::kIdcUpdate);
+  EXPECT_TRUE(prompts->messages.empty()) << messagesText();
+  const auto rows = db->readRows("select Rpath, `Acquisition time`, Date, Coordinate, Image from data order by Rpath");
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0][0], "C:\\Spectrum\\1-2-3.txt");
+  EXPECT_DOUBLE_EQ(std::stod(rows[0][1]), 2.5);
+  EXPECT_EQ(std::vector<std::string>(rows[0].begin() + 2, rows[0].end()),
+            (std::vector<std::string>{"2027-03-04 05:06:07", "12.500000,-3.250000", "C:\\Picture\\Picture-1-2-3.bmp"}));
+  EXPECT_EQ(rows[1][0], "C:\\Spectrum\\from-elsewhere.txt");
+  EXPECT_DOUBLE_EQ(std::stod(rows[1][1]), 0);
+  EXPECT_EQ(std::vector<std::string>(rows[1].begin() + 2, rows[1].end()), (std::vector<std::string>{" ", " ", " "}));
 }
 
 TEST_P(RecordingTest, FilesThatCannotBeStoredWholeAreReportedNotCut) {

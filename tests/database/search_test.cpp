@@ -89,10 +89,11 @@ const SearchCase kCases[] = {
      {"W1-4", "5", "1"}, true},
     {"IdAndTimeBothHold",
      [](DBsearch& d) {
-       range(ids::kCheckId, ids::kIdFrom, "3", ids::kIdTo, "12")(d);
+       // Each range leaves out rows the other takes: the ID 3 (time 2), the times of 7 and 9.
+       range(ids::kCheckId, ids::kIdFrom, "4", ids::kIdTo, "12")(d);
        range(ids::kCheckTime, ids::kTimeFrom, "2.9", ids::kTimeTo, "10.7")(d);
      },
-     {"W1-4", "5", "3", "12"}, true},
+     {"W1-4", "5", "12"}, true},
     {"TimeCutToWholeNumbers", range(ids::kCheckTime, ids::kTimeFrom, "2.9", ids::kTimeTo, "10.7"),
      {"3", "5", "12", "W1-4"}, false},
     {"QuotedName", text(ids::kCheckName, ids::kName, "O'Neil"), {"3", "9"}, false},

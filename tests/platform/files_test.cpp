@@ -48,21 +48,4 @@ TEST(FilesTest, FindFilesListsEveryEntryAndMatchesPatterns) {
   EXPECT_FALSE(platform::findFiles("C:\\NoSuchFolder\\*.*").has_value());
 }
 
-TEST(FilesTest, ReadFileBytesKeepsBytesAndReportsTruncation) {
-  fs::path file = fs::path(platform::dataRoot()) / "bytes.txt";
-  writeFile(file, std::string("1\t2\r\n\xff\x00z", 7));
-  bool truncated = true;
-  auto whole = platform::readFileBytes("C:\\bytes.txt", 100, &truncated);
-  ASSERT_TRUE(whole.has_value());
-  EXPECT_EQ(*whole, std::string("1\t2\r\n\xff\x00z", 7));
-  EXPECT_FALSE(truncated);
-
-  auto part = platform::readFileBytes("C:\\bytes.txt", 3, &truncated);
-  ASSERT_TRUE(part.has_value());
-  EXPECT_EQ(*part, "1\t2");
-  EXPECT_TRUE(truncated);
-
-  EXPECT_FALSE(platform::readFileBytes("C:\\missing.txt", 10).has_value());
-}
-
 }  // namespace
