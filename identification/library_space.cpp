@@ -17,7 +17,7 @@ namespace {
 constexpr double kShiftStep = 0.5;  // cm^-1, refined between steps by a parabola
 // Noise levels (1 / peak signal-to-noise ratio) the thresholds are calibrated at; the first adds
 // no noise to the library's rows.
-constexpr double kCalibrationLevels[] = {0, 0.02, 0.04, 0.07, 0.1, 0.14, 0.2, 0.3};
+constexpr double kCalibrationLevels[] = {0, 0.02, 0.04, 0.07, 0.1, 0.14, 0.2, 0.3, 0.45};
 
 double quantile(std::vector<double> v, double q) {
   if (v.empty()) return 0;
