@@ -9,10 +9,13 @@
 
 namespace openworld {
 
-enum class HeldOutKind { kSpore, kCellulose, kApatite, kAlkyneTaggedCell, kMelaninLike, kPolyhydroxybutyrateCell };
-inline constexpr HeldOutKind kHeldOutKinds[] = {HeldOutKind::kSpore,       HeldOutKind::kCellulose,
-                                                HeldOutKind::kApatite,     HeldOutKind::kAlkyneTaggedCell,
-                                                HeldOutKind::kMelaninLike, HeldOutKind::kPolyhydroxybutyrateCell};
+enum class HeldOutKind { kSpore, kCellulose, kApatite, kAlkyneTaggedCell, kMelaninLike, kPolyhydroxybutyrateCell,
+                         kNitrateCell, kLipidDroplet, kCaroteneCrystal, kPolyethylene, kCytochromeRichCell };
+inline constexpr HeldOutKind kHeldOutKinds[] = {
+    HeldOutKind::kSpore,        HeldOutKind::kCellulose,       HeldOutKind::kApatite,
+    HeldOutKind::kAlkyneTaggedCell, HeldOutKind::kMelaninLike, HeldOutKind::kPolyhydroxybutyrateCell,
+    HeldOutKind::kNitrateCell,  HeldOutKind::kLipidDroplet,    HeldOutKind::kCaroteneCrystal,
+    HeldOutKind::kPolyethylene, HeldOutKind::kCytochromeRichCell};
 
 inline const char* heldOutName(HeldOutKind k) {
   switch (k) {
@@ -22,6 +25,11 @@ inline const char* heldOutName(HeldOutKind k) {
     case HeldOutKind::kAlkyneTaggedCell: return "library cell with an alkyne tag";
     case HeldOutKind::kMelaninLike: return "melanin-like particle";
     case HeldOutKind::kPolyhydroxybutyrateCell: return "rod A holding PHB granules";
+    case HeldOutKind::kNitrateCell: return "library cell holding nitrate";
+    case HeldOutKind::kLipidDroplet: return "lipid droplet";
+    case HeldOutKind::kCaroteneCrystal: return "carotene crystal";
+    case HeldOutKind::kPolyethylene: return "polyethylene particle";
+    case HeldOutKind::kCytochromeRichCell: return "cell rich in cytochrome c";
   }
   return "";
 }
@@ -41,6 +49,10 @@ inline const std::vector<datagen::Band> kMelanin = {{1380, 180, 0.8}, {1580, 120
 // Poly-3-hydroxybutyrate.
 inline const std::vector<datagen::Band> kPolyhydroxybutyrate = {
     {840, 12, 0.30}, {1060, 16, 0.15}, {1365, 16, 0.20}, {1450, 20, 0.35}, {1734, 14, 1.0}, {2935, 30, 0.80}};
+
+// Polyethylene.
+inline const std::vector<datagen::Band> kPolyethylene = {
+    {1062, 10, 0.45}, {1130, 10, 0.40}, {1295, 10, 0.50}, {1440, 14, 0.60}, {2848, 16, 1.0}, {2882, 16, 1.2}};
 
 inline Parts heldOutParts(HeldOutKind kind, double shift, Draw& draw) {
   const auto x = axisShiftedBy(shift);
@@ -63,6 +75,21 @@ inline Parts heldOutParts(HeldOutKind kind, double shift, Draw& draw) {
       const std::vector<double> tag = bandsOf(x, {{2120, 14, 1.0}}, like.bandScale * draw.uniform(0.3, 0.8));
       for (std::size_t i = 0; i < tag.size(); ++i) p.bands[i] += tag[i];
       return p;
+    }
+    case HeldOutKind::kPolyethylene: return particle(kPolyethylene, 500);
+    case HeldOutKind::kCaroteneCrystal: return particle(datagen::kCarotenoid, 1500);
+    case HeldOutKind::kLipidDroplet: return particle(datagen::kLipid, 1000);
+    case HeldOutKind::kNitrateCell: {
+      const datagen::CellType& like = datagen::kTypes[static_cast<std::size_t>(draw.integer(0, datagen::kCellTypes - 1))];
+      p = cellParts(like, shift, draw);
+      const std::vector<double> nitrate = bandsOf(x, {{1049, 8, 1.0}}, like.bandScale * draw.uniform(0.3, 0.8));
+      for (std::size_t i = 0; i < nitrate.size(); ++i) p.bands[i] += nitrate[i];
+      return p;
+    }
+    case HeldOutKind::kCytochromeRichCell: {
+      datagen::CellType rich = datagen::kTypes[static_cast<std::size_t>(draw.integer(0, datagen::kCellTypes - 1))];
+      rich.amount[static_cast<std::size_t>(datagen::Group::kCytochromeC)] = draw.uniform(2.5, 4);
+      return cellParts(rich, shift, draw);
     }
     case HeldOutKind::kPolyhydroxybutyrateCell: {
       const datagen::CellType& rod = datagen::kTypes[0];
