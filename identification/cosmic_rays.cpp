@@ -99,12 +99,12 @@ int removeCosmicRays(std::span<const double> x, std::span<double> y, const Cosmi
     for (std::ptrdiff_t i = a; i <= b; ++i)
       if (y[static_cast<std::size_t>(i)] > y[static_cast<std::size_t>(top)]) top = i;
     const double sharpness = y[static_cast<std::size_t>(top)] - besides(x, y, top, options.reach);
-    // Its height above the lowest point within twice `reach`: above the floor, not above the
-    // rest of a band it stands on.
+    // Its height above the lowest point within four times `reach`: above the floor, not above
+    // the rest of a band it stands on (a band of 2 reach is down to a seventeenth there).
     double floor = y[static_cast<std::size_t>(top)];
-    for (std::ptrdiff_t j = top; j >= 0 && std::abs(x[static_cast<std::size_t>(j)] - x[static_cast<std::size_t>(top)]) <= 2 * options.reach; --j)
+    for (std::ptrdiff_t j = top; j >= 0 && std::abs(x[static_cast<std::size_t>(j)] - x[static_cast<std::size_t>(top)]) <= 4 * options.reach; --j)
       floor = std::min(floor, y[static_cast<std::size_t>(j)]);
-    for (std::ptrdiff_t j = top; j < count && std::abs(x[static_cast<std::size_t>(j)] - x[static_cast<std::size_t>(top)]) <= 2 * options.reach; ++j)
+    for (std::ptrdiff_t j = top; j < count && std::abs(x[static_cast<std::size_t>(j)] - x[static_cast<std::size_t>(top)]) <= 4 * options.reach; ++j)
       floor = std::min(floor, y[static_cast<std::size_t>(j)]);
     if (sharpness > options.narrowness * (y[static_cast<std::size_t>(top)] - floor))
       for (std::ptrdiff_t i = a; i <= b; ++i) ray[static_cast<std::size_t>(i)] = 1;

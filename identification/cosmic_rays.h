@@ -11,8 +11,8 @@
 // In a well-measured spectrum the flanks of the sharpest bands are outlying differences too, so a
 // run of neighbouring candidates is taken for a ray only where it is narrower than any band: at
 // its highest point m, y_m stands above the mean of the spectrum `reach` cm^-1 to either side
-// (interpolated) by more than `narrowness` of its height above the lowest point within twice
-// `reach`. A
+// (interpolated) by more than `narrowness` of its height above the lowest point within four
+// times `reach`. A
 // Lorentzian band of full width w stands (2r/w)^2 / (1 + (2r/w)^2) of its height above the
 // points r to either side: a half at w = 2r = 8 cm^-1, the narrowest band of a cell; a ray, one
 // to three pixels of some 2 cm^-1 with its spill, stands eight tenths and more, also where the
