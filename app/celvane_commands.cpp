@@ -56,6 +56,7 @@ const platform::Dialog::CommandEntry<D> kCommandTable[] = {
     {res::kIdParaCollectionNumber, Event::Command, &D::OnParaCollectionnumber, "OnParaCollectionnumber"},
     {res::kIdParaDatabaseData, Event::Command, &D::OnParaTestparameter, "OnParaTestparameter"},
     {res::kIdAnalysisFiltration, Event::Command, &D::OnAnalysisFiltration, "OnAnalysisFiltration"},
+    {res::kIdAnalysisRemoveCosmicRays, Event::Command, &D::OnAnalysisRemoveCosmicRays, "OnAnalysisRemoveCosmicRays"},
     {res::kIdcSearch, Event::Clicked, &D::OnBnClickedSearch, "OnBnClickedSearch"},
     {res::kIdcIdentify, Event::Clicked, &D::OnBnClickedUpdate2, "OnBnClickedUpdate2"},
     {res::kIdcArtiUpdate, Event::Clicked, &D::OnBnClickedArtiUpdate, "OnBnClickedArtiUpdate"},

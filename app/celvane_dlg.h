@@ -106,6 +106,9 @@ class CCelvaneDlg : public platform::Dialog,
   void OnParaCollectionnumber();
   void OnParaTestparameter();
   void OnAnalysisFiltration();
+  // Analysis > Remove Cosmic Rays: the plotted spectrum despiked as the identification's
+  // preprocessing despikes it (identification/cosmic_rays.h) and drawn again.
+  void OnAnalysisRemoveCosmicRays();
   void OnLvnKeydownList1();
   void OnNMClickList1();
   void OnBnClickedUpdate();

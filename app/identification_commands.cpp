@@ -1,5 +1,5 @@
 // Identification of a test spectrum by the method checked in the Analysis group (its "Search"),
-// and the spectrum filter of Analysis > Filtration.
+// the spectrum filter of Analysis > Filtration and Analysis > Remove Cosmic Rays.
 
 #include "app/celvane_dlg.h"
 
@@ -15,6 +15,7 @@
 #include "formats/number_text.h"
 #include "formats/spectrum_file.h"
 #include "formats/spectrum_text.h"
+#include "identification/cosmic_rays.h"
 #include "identification/methods.h"
 #include "platform/widgets/files.h"
 #include "platform/widgets/list_control.h"
@@ -132,15 +133,21 @@ void CCelvaneDlg::ShowIdentification(const identification::Identification& resul
     m_ListResult->setItemText(row, 1, result.rows[n].name);
     m_ListResult->setItemText(row, 2, celvane::fixedText(result.rows[n].value, result.decimals));
   }
+  // The ID and the value whole, however narrow the window made the list; the name the rest.
+  m_ListResult->fitColumnsAround(1);
   const identification::RankedRow& best = result.rows.front();
   platform::logEntry(std::string("Identified ") + testName + " by " + method.caption + ": " +
                      (best.id.empty() ? "" : best.id + " ") + best.name + " " +
                      celvane::fixedText(best.value, result.decimals));
   std::string finish = result.note.empty() ? std::string("Prompt: Finish!") : "Prompt: Finish! " + result.note + ".";
   if (result.shown) {
-    std::copy(result.shown->x.begin(), result.shown->x.end(), m_dSpecX);
-    std::copy(result.shown->y.begin(), result.shown->y.end(), m_dSpecY);
-    acquisition::plotSpectrum(m_ctrlGraph, result.shownRpath, m_dSpecX, m_dSpecY, kComparedPoints);
+    // Drawn whole, as a record is; the plot's arrays keep as many of its points as they hold.
+    const identification::Identification::Points& shown = *result.shown;
+    const std::size_t kept = std::min<std::size_t>(shown.x.size(), kSpectrumPoints);
+    std::copy_n(shown.x.begin(), kept, m_dSpecX);
+    std::copy_n(shown.y.begin(), kept, m_dSpecY);
+    acquisition::plotSpectrum(m_ctrlGraph, result.shownRpath, shown.x.data(), shown.y.data(),
+                              static_cast<int>(shown.x.size()));
     // The comparison pairs point i of the test spectrum with point i of the stored one, so the
     // test's intensities are drawn at the stored spectrum's abscissae; where their own abscissae
     // differ, that is said. A method that compares by abscissa has it drawn on its own axis.
@@ -202,4 +209,26 @@ void CCelvaneDlg::OnAnalysisFiltration() {
   }
   if (active.value > 0)
     spectrometer.Treat(active.value, "Filter", 0, nullptr, &five, &five, &five, &five, &five);
+}
+
+void CCelvaneDlg::OnAnalysisRemoveCosmicRays() {
+  const QList<QPointF>& points = m_ctrlGraph.points();
+  if (points.isEmpty()) {
+    SetStatus("Prompt: No spectrum is plotted.");
+    return;
+  }
+  std::vector<double> x, y;
+  for (const QPointF& p : points) x.push_back(p.x()), y.push_back(p.y());
+  const int replaced = identification::removeCosmicRays(x, y);
+  if (replaced == 0) {
+    SetStatus("Prompt: No cosmic rays found.");
+    return;
+  }
+  // Drawn again under its name, and kept in the plot's arrays as the spectrum on display.
+  const std::string name = m_ctrlGraph.elementName().toStdString();
+  const std::size_t kept = std::min<std::size_t>(x.size(), kSpectrumPoints);
+  std::copy_n(x.begin(), kept, m_dSpecX);
+  std::copy_n(y.begin(), kept, m_dSpecY);
+  acquisition::plotSpectrum(m_ctrlGraph, name, x.data(), y.data(), static_cast<int>(x.size()));
+  SetStatus("Prompt: " + std::to_string(replaced) + (replaced == 1 ? " spike point replaced." : " spike points replaced."));
 }

@@ -14,13 +14,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "identification/nearest_spectrum.h"
-#include "identification/library_model.h"
+#include "identification/open_set_library.h"
 #include "identification/svm_method.h"
 #include "formats/spectrum_text.h"
 
@@ -134,22 +135,33 @@ int main(int argc, char** argv) {
   const Signal background = readSignal(project / "data/base.txt");
   const double threshold = identification::minimumProbabilitySetting();
 
-  // One model per left-out spectrum, trained on the other fifty-nine.
-  std::vector<identification::LibraryModel> models;
-  for (int left = 0; left < kFiles; ++left) {
-    models.emplace_back(identification::makeSvmClassifier);
+  // The library of the signals but `left` (-1: all of them).
+  auto libraryWithout = [&](int left) {
+    auto library = std::make_unique<identification::OpenSetLibrary>();
     int next = 0;
-    models[static_cast<std::size_t>(left)].train([&](identification::StoredRecord* record, double* intensities) {
+    library->train([&](identification::LibrarySpectrum* row) {
       if (next == left) ++next;
       if (next >= kFiles) return false;
-      record->id = std::to_string(next + 1);
-      record->name = typeName(next + 1);
-      record->raman = signals[static_cast<std::size_t>(next)].text;
-      std::copy_n(signals[static_cast<std::size_t>(next)].y.begin(), kComparedPoints, intensities);
+      const Signal& s = signals[static_cast<std::size_t>(next)];
+      *row = {std::to_string(next + 1), typeName(next + 1), "", "", "", s.x, s.y};
       ++next;
       return true;
     });
-  }
+    return library;
+  };
+  // The best class of `y` on the signals' axis, and whether the SVM names it ("no match" aside).
+  auto classify = [&](const identification::OpenSetLibrary& library, const std::vector<double>& y, bool* named) {
+    const identification::OpenSetVerdict verdict = library.place(signals.front().x, y);
+    const std::vector<double> p = library.probabilities(verdict);
+    *named = false;
+    if (p.empty()) return std::string("-");
+    const std::size_t best = static_cast<std::size_t>(std::max_element(p.begin(), p.end()) - p.begin());
+    *named = !verdict.noMatch() && p[best] >= threshold;
+    return library.classes()[best].name;
+  };
+  // One library per left-out spectrum, trained on the other fifty-nine.
+  std::vector<std::unique_ptr<identification::OpenSetLibrary>> models;
+  for (int left = 0; left < kFiles; ++left) models.push_back(libraryWithout(left));
 
   std::printf("%-36s %10s %10s %12s\n", "perturbation", "Euclidean", "SVM", "SVM top-1");
   std::mt19937_64 random(20261218);
@@ -162,10 +174,10 @@ int main(int argc, char** argv) {
       for (int other = 0; other < kFiles; ++other)
         if (other != left) nearest.offer(other, identification::euclideanDistance(test.data(), signals[static_cast<std::size_t>(other)].y.data()));
       euclideanRight += typeName(nearest.bestIndex() + 1) == typeName(left + 1);
-      const auto classes = models[static_cast<std::size_t>(left)].classify(test.data());
-      const bool top = classes.ok() && classes->front().name == typeName(left + 1);
+      bool named = false;
+      const bool top = classify(*models[static_cast<std::size_t>(left)], test, &named) == typeName(left + 1);
       svmTop += top;
-      svmRight += top && classes->front().probability >= threshold;
+      svmRight += top && named;
     }
     const double svm = svmRight / double(kFiles);
     goalMet = goalMet && svm >= 0.95;
@@ -173,25 +185,15 @@ int main(int argc, char** argv) {
   }
 
   // The slide background against the whole library.
-  identification::LibraryModel whole(identification::makeSvmClassifier);
-  int next = 0;
-  whole.train([&](identification::StoredRecord* record, double* intensities) {
-    if (next >= kFiles) return false;
-    record->id = std::to_string(next + 1);
-    record->name = typeName(next + 1);
-    std::copy_n(signals[static_cast<std::size_t>(next)].y.begin(), kComparedPoints, intensities);
-    ++next;
-    return true;
-  });
+  const auto whole = libraryWithout(-1);
   int noMatch = 0;
   constexpr int kBackgroundTrials = 20;
   for (int trial = 0; trial < kBackgroundTrials; ++trial) {
     const std::vector<double> test = trial == 0 ? background.y : poisson(background.y, 1000, random);
-    const auto classes = whole.classify(test.data());
-    noMatch += !classes.ok() || classes->front().probability < threshold;
-    if (trial == 0)
-      std::printf("slide background: best class %s, probability %.3f\n", classes.ok() ? classes->front().name.c_str() : "-",
-                  classes.ok() ? classes->front().probability : 0.0);
+    bool named = false;
+    const std::string best = classify(*whole, test, &named);
+    noMatch += !named;
+    if (trial == 0) std::printf("slide background: best class %s, %s\n", best.c_str(), named ? "named" : "no match");
   }
   std::printf("slide background named \"no match\": %d of %d (threshold %.2f)\n", noMatch, kBackgroundTrials, threshold);
   goalMet = goalMet && noMatch == kBackgroundTrials;

@@ -6,7 +6,8 @@
 //   streams), its output thrown away;
 // - BM_IdentifyAgain: the same identification with the library unchanged, from the cache;
 // - BM_ChangeCheck: what a cached "SVM" answer costs beside its classification: asking the data
-//   source whether the library changed (library_version.h);
+//   source whether the library changed (library_version.h), the reference of
+// - BM_SvmCached: a cached "SVM" answer in a process of its own, from the library's cache file;
 // - BM_ServerDigest (MariaDB): the server's digest of the rows, the fallback after a restart,
 //   against BM_ChecksumTable, the server's own CHECKSUM TABLE.
 // Counters: rows, us_per_spectrum, the processor time of every thread (all_threads_cpu_ms), the
@@ -44,8 +45,10 @@
 #include "bench/reference_ratio.h"
 #include "formats/spectrum_text.h"
 #include "identification/euclidean_method.h"
+#include "identification/held_open_set_library.h"
+#include "identification/svm_method.h"
 #include "identification/library_version.h"
-#include "identification/model_cache.h"
+#include "identification/library_cache_files.h"
 #include "platform/odbc/odbc.h"
 #include "platform/odbc/table_version.h"
 
@@ -209,7 +212,7 @@ std::vector<double> testSpectrum() {
 }
 
 std::string spectraCache(platform::Connection& db) {
-  return identification::ModelCache::libraryCachePath(db.properties(), ".spectra");
+  return identification::libraryCachePath(db.properties(), ".spectra");
 }
 
 void identify(benchmark::State& state, bool fromCache) {
@@ -295,6 +298,35 @@ void BM_ChangeCheck(benchmark::State& state) {
   state.counters["rows"] = rows;
 }
 
+// A cached "SVM" answer as the batch command gives it in a process of its own: the open-set
+// library read from its cache file (the library's bounds, the file, the change check), the test
+// placed and ranked, the record shown read back; BM_ChangeCheck is its reference. The library is
+// trained once, before the first measurement, when no cache of it is there yet.
+void BM_SvmCached(benchmark::State& state) {
+  const int source = static_cast<int>(state.range(0)), rows = static_cast<int>(state.range(1));
+  std::string why;
+  if (!ensureLibrary(source, rows, &why)) return state.SkipWithError(why.c_str());
+  platform::Connection db;
+  if (!db.open(connectString(source, rows)).ok()) return state.SkipWithError("cannot open");
+  db.setQueryTimeout(0);
+  const SpectrumPoints test = allStoredPoints(readFile(kProject / "data/rm_signal/14.txt"));
+  identification::TestSpectrum spectrum;
+  spectrum.x = test.x;
+  spectrum.y = test.y;
+  {
+    identification::HeldOpenSetLibrary first;
+    if (celvane::Status s = first.ensure(db); !s.ok()) return state.SkipWithError(s.message().c_str());
+  }
+  for (auto _ : state) {
+    auto held = std::make_shared<identification::HeldOpenSetLibrary>();
+    const auto result = identification::SvmMethod(held).identify(db, spectrum, nullptr);
+    if (!result || held->lastSource() != identification::LibraryOrigin::kCacheFile)
+      return state.SkipWithError("the cache did not answer");
+    benchmark::DoNotOptimize(result->rows.data());
+  }
+  state.counters["rows"] = rows;
+}
+
 void serverScan(benchmark::State& state, bool ours) {
   const int rows = static_cast<int>(state.range(1));
   std::string why;
@@ -330,6 +362,7 @@ BENCHMARK(BM_Identify)->Apply(sizes);
 BENCHMARK(BM_IdentifyAgain)->Apply(sizes);
 BENCHMARK(BM_Client)->Apply(sizes);
 BENCHMARK(BM_ChangeCheck)->Apply(sizes);
+BENCHMARK(BM_SvmCached)->Apply(sizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ServerDigest)->Apply(serverSizes);
 BENCHMARK(BM_ChecksumTable)->Apply(serverSizes);
 

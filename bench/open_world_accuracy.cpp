@@ -34,6 +34,7 @@
 #include "identification/correlation_search.h"
 #include "identification/nearest_spectrum.h"
 #include "identification/open_set_library.h"
+#include "identification/svm_method.h"
 
 namespace {
 
@@ -132,8 +133,11 @@ Answer identify(const OpenSetLibrary& lib, const std::vector<LibrarySpectrum>& r
   if (s.x.empty()) return a;  // refused by the reader: named by none
   const OpenSetVerdict v = lib.place(s.x, s.y);
   if (!v.noMatch()) {
+    // As the method answers: the most probable class, unless even it is under the threshold.
     const std::vector<double> p = lib.probabilities(v);
-    if (!p.empty()) a.svm = lib.classes()[static_cast<std::size_t>(std::max_element(p.begin(), p.end()) - p.begin())].name;
+    const auto best = std::max_element(p.begin(), p.end());
+    if (best != p.end() && *best >= minimumProbabilitySetting())
+      a.svm = lib.classes()[static_cast<std::size_t>(best - p.begin())].name;
   }
   const CorrelationResult c = correlationSearch(lib, s.x, s.y, sourceOf(rows), 1);
   if (!c.verdict.noMatch() && !c.hits.empty()) a.correlation = c.hits.front().record.name;

@@ -1,6 +1,7 @@
-// The "SVM" identification on the SQLite default (StepAPI=1): training on 1,000 and 10,000 stored
-// spectra, reading the library's fingerprint, and one identification with the model in memory
-// (fingerprint read included) and without it (the classification alone).
+// The methods by abscissa ("SVM", "Correlation") on the SQLite default (StepAPI=1): training the
+// open-set library on 1,000 and 10,000 stored spectra, and one cached identification, from the
+// cache file as a new process of the batch command makes it and with the library in memory as
+// the window makes it, beside its reference, the change check alone.
 //
 // The libraries are built once, in <temp>/celvane-svm-bench, from the committed cell signals:
 // row r is signal r mod 60 at an intensity between x0.8 and x1.2 with shot noise of its own, so
@@ -19,8 +20,9 @@
 #include <vector>
 
 #include "bench/bench_library.h"
-#include "identification/library_fingerprint.h"
-#include "identification/library_model.h"
+#include "identification/correlation_method.h"
+#include "identification/held_open_set_library.h"
+#include "identification/library_version.h"
 #include "identification/svm_method.h"
 #include "platform/odbc/odbc.h"
 #include "formats/spectrum_text.h"
@@ -83,10 +85,15 @@ bool ensureLibrary(int rows, std::string* error) {
   return countRows(db) == rows || (*error = "row count after building is wrong", false);
 }
 
-std::vector<double> testSpectrum() {
-  std::vector<double> test(identification::kComparedPoints);
-  readSpectrumText(readFile(kProject / "data/rm_signal/14.txt"), nullptr, test.data());
-  for (double& v : test) v = 1.5 * v + 1000;
+// Signal 14 as another measurement of it: half again as strong on a background of 1000 counts,
+// on its own axis.
+struct Test {
+  std::vector<double> x, y;
+};
+Test testSpectrum() {
+  Test test{std::vector<double>(kFilePoints), std::vector<double>(kFilePoints)};
+  readSpectrumText(readFile(kProject / "data/rm_signal/14.txt"), test.x.data(), test.y.data(), kFilePoints);
+  for (double& v : test.y) v = 1.5 * v + 1000;
   return test;
 }
 
@@ -106,58 +113,75 @@ bool openLibrary(benchmark::State& state, platform::Connection& db) {
   return true;
 }
 
+std::string cacheFile(platform::Connection& db) { return identification::HeldOpenSetLibrary::cachePath(db.properties()); }
+
+// Training the open-set library from the table, its cache file written.
 void BM_Train(benchmark::State& state) {
   platform::Connection db;
   if (!openLibrary(state, db)) return;
   for (auto _ : state) {
-    identification::LibraryModel model(identification::makeSvmClassifier);
-    const celvane::Status result = model.train(db);
+    fs::remove(cacheFile(db));
+    identification::HeldOpenSetLibrary held;
+    const celvane::Status result = held.ensure(db);
     if (!result.ok()) return state.SkipWithError(result.message().c_str());
-    benchmark::DoNotOptimize(model.rowCount());
+    if (held.lastSource() != identification::LibraryOrigin::kTrained) return state.SkipWithError("not trained");
   }
 }
 BENCHMARK(BM_Train)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
-void BM_ReadFingerprint(benchmark::State& state) {
+// The reference: asking the data source whether the library changed, alone.
+void BM_ChangeCheck(benchmark::State& state) {
   platform::Connection db;
   if (!openLibrary(state, db)) return;
+  platform::TableMarker before;
+  identification::LibraryVersion version;
+  bool sealed = false;
+  if (!identification::versionBefore(db, &before).ok() || !identification::sealVersion(db, before, &version, &sealed).ok() ||
+      !sealed)
+    return state.SkipWithError("no version");
   for (auto _ : state) {
-    identification::LibraryFingerprint fingerprint;
-    if (!identification::readFingerprint(db, &fingerprint).ok()) return state.SkipWithError("query failed");
-    benchmark::DoNotOptimize(fingerprint);
+    bool current = false, refreshed = false;
+    if (!identification::stillCurrent(db, &version, &current, &refreshed).ok() || !current)
+      return state.SkipWithError("the library changed");
   }
 }
-BENCHMARK(BM_ReadFingerprint)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ChangeCheck)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// One identification as the window runs it, the model already in memory: the fingerprint read,
-// the classification, the nearest spectrum's text read back.
+// One identification by the method state.range(1) (0 "SVM", 1 "Correlation") as the batch command
+// makes it in a process of its own: the library read from its cache file (its bounds, the file,
+// the change check), the test placed and ranked, the record shown read back. With range(2) set,
+// the library stays in memory between identifications, as in the window.
 void BM_IdentifyCached(benchmark::State& state) {
   platform::Connection db;
   if (!openLibrary(state, db)) return;
-  identification::SvmMethod identifier;
-  const std::vector<double> intensities = testSpectrum();
+  const Test spectrum = testSpectrum();
   identification::TestSpectrum test;
-  test.intensities = intensities;
-  if (!identifier.identify(db, test, nullptr).ok()) return state.SkipWithError("training failed");
+  test.x = spectrum.x;
+  test.y = spectrum.y;
+  const bool inMemory = state.range(2) != 0;
+  auto make = [&](std::shared_ptr<identification::HeldOpenSetLibrary> held) -> std::unique_ptr<identification::IdentificationMethod> {
+    if (state.range(1) == 0) return std::make_unique<identification::SvmMethod>(held);
+    return std::make_unique<identification::CorrelationMethod>(held);
+  };
+  auto held = std::make_shared<identification::HeldOpenSetLibrary>();
+  if (!held->ensure(db).ok()) return state.SkipWithError("training failed");
+  const identification::LibraryOrigin expected =
+      inMemory ? identification::LibraryOrigin::kMemory : identification::LibraryOrigin::kCacheFile;
   for (auto _ : state) {
-    const auto result = identifier.identify(db, test, nullptr);
-    if (identifier.lastSource() != identification::ModelSource::kMemory) return state.SkipWithError("model not reused");
+    if (!inMemory) held = std::make_shared<identification::HeldOpenSetLibrary>();
+    const auto result = make(held)->identify(db, test, nullptr);
+    if (!result || held->lastSource() != expected) return state.SkipWithError("the cache did not answer");
     benchmark::DoNotOptimize(result->rows.data());
   }
 }
-BENCHMARK(BM_IdentifyCached)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// The classification alone: preprocessing, projection, probabilities and the nearest row per
-// class.
-void BM_Classify(benchmark::State& state) {
-  platform::Connection db;
-  if (!openLibrary(state, db)) return;
-  identification::LibraryModel model(identification::makeSvmClassifier);
-  if (!model.train(db).ok()) return state.SkipWithError("training failed");
-  const std::vector<double> test = testSpectrum();
-  for (auto _ : state) benchmark::DoNotOptimize(model.classify(test.data()));
-}
-BENCHMARK(BM_Classify)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_IdentifyCached)
+    ->ArgNames({"rows", "correlation", "in_memory"})
+    ->Args({10000, 0, 0})
+    ->Args({10000, 1, 0})
+    ->Args({10000, 0, 1})
+    ->Args({10000, 1, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -1,6 +1,6 @@
 #pragma once
 // Files read whole into memory, within a bound: the inputs of the readers on this floor, and the
-// files the floors above read as outside input (the model cache).
+// files the floors above read as outside input (the library caches).
 
 #include <cstddef>
 #include <string>

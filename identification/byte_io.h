@@ -1,5 +1,5 @@
 #pragma once
-// The binary form of the model cache: whole numbers as 64-bit words, doubles and texts in host
+// The binary form of the identification's cache files: whole numbers as 64-bit words, doubles and texts in host
 // byte order (a cache is never shared between machines), texts preceded by their length.
 //
 // A cache file is outside input. ByteReader reads bytes already in memory and checks every

@@ -5,19 +5,21 @@
 // class of up to kTrainingRowsPerClass rows, that many spread over the rows of a larger one.
 // Whether the spectrum is named at all is the library's open-set rule (library_space.h).
 
+#include <memory>
+
 #include "identification/held_open_set_library.h"
 #include "identification/identification_method.h"
+#include "identification/open_set_result.h"
 
 namespace identification {
-
-// The name of the row that says the test spectrum is none of the library's.
-inline constexpr const char* kFartherThanTheLibrary =
-    "no match (farther from the library than 99 % of its own spectra)";
 
 class CorrelationMethod final : public IdentificationMethod {
  public:
   // Hits listed.
   static constexpr std::size_t kShownHits = 5;
+
+  // `held` is the library this method searches, shared with the other methods by abscissa.
+  explicit CorrelationMethod(std::shared_ptr<HeldOpenSetLibrary> held);
 
   const MethodInfo& info() const override;
   // Up to kShownHits rows of a stored record, its Name and its HQI (two decimals), best first.
@@ -28,10 +30,10 @@ class CorrelationMethod final : public IdentificationMethod {
   celvane::Expected<Identification> identify(platform::Connection& db, const TestSpectrum& test,
                                              Progress* progress) override;
 
-  const HeldOpenSetLibrary& held() const { return held_; }
+  const HeldOpenSetLibrary& held() const { return *held_; }
 
  private:
-  HeldOpenSetLibrary held_;
+  std::shared_ptr<HeldOpenSetLibrary> held_;
 };
 
 }  // namespace identification

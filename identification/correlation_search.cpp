@@ -40,6 +40,7 @@ CorrelationResult correlationSearch(const OpenSetLibrary& library, std::span<con
   std::vector<unsigned char> use(grid.compared.size(), 0);
   for (int i = result.verdict.first; i <= result.verdict.last; ++i) use[static_cast<std::size_t>(i)] = grid.compared[static_cast<std::size_t>(i)];
 
+  const bool wholeGrid = result.verdict.first == 0 && result.verdict.last == grid.points() - 1;
   std::vector<LibrarySpectrum> chunk(kChunk);
   std::vector<double> r(kChunk);
   std::vector<char> usable(kChunk);
@@ -50,10 +51,16 @@ CorrelationResult correlationSearch(const OpenSetLibrary& library, std::span<con
       const Resampled onGrid = resampleOnto(chunk[i].x, chunk[i].y, grid.x);
       usable[i] = onGrid.first <= result.verdict.first && onGrid.last >= result.verdict.last;
       if (!usable[i]) return;
-      const std::vector<float> values(onGrid.y.begin(), onGrid.y.end());
-      const std::vector<double> v = space.vectorOf(values);
-      usable[i] = !v.empty();
-      if (usable[i]) r[i] = pearson(test, v, use);
+      // A training row of the library brings its vector in the space of the whole grid.
+      std::vector<double> prepared;
+      const std::vector<double>* v = &chunk[i].vector;
+      if (!wholeGrid || v->empty()) {
+        const std::vector<float> values(onGrid.y.begin(), onGrid.y.end());
+        prepared = space.vectorOf(values);
+        v = &prepared;
+      }
+      usable[i] = !v->empty();
+      if (usable[i]) r[i] = pearson(test, *v, use);
     });
     for (std::size_t i = 0; i < filled; ++i) {
       if (!usable[i]) {
@@ -68,6 +75,7 @@ CorrelationResult correlationSearch(const OpenSetLibrary& library, std::span<con
       hit.record = std::move(chunk[i]);
       hit.record.x.clear();
       hit.record.y.clear();
+      hit.record.vector.clear();
       hit.r = r[i];
       result.hits.insert(at, std::move(hit));
       if (result.hits.size() > best) result.hits.pop_back();
@@ -84,18 +92,10 @@ CorrelationResult correlationSearch(const OpenSetLibrary& library, std::span<con
         if (classes[c].name == name) return static_cast<int>(c);
       return -1;
     };
-    if (second != result.hits.end()) {
-      const int a = indexOf(first), b = indexOf(second->record.name);
-      const Placement& p = result.verdict.placement;
-      if (a >= 0 && b >= 0 && !space.classMean(a).empty() && !space.classMean(b).empty()) {
-        double share = 0;
-        const double noise = p.noiseResidual;
-        const double gain = mixtureGain(p.vector, space.classMean(a), space.classMean(b), noise, &share);
-        if (share >= kMixtureShare && gain >= kMixtureGain) {
-          result.mixtureOf[0] = first;
-          result.mixtureOf[1] = second->record.name;
-        }
-      }
+    if (second != result.hits.end() &&
+        library.looksLikeMixture(result.verdict, indexOf(first), indexOf(second->record.name))) {
+      result.mixtureOf[0] = first;
+      result.mixtureOf[1] = second->record.name;
     }
   }
   return result;

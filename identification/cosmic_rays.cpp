@@ -80,41 +80,60 @@ int removeCosmicRays(std::span<const double> x, std::span<double> y, const Cosmi
 
   const auto reach = static_cast<std::ptrdiff_t>(std::max(options.neighbourhood, 1));
   const auto count = static_cast<std::ptrdiff_t>(n);
-  // The mean of the points within `reach` of from .. to that are not candidates.
-  auto surroundings = [&](std::ptrdiff_t from, std::ptrdiff_t to, double* mean) {
+  std::vector<char> ray(n, 0);
+  // The mean of the points of y within `reach` of i that are not marked in `left`.
+  auto surroundings = [&](const std::vector<char>& left, std::ptrdiff_t i, double* mean) {
     double sum = 0;
     int used = 0;
-    for (std::ptrdiff_t j = std::max<std::ptrdiff_t>(0, from - reach); j <= std::min(count - 1, to + reach); ++j)
-      if (!candidate[static_cast<std::size_t>(j)]) sum += y[static_cast<std::size_t>(j)], ++used;
+    for (std::ptrdiff_t j = std::max<std::ptrdiff_t>(0, i - reach); j <= std::min(count - 1, i + reach); ++j)
+      if (!left[static_cast<std::size_t>(j)]) sum += y[static_cast<std::size_t>(j)], ++used;
     if (used == 0) return false;
     *mean = sum / used;
     return true;
   };
-  std::vector<char> ray(n, 0);
+  // How much sharper point i of `values` is than a band: its excess over the spectrum `reach`
+  // cm^-1 to either side, as a share of its height above the lowest point within four times that
+  // (above the floor, not above the rest of a band it stands on: a band of 2 reach is down to a
+  // seventeenth there).
+  auto narrowness = [&](std::span<const double> values, std::ptrdiff_t i) {
+    const double top = values[static_cast<std::size_t>(i)];
+    double floor = top;
+    for (std::ptrdiff_t j = i; j >= 0 && std::abs(x[static_cast<std::size_t>(j)] - x[static_cast<std::size_t>(i)]) <= 4 * options.reach; --j)
+      floor = std::min(floor, values[static_cast<std::size_t>(j)]);
+    for (std::ptrdiff_t j = i; j < count && std::abs(x[static_cast<std::size_t>(j)] - x[static_cast<std::size_t>(i)]) <= 4 * options.reach; ++j)
+      floor = std::min(floor, values[static_cast<std::size_t>(j)]);
+    return top > floor ? (top - besides(x, values, i, options.reach)) / (top - floor) : 0.0;
+  };
+  // In each run of candidates, its sharpest point is a ray's while it is narrower than a band;
+  // it is then set to the mean of the points near it that are no candidates and the run looked
+  // at again, so a ray's spill into the next pixels is found once the ray's top is gone, and the
+  // flank of a band the ray stands on is left.
+  std::vector<double> work(y.begin(), y.end());
   for (std::ptrdiff_t a = 0; a < count;) {
     if (!candidate[static_cast<std::size_t>(a)]) { ++a; continue; }
     std::ptrdiff_t b = a;
     while (b + 1 < count && candidate[static_cast<std::size_t>(b + 1)]) ++b;
-    std::ptrdiff_t top = a;
-    for (std::ptrdiff_t i = a; i <= b; ++i)
-      if (y[static_cast<std::size_t>(i)] > y[static_cast<std::size_t>(top)]) top = i;
-    const double sharpness = y[static_cast<std::size_t>(top)] - besides(x, y, top, options.reach);
-    // Its height above the lowest point within four times `reach`: above the floor, not above
-    // the rest of a band it stands on (a band of 2 reach is down to a seventeenth there).
-    double floor = y[static_cast<std::size_t>(top)];
-    for (std::ptrdiff_t j = top; j >= 0 && std::abs(x[static_cast<std::size_t>(j)] - x[static_cast<std::size_t>(top)]) <= 4 * options.reach; --j)
-      floor = std::min(floor, y[static_cast<std::size_t>(j)]);
-    for (std::ptrdiff_t j = top; j < count && std::abs(x[static_cast<std::size_t>(j)] - x[static_cast<std::size_t>(top)]) <= 4 * options.reach; ++j)
-      floor = std::min(floor, y[static_cast<std::size_t>(j)]);
-    if (sharpness > options.narrowness * (y[static_cast<std::size_t>(top)] - floor))
-      for (std::ptrdiff_t i = a; i <= b; ++i) ray[static_cast<std::size_t>(i)] = 1;
+    for (;;) {
+      std::ptrdiff_t sharpest = -1;
+      double most = 0;
+      for (std::ptrdiff_t i = a; i <= b; ++i) {
+        if (ray[static_cast<std::size_t>(i)]) continue;
+        const bool besideRay = (i > 0 && ray[static_cast<std::size_t>(i - 1)]) || (i + 1 < count && ray[static_cast<std::size_t>(i + 1)]);
+        const double share = narrowness(work, i) / (besideRay ? options.spillNarrowness : options.narrowness);
+        if (share > std::max(most, 1.0)) most = share, sharpest = i;
+      }
+      if (sharpest < 0) break;
+      ray[static_cast<std::size_t>(sharpest)] = 1;
+      if (!surroundings(candidate, sharpest, &work[static_cast<std::size_t>(sharpest)])) break;
+    }
     a = b + 1;
   }
 
+  // Each ray's point: the mean of the measured points within `neighbourhood` that are no ray's.
   int replaced = 0;
   std::vector<double> value(n);
   for (std::ptrdiff_t i = 0; i < count; ++i)
-    if (ray[static_cast<std::size_t>(i)] && surroundings(i, i, &value[static_cast<std::size_t>(i)])) ++replaced;
+    if (ray[static_cast<std::size_t>(i)] && surroundings(ray, i, &value[static_cast<std::size_t>(i)])) ++replaced;
     else ray[static_cast<std::size_t>(i)] = 0;
   for (std::size_t i = 0; i < n; ++i)
     if (ray[i]) y[i] = value[i];

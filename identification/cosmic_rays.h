@@ -33,6 +33,10 @@ struct CosmicRayOptions {
   // cm^-1 to either side (see above).
   double narrowness = 0.65;
   double reach = 4;
+  // The same for a point next to a ray already found, once the ray's points are set to their
+  // surroundings: its spill, which an axis denser than the detector's spreads over several
+  // points, stands out by more; the flank of a band the ray stands on by less (about a third).
+  double spillNarrowness = 0.45;
   // Half width, in points, of the window whose non-spike points replace a spike point.
   int neighbourhood = 4;
 };

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "identification/library_version.h"
-#include "identification/model_cache.h"
+#include "identification/library_cache_files.h"
 #include "identification/spectra_cache.h"
 
 namespace identification {
@@ -57,7 +57,7 @@ std::optional<NearestMatch> nearestFromCache(platform::Connection& db, const std
 }  // namespace
 
 celvane::Expected<NearestMatch> searchNearest(platform::Connection& db, const double* test, Progress* progress) {
-  const std::string cachePath = ModelCache::libraryCachePath(db.properties(), ".spectra");
+  const std::string cachePath = libraryCachePath(db.properties(), ".spectra");
   if (std::optional<NearestMatch> cached = nearestFromCache(db, cachePath, test)) return std::move(*cached);
 
   platform::TableMarker before;

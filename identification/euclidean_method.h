@@ -22,7 +22,7 @@ struct NearestMatch {
 // source's text and no match: a result over part of the table could name a record that is not
 // the nearest.
 //
-// The library's parsed spectra are kept in a cache file beside the model cache
+// The library's parsed spectra are kept in a cache file beside the open-set library's cache
 // (spectra_cache.h): while the data source says the library has not changed since
 // (library_version.h), the numbers are read from there, with the same result; otherwise the
 // table is read, and the cache made again on the way when the library held still meanwhile.

@@ -24,9 +24,10 @@ struct RankedRow {
 struct Identification {
   std::vector<RankedRow> rows;  // best first; empty when nothing could be named
   int decimals = 6;             // of each value as shown
-  // The stored spectrum shown with the result: the abscissae and intensities of its first
-  // kComparedPoints points as its spectrum text gives them (none when there is nothing to draw),
-  // the path it came from (the curve's name) and its picture.
+  // The stored spectrum shown with the result: the abscissae and intensities of the points the
+  // method compared (the first kComparedPoints of its text for a method index by index, every
+  // point for one by abscissa; none when there is nothing to draw), the path it came from (the
+  // curve's name) and its picture.
   struct Points {
     std::vector<double> x, y;
   };

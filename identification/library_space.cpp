@@ -501,6 +501,18 @@ void LibrarySpace::write(ByteWriter& out) const {
   out.numbers(bandThresholds_);
 }
 
+std::uint64_t LibrarySpace::maxWrittenBytes(std::uint64_t points, std::uint64_t classes, std::uint64_t components) {
+  constexpr std::uint64_t kWord = sizeof(std::uint64_t), kNumber = sizeof(double);
+  const std::uint64_t perClass = saturatingSum({saturatingProduct(points, kNumber), kWord, saturatingProduct(components, kNumber)});
+  return saturatingSum({2 * kWord,                                                   // first, last
+                        2 * kWord, saturatingProduct(saturatingProduct(components + 1, points), kNumber),  // components
+                        kWord, saturatingProduct(classes, perClass),                 // class means
+                        saturatingProduct(saturatingProduct(components, components), kNumber),  // within
+                        3 * kNumber,                                                // gain, q0, h0
+                        kWord, saturatingProduct(points, kNumber),                  // misfit
+                        kWord, 3 * kNumber * std::size(kCalibrationLevels)});      // levels, thresholds
+}
+
 bool LibrarySpace::read(ByteReader& in, const ComparisonGrid& grid) {
   *this = {};
   grid_ = grid;

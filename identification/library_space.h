@@ -113,10 +113,14 @@ class LibrarySpace {
   // The noisiest level calibrated: a spectrum noisier than this is not placed.
   double maxNoiseLevel() const;
 
-  // The binary form a model cache keeps.
+  std::size_t components() const { return components_.components(); }
+
+  // The binary form a library cache keeps.
   void write(ByteWriter& out) const;
   // Reads what write() wrote for `grid`; false, and not built, on short or inconsistent bytes.
   bool read(ByteReader& in, const ComparisonGrid& grid);
+  // The most bytes write() takes for a grid of `points`, `classes` and `components`.
+  static std::uint64_t maxWrittenBytes(std::uint64_t points, std::uint64_t classes, std::uint64_t components);
 
  private:
   // Components (at most `components`) and class statistics from prepared vectors (no thresholds).

@@ -5,6 +5,15 @@
 
 namespace identification {
 
+void writeVersion(ByteWriter& out, const LibraryVersion& version) {
+  out.text(version.marker);
+  out.text(version.digest);
+}
+
+bool readVersion(ByteReader& in, LibraryVersion* version) {
+  return in.text(&version->marker, kMaxVersionText) && in.text(&version->digest, kMaxVersionText);
+}
+
 platform::Status versionBefore(platform::Connection& db, platform::TableMarker* before) {
   platform::Status s = platform::readTableMarker(db, before);
   // A change in this very second could not be told from one in the next: once the second is

@@ -3,13 +3,15 @@
 // library is still in that state, told without reading it: by the data source's own change
 // marker (platform/odbc/table_version.h) while it vouches for it, else by a digest the server
 // computes over the rows (MariaDB after a restart), else not at all, which counts as a change.
-// The model cache and the cache of parsed spectra carry one each.
+// The open-set library's cache and the cache of parsed spectra carry one each.
 //
 // Making a cache: take the marker with versionBefore() before reading the library, read and
 // build, then sealVersion() checks that nothing changed meanwhile and adds the server's digest.
 
+#include <cstdint>
 #include <string>
 
+#include "identification/byte_io.h"
 #include "platform/odbc/odbc.h"
 #include "platform/odbc/table_version.h"
 
@@ -21,6 +23,13 @@ struct LibraryVersion {
   bool known() const { return !marker.empty() || !digest.empty(); }
   bool operator==(const LibraryVersion&) const = default;
 };
+
+// The binary form a cache file keeps: both texts, each of at most kMaxVersionText bytes.
+inline constexpr std::size_t kMaxVersionText = 1024;
+void writeVersion(ByteWriter& out, const LibraryVersion& version);
+bool readVersion(ByteReader& in, LibraryVersion* version);
+// The most bytes writeVersion() takes.
+inline constexpr std::size_t kMaxVersionBytes = 2 * (sizeof(std::uint64_t) + kMaxVersionText);
 
 // The marker before the library is read for a cache; after a change in the current second (a
 // server's update time counts seconds) it waits for the next one. On failure the Status carries

@@ -9,8 +9,10 @@ namespace identification {
 std::vector<std::unique_ptr<IdentificationMethod>> makeIdentificationMethods() {
   std::vector<std::unique_ptr<IdentificationMethod>> methods;
   methods.push_back(std::make_unique<EuclideanMethod>());
-  methods.push_back(std::make_unique<SvmMethod>());
-  methods.push_back(std::make_unique<CorrelationMethod>());
+  // The methods by abscissa search one library, trained once for either.
+  auto library = std::make_shared<HeldOpenSetLibrary>();
+  methods.push_back(std::make_unique<SvmMethod>(library));
+  methods.push_back(std::make_unique<CorrelationMethod>(library));
   return methods;
 }
 

@@ -11,7 +11,8 @@
 
 namespace identification {
 
-// A fresh instance of every method; each keeps its own state (a trained model) for its life.
+// A fresh instance of every method, each keeping its state (a trained library) for its life;
+// "SVM" and "Correlation" share one library.
 std::vector<std::unique_ptr<IdentificationMethod>> makeIdentificationMethods();
 
 }  // namespace identification

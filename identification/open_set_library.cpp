@@ -1,6 +1,7 @@
 #include "identification/open_set_library.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <limits>
 
@@ -91,6 +92,11 @@ celvane::Status OpenSetLibrary::train(const LibrarySource& source) {
     clear();
     return celvane::Status::error("The method could not be trained: the stored spectra do not differ.");
   }
+  // As a search prepares a stored spectrum: its intensities in single precision.
+  parallelFor(rows_.size(), [&](std::size_t i) {
+    const std::vector<float> values(rows_[i].y.begin(), rows_[i].y.end());
+    rows_[i].vector = full_->space.vectorOf(values);
+  });
   return celvane::Status();
 }
 
@@ -168,6 +174,17 @@ int OpenSetLibrary::nearestRow(const OpenSetVerdict& verdict, int c) const {
   return best;
 }
 
+bool OpenSetLibrary::looksLikeMixture(const OpenSetVerdict& verdict, int a, int b) const {
+  if (verdict.noMatch() || a < 0 || b < 0 || a == b) return false;
+  const LibrarySpace& space = spaceOf(verdict);
+  if (a >= space.classes() || b >= space.classes() || space.classMean(a).empty() || space.classMean(b).empty())
+    return false;
+  const Placement& p = verdict.placement;
+  double share = 0;
+  const double gain = mixtureGain(p.vector, space.classMean(a), space.classMean(b), p.noiseResidual, &share);
+  return share >= kMixtureShare && gain >= kMixtureGain;
+}
+
 std::string OpenSetLibrary::trainingNote() const {
   std::string note = "trained on ";
   for (std::size_t c = 0; c < classes_.size(); ++c) {
@@ -181,6 +198,111 @@ std::string OpenSetLibrary::trainingNote() const {
     if (k.rows < 5) few += (few.empty() ? "" : ", ") + quoted(k.name) + " has only " + std::to_string(k.rows);
   if (!few.empty()) note += " (" + few + ")";
   return note;
+}
+
+OpenSetShape OpenSetLibrary::shape() const {
+  OpenSetShape shape{grid_.x.size(), classes_.size(), rows_.size(), full_ ? full_->space.components() : 0, 0};
+  for (const ClassInfo& k : classes_) shape.textBytes += k.name.size();
+  for (const LibrarySpectrum& r : rows_) shape.textBytes += r.id.size() + r.image.size() + r.rpath.size();
+  return shape;
+}
+
+void OpenSetLibrary::write(ByteWriter& out) const {
+  out.numbers(grid_.x);
+  for (const ClassInfo& k : classes_) {
+    out.text(k.name);
+    out.word(k.rows);
+    out.word(k.trained);
+  }
+  for (std::size_t i = 0; i < rows_.size(); ++i) {
+    out.text(rows_[i].id);
+    out.text(rows_[i].image);
+    out.text(rows_[i].rpath);
+    out.word(static_cast<std::uint64_t>(labels_[i]));
+    out.numbers(rows_[i].y);
+    out.word(rows_[i].vector.size());
+    out.numbers(rows_[i].vector);
+  }
+  out.word(static_cast<std::uint64_t>(skipped_));
+  full_->space.write(out);
+  full_->svm.write(out);
+  for (const std::vector<double>& scores : full_->scores) {
+    out.word(scores.size());
+    out.numbers(scores);
+  }
+}
+
+bool OpenSetLibrary::read(ByteReader& in, const OpenSetShape& shape, std::uint64_t libraryRows) {
+  clear();
+  auto fail = [this] { return clear(), false; };
+  const std::size_t points = static_cast<std::size_t>(shape.gridPoints);
+  const std::size_t k = static_cast<std::size_t>(shape.components);
+  if (shape.classes < 2 || shape.trainingRows < shape.classes || points < 16 || k == 0 || k > kSpaceComponents)
+    return fail();
+  std::vector<double> x;
+  if (!in.numbers(points, &x)) return fail();
+  for (std::size_t i = 1; i < points; ++i)
+    if (!(x[i] > x[i - 1])) return fail();
+  grid_ = ComparisonGrid::on(x);
+  std::uint64_t textLeft = shape.textBytes, trained = 0;
+  auto text = [&](std::string* s) {
+    if (!in.text(s, textLeft)) return false;
+    textLeft -= s->size();
+    return true;
+  };
+  // Nothing is sized before the bytes left are known to hold it: a class takes three words
+  // further on, a training row five words and its intensities.
+  if (shape.classes > in.left() / (3 * sizeof(std::uint64_t)) ||
+      shape.trainingRows > in.left() / (5 * sizeof(std::uint64_t) + points * sizeof(double)))
+    return fail();
+  classes_.resize(static_cast<std::size_t>(shape.classes));
+  for (ClassInfo& c : classes_) {
+    if (!text(&c.name) || !in.word(&c.rows, libraryRows) || !in.word(&c.trained, c.rows) || c.trained == 0 ||
+        c.rows < 2)
+      return fail();
+    trained += c.trained;
+  }
+  if (trained != shape.trainingRows) return fail();
+  rows_.resize(static_cast<std::size_t>(shape.trainingRows));
+  labels_.resize(rows_.size());
+  std::vector<std::size_t> perClass(classes_.size(), 0);
+  for (std::size_t i = 0; i < rows_.size(); ++i) {
+    std::uint64_t label = 0;
+    std::uint64_t vectorPoints = 0;
+    if (!text(&rows_[i].id) || !text(&rows_[i].image) || !text(&rows_[i].rpath) || !in.word(&label, shape.classes - 1) ||
+        !in.numbers(points, &rows_[i].y) || !in.word(&vectorPoints, points) || (vectorPoints != 0 && vectorPoints != points) ||
+        !in.numbers(static_cast<std::size_t>(vectorPoints), &rows_[i].vector))
+      return fail();
+    labels_[i] = static_cast<int>(label);
+    rows_[i].name = classes_[label].name;
+    ++perClass[label];
+  }
+  for (std::size_t c = 0; c < classes_.size(); ++c)
+    if (perClass[c] != classes_[c].trained) return fail();
+  std::uint64_t skipped = 0;
+  if (!in.word(&skipped, libraryRows)) return fail();
+  skipped_ = static_cast<int>(std::min<std::uint64_t>(skipped, INT_MAX));
+  auto model = std::make_unique<RangeModel>();
+  if (!model->space.read(in, grid_) || model->space.first() != 0 || model->space.last() != grid_.points() - 1 ||
+      model->space.classes() != static_cast<int>(shape.classes) || model->space.components() != k ||
+      !model->svm.read(in, {shape.trainingRows, k, shape.classes}).ok())
+    return fail();
+  model->scores.resize(rows_.size());
+  for (std::vector<double>& scores : model->scores) {
+    std::uint64_t n = 0;
+    if (!in.word(&n, k) || (n != 0 && n != k) || !in.numbers(static_cast<std::size_t>(n), &scores)) return fail();
+  }
+  full_ = std::move(model);
+  return true;
+}
+
+std::uint64_t OpenSetLibrary::maxWrittenBytes(const OpenSetShape& shape) {
+  constexpr std::uint64_t kWord = sizeof(std::uint64_t), kNumber = sizeof(double);
+  const std::uint64_t g = shape.gridPoints, c = shape.classes, r = shape.trainingRows, k = shape.components;
+  return saturatingSum({saturatingProduct(g, kNumber), saturatingProduct(c, 3 * kWord), shape.textBytes,
+                        saturatingProduct(r, saturatingSum({5 * kWord, saturatingProduct(2 * g, kNumber)})), kWord,
+                        LibrarySpace::maxWrittenBytes(g, c, k), SvmClassifier::maxWrittenBytes({r, k, c}),
+                        saturatingProduct(r, kWord + saturatingProduct(k, kNumber))});
 }
 
 double mixtureGain(std::span<const double> x, std::span<const double> meanA, std::span<const double> meanB,

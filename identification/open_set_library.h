@@ -10,6 +10,7 @@
 // interpolated onto it, and one whose common range with it is under half its own is left out.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "formats/status.h"
+#include "identification/byte_io.h"
 #include "identification/library_space.h"
 #include "identification/svm_classifier.h"
 
@@ -34,9 +36,20 @@ struct LibrarySpectrum {
   std::string id, name, image, rpath;
   std::string raman;  // the stored text, for showing it (not kept for training rows)
   std::vector<double> x, y;
+  // A training row's vector as the library's space of the whole grid sees it (prepared, unit
+  // length), made once when the library is trained; empty for other spectra.
+  std::vector<double> vector;
 };
 // Offers the next stored spectrum, or returns false after the last.
 using LibrarySource = std::function<bool(LibrarySpectrum*)>;
+
+// The sizes of a library's binary form, written ahead of it so that a reader can bound the
+// whole before reading it: the grid's points, the classes, the training rows, the components of
+// the space, and the bytes of every text (class names and the rows' ID, Image and Rpath).
+struct OpenSetShape {
+  std::uint64_t gridPoints = 0, classes = 0, trainingRows = 0, components = 0, textBytes = 0;
+  bool operator==(const OpenSetShape&) const = default;
+};
 
 // How a test spectrum stands against the library.
 struct OpenSetVerdict {
@@ -78,6 +91,21 @@ class OpenSetLibrary {
   const std::vector<int>& rowLabels() const { return labels_; }
   // The space a verdict was placed in.
   const LibrarySpace& spaceOf(const OpenSetVerdict& verdict) const;
+  // The mixture flag for a placed spectrum whose two best classes (by index) are a and b: the
+  // two are close and a non-negative mix of their class means explains the spectrum markedly
+  // better (mixtureGain, kMixtureShare, kMixtureGain). Never for a "no match" verdict.
+  bool looksLikeMixture(const OpenSetVerdict& verdict, int a, int b) const;
+
+  // The binary form a library cache keeps (the grid, the classes, the training rows on the grid
+  // and the model of the whole grid; the models of parts of it are built again as needed), and
+  // its shape.
+  OpenSetShape shape() const;
+  void write(ByteWriter& out) const;
+  // Reads what write() wrote for a library of `shape`, each class of at most `libraryRows`
+  // rows. False, and not trained, on short or inconsistent bytes or a form of another shape.
+  bool read(ByteReader& in, const OpenSetShape& shape, std::uint64_t libraryRows);
+  // The most bytes write() takes for a library of `shape`.
+  static std::uint64_t maxWrittenBytes(const OpenSetShape& shape);
 
   // The line that says how the model was trained: "trained on 200 of 1000 rows of "A", ...";
   // classes of fewer than five rows are named with their size.

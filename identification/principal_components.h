@@ -33,7 +33,7 @@ class PrincipalComponents {
   // Component k (dims() values, unit length).
   std::span<const double> axis(std::size_t k) const { return {axes_.data() + k * dims(), dims()}; }
 
-  // The binary form the model cache keeps: dims, components, the mean, the axes. read() takes
+  // The binary form the library cache keeps: dims, components, the mean, the axes. read() takes
   // components of exactly `dims` values, at most `maxComponents` of them, and returns false (and
   // leaves this object empty) for anything else.
   void write(ByteWriter& out) const;

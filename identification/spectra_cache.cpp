@@ -28,8 +28,6 @@ constexpr std::size_t kPoints = static_cast<std::size_t>(kComparedPoints);
 constexpr char kMagic[24] = "celvane-spectra 1\n";
 constexpr std::size_t kHeaderBytes = 4096;
 constexpr std::size_t kRowValueBytes = kPoints * sizeof(std::int32_t);
-// Room in the header for the version's marker and digest.
-constexpr std::size_t kMaxVersionText = 1024;
 // Powers of ten a row may be scaled by: 10^9 keeps every product of a 32-bit number exact.
 constexpr int kMaxDecimals = 9;
 constexpr double kPowersOfTen[kMaxDecimals + 1] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
@@ -158,7 +156,7 @@ SpectraCache::Writer::~Writer() = default;
 celvane::Expected<std::unique_ptr<SpectraCache::Writer>> SpectraCache::Writer::create(const std::string& path) {
   auto state = std::make_unique<State>();
   state->path = path;
-  // Written as the model cache is: under a new name of its own, exclusively, renamed when whole.
+  // Written as the library cache is: under a new name of its own, exclusively, renamed when whole.
   celvane::Expected<std::unique_ptr<FileReplacement>> file = FileReplacement::begin(path);
   if (!file) return file.status();
   state->file = std::move(*file);

@@ -1,6 +1,6 @@
 #pragma once
-// The library's parsed spectra in a binary file beside the model cache, so that a repeated
-// identification reads numbers instead of parsing every spectrum text again.
+// The library's parsed spectra in a binary file beside the open-set library's cache, so that a
+// repeated identification reads numbers instead of parsing every spectrum text again.
 //
 // Exactness: a stored intensity is the double the spectrum text gives (readSpectrumText). Each
 // row keeps its intensities as 32-bit whole numbers m with one power of ten P for the row, such
@@ -16,7 +16,7 @@
 // euclideanDistance does, so the row named, its distance and the ties (the first row wins) are
 // those of reading the table.
 //
-// Safety, as for the model cache: the file is written under an exclusive temporary name in its
+// Safety, as for the open-set library's cache: the file is written under an exclusive temporary name in its
 // folder and renamed when complete; every count and offset read is checked against the file's
 // size before use, the header and every block of rows carry a digest checked when they are
 // read, and anything wrong means "no cache" (the caller reads the table and makes it again).

@@ -286,7 +286,7 @@ void SvmClassifier::write(ByteWriter& out) const {
   out.numbers(m.probB);
 }
 
-std::uint64_t SvmClassifier::maxWrittenBytes(const ModelBounds& b) const {
+std::uint64_t SvmClassifier::maxWrittenBytes(const ModelBounds& b) {
   const std::uint64_t k = b.classes, l = b.samples;
   const std::uint64_t pairs = saturatingProduct(k, k > 0 ? k - 1 : 0) / 2;
   return saturatingSum({std::strlen(kFormat), 5 * sizeof(std::uint64_t), saturatingProduct(2 * sizeof(std::uint64_t), k),

@@ -9,11 +9,22 @@
 // a model written to a cache is read back from our binary form with every count and value
 // checked, and never goes through libsvm's model-file parser.
 
+#include <cstdint>
 #include <memory>
+#include <span>
+#include <vector>
 
-#include "identification/classifier.h"
+#include "formats/status.h"
+#include "identification/byte_io.h"
 
 namespace identification {
+
+// What a model read back may hold at most: the library it was trained on bounds it.
+struct ModelBounds {
+  std::uint64_t samples = 0;   // training samples
+  std::uint64_t features = 0;  // values per sample: a model of another length is refused
+  std::uint64_t classes = 0;
+};
 
 struct SvmOptions {
   double cost = 30;  // C: penalty of a training sample on the wrong side of its margin
@@ -23,25 +34,35 @@ struct SvmOptions {
   double cacheMiB = 200;  // libsvm's kernel cache
 };
 
-class SvmClassifier final : public Classifier {
+class SvmClassifier final {
  public:
   explicit SvmClassifier(SvmOptions options = {});
-  ~SvmClassifier() override;
+  ~SvmClassifier();
   SvmClassifier(const SvmClassifier&) = delete;
   SvmClassifier& operator=(const SvmClassifier&) = delete;
 
-  celvane::Status train(const std::vector<std::vector<double>>& samples, const std::vector<int>& labels,
-                        int classes) override;
-  bool trained() const override { return model_ != nullptr; }
-  int classes() const override;
-  std::vector<double> probabilities(std::span<const double> sample) const override;
+  // Trains on `samples` (each of the same length) with `labels` in 0 .. classes-1, every class
+  // holding at least one sample. Replaces any model held before. A failure (no samples, lengths
+  // differ, libsvm refuses) says why and leaves no model.
+  celvane::Status train(const std::vector<std::vector<double>>& samples, const std::vector<int>& labels, int classes);
+  // Whether a model is held (trained or read), and the number of its classes (0 without one).
+  bool trained() const { return model_ != nullptr; }
+  int classes() const;
+  // The probability of each class for `sample`, indexed by label, summing to 1; empty when no
+  // model is held or the model gives no finite probabilities for it.
+  std::vector<double> probabilities(std::span<const double> sample) const;
 
   // The form written: the tag kFormat, gamma, the class count, the model's classes and features,
   // each class's label and support-vector count, the support vectors (dense, features values
   // each), the (classes - 1) coefficient rows, then rho, A and B of each pair of classes.
-  void write(ByteWriter& out) const override;
-  celvane::Status read(ByteReader& in, const ModelBounds& bounds) override;
-  std::uint64_t maxWrittenBytes(const ModelBounds& bounds) const override;
+  void write(ByteWriter& out) const;
+  // Reads a model written by write() from `in`. Everything is checked before use: a model that
+  // breaks `bounds` or does not hang together is refused (and no model held), never handed to
+  // libsvm.
+  celvane::Status read(ByteReader& in, const ModelBounds& bounds);
+  // The most bytes write() can take for a model within `bounds`, so that a reader can refuse a
+  // larger file without reading it. Saturates rather than overflows.
+  static std::uint64_t maxWrittenBytes(const ModelBounds& bounds);
 
   static constexpr const char* kFormat = "libsvm c-svc rbf 1\n";
 

@@ -1,55 +1,24 @@
 #include "identification/svm_method.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <numeric>
 
-#include "identification/library_version.h"
-#include "identification/model_cache.h"
-#include "identification/spectra_cache.h"
-#include "identification/svm_classifier.h"
+#include "identification/open_set_result.h"
 
 namespace identification {
 
 namespace {
 
 const MethodInfo kInfo{"SVM", "svm",
-                       "the most probable name by an SVM trained on the library's names, the ID of its stored "
-                       "spectrum nearest the test spectrum, and the probability (three decimals); \"no match\" with "
-                       "no ID under CELVANE_SVM_MIN_PROBABILITY (default 0.5)",
+                       "the most probable names by an SVM trained on the library's names, each with the ID of its "
+                       "stored spectrum nearest the test spectrum, and the probability (three decimals); \"no match "
+                       "(farther from the library than 99 % of its own spectra)\" without an ID when it is none of "
+                       "the library's, \"no match\" under CELVANE_SVM_MIN_PROBABILITY (default 0.5)",
                        "probability", "Prompt: No SVM identification.", ProgressKind::kNone,
-                       /*comparesIndexByIndex=*/ true};
-
-// The stored spectrum text of the row `match` names: the first row with its ID whose text is the
-// one the model was trained on. Empty when that row is gone.
-std::string nearestRamanText(platform::Connection& db, const ClassMatch& match) {
-  platform::Result rows;
-  if (!db.query("select Raman from data where ID = ?", {match.id}, &rows).ok()) return {};
-  while (rows.next()) {
-    std::string text = rows.takeText(0);
-    if (textDigest(text) == match.ramanDigest) return text;
-  }
-  return {};
-}
-
-// The points of the stored spectrum `match` names: from the cache of parsed spectra when it is of
-// the library as it is now and holds that record once (no reading of the table), else from its
-// text in the table.
-std::optional<Identification::Points> nearestPoints(platform::Connection& db, const ClassMatch& match) {
-  if (auto cache = SpectraCache::open(ModelCache::libraryCachePath(db.properties(), ".spectra"))) {
-    LibraryVersion version = (*cache)->version();
-    bool current = false, refreshed = false;
-    if (stillCurrent(db, &version, &current, &refreshed).ok() && current) {
-      if (const std::optional<std::size_t> row = (*cache)->findRecord(match.id, match.image, match.rpath)) {
-        Identification::Points points{std::vector<double>(kComparedPoints), std::vector<double>(kComparedPoints)};
-        if ((*cache)->row(*row, nullptr, points.x.data(), points.y.data()).ok()) return points;
-      }
-    }
-  }
-  std::string raman = nearestRamanText(db, match);
-  if (raman.empty()) return std::nullopt;
-  return pointsOfText(raman);
-}
+                       /*comparesIndexByIndex=*/ false};
 
 }  // namespace
 
@@ -64,30 +33,47 @@ double minimumProbabilitySetting() {
   return value;
 }
 
-std::unique_ptr<Classifier> makeSvmClassifier() { return std::make_unique<SvmClassifier>(); }
-
-SvmMethod::SvmMethod() : cache_(makeSvmClassifier) {}
+SvmMethod::SvmMethod(std::shared_ptr<HeldOpenSetLibrary> held) : held_(std::move(held)) {}
 
 const MethodInfo& SvmMethod::info() const { return kInfo; }
 
 celvane::Expected<Identification> SvmMethod::identify(platform::Connection& db, const TestSpectrum& test,
                                                       Progress* /*progress*/) {
+  if (test.x.empty()) return celvane::Status::error("No test spectrum has been read.");
   const double minimumProbability = minimumProbabilitySetting();
-  if (celvane::Status s = cache_.ensure(db); !s.ok()) return s;
-  celvane::Expected<std::vector<ClassMatch>> classes = cache_.model().classify(test.intensities.data());
-  if (!classes) return classes.status();
-  if (classes->size() > kShownClasses) classes->resize(kShownClasses);
+  if (celvane::Status s = held_->ensure(db); !s.ok()) return s;
+  const OpenSetLibrary& library = held_->library();
+  const OpenSetVerdict verdict = library.place(test.x, test.y);
+  if (!verdict.compared) return uncomparedResult(verdict, 3);
 
   Identification result;
   result.decimals = 3;
-  const ClassMatch& best = classes->front();
-  // Too unlikely to name the spectrum: the classes still follow, for a look.
-  if (best.probability < minimumProbability) result.rows.push_back({"", kNoMatch, best.probability});
-  for (const ClassMatch& match : *classes) result.rows.push_back({match.id, match.name, match.probability});
-  result.shown = nearestPoints(db, best);
-  result.shownRpath = best.rpath;
-  result.shownImage = best.image;
-  if (!cache_.writeProblem().empty()) result.note = cache_.writeProblem();
+  result.note = libraryNote(*held_);
+  const std::vector<double> p = library.probabilities(verdict);
+  if (p.empty()) {
+    // Placed nowhere (no signal to speak of): nothing to rank.
+    result.rows.push_back({"", kFartherThanTheLibrary, 0});
+    return result;
+  }
+  std::vector<int> ranked(p.size());
+  std::iota(ranked.begin(), ranked.end(), 0);
+  std::stable_sort(ranked.begin(), ranked.end(), [&](int a, int b) { return p[a] > p[b]; });
+  const double best = p[static_cast<std::size_t>(ranked.front())];
+  if (verdict.noMatch())
+    result.rows.push_back({"", kFartherThanTheLibrary, best});
+  else if (best < minimumProbability)
+    result.rows.push_back({"", kNoMatch, best});
+  else if (ranked.size() > 1 && library.looksLikeMixture(verdict, ranked[0], ranked[1]))
+    result.rows.push_back({"", mixtureRowName(library.classes()[ranked[0]].name, library.classes()[ranked[1]].name), best});
+
+  if (ranked.size() > kShownClasses) ranked.resize(kShownClasses);
+  for (int c : ranked) {
+    const int nearest = library.nearestRow(verdict, c);
+    const std::string id = nearest >= 0 ? library.rows()[static_cast<std::size_t>(nearest)].id : std::string();
+    result.rows.push_back({id, library.classes()[static_cast<std::size_t>(c)].name, p[static_cast<std::size_t>(c)]});
+  }
+  if (const int nearest = library.nearestRow(verdict, ranked.front()); nearest >= 0)
+    showStoredRecord(db, library.rows()[static_cast<std::size_t>(nearest)], &result);
   return result;
 }
 

@@ -117,7 +117,10 @@ const MenuTemplate& mainMenu() {
             {"Collection Number...", kIdParaCollectionNumber, 'N'},
             {"Coordinate Correction...", kIdParaCoordinate, 'r'}},
            'P'},
-          {"Analysis", {{"Filtration", kIdAnalysisFiltration, 'F'}}, 'A'},
+          {"Analysis",
+           {{"Filtration", kIdAnalysisFiltration, 'F'},
+            {"Remove Cosmic Rays", kIdAnalysisRemoveCosmicRays, 'R', "Ctrl+R"}},
+           'A'},
           {"View", {{"Log", kIdViewLog, 'L', "Ctrl+L"}}, 'V'},
       }};
   return m;

@@ -87,6 +87,7 @@ constexpr int kIdFileExportRecords = 32793;
 constexpr int kIdFileExportResult = 32794;
 constexpr int kIdFileExportPlot = 32795;
 constexpr int kIdViewLog = 32796;
+constexpr int kIdAnalysisRemoveCosmicRays = 32797;
 constexpr int kIdAppExit = 57665;
 
 }  // namespace res

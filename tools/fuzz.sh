@@ -3,7 +3,7 @@
 # time, starting from the seeds in tests/fuzz/seeds/<target>/. Fails on a crash, a sanitizer
 # finding, an input that runs longer than 10 s, or one that takes more than 2 GB.
 #   tools/fuzz.sh [target...]      targets: bitmap signal_file spectrum_text number jcamp settings
-#                                  model_cache (default all)
+#                                  open_set_cache (default all)
 #   CELVANE_FUZZ_SECONDS=600       time per target (default 60)
 #   CELVANE_BUILD_JOBS=6           parallel jobs of the build (default: every core)
 # The inputs found along the way are kept in build-fuzz/corpus/<target>/ for the next run; a
@@ -12,7 +12,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${CELVANE_FUZZ_SECONDS:-60}
 targets=("$@")
-((${#targets[@]})) || targets=(bitmap signal_file spectrum_text number jcamp settings model_cache)
+((${#targets[@]})) || targets=(bitmap signal_file spectrum_text number jcamp settings open_set_cache)
 
 # clang and its fuzzer runtime are needed only here, so the fuzz script installs them itself.
 installed=$(dpkg-query -W -f='${Status}\n' clang libclang-rt-14-dev 2>/dev/null | grep -c 'install ok installed' || true)

@@ -243,6 +243,18 @@ void ListControl::fitColumnsToContents() {
   }
 }
 
+void ListControl::fitColumnsAround(int stretch) {
+  int others = 0;
+  for (int c = 0; c < columnCount(); ++c) {
+    if (c == stretch) continue;
+    const int content = std::max(sizeHintForColumn(c), horizontalHeader()->sectionSizeHint(c));
+    setColumnWidth(c, content);
+    others += content;
+  }
+  if (stretch >= 0 && stretch < columnCount())
+    setColumnWidth(stretch, std::max(horizontalHeader()->minimumSectionSize(), viewport()->width() - others));
+}
+
 int ListControl::cellWidth(const std::string& text) const {
   // The cell's own margins on either side of the text, as the view's delegate draws it.
   const int margins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 8;

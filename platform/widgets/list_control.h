@@ -90,6 +90,10 @@ class ListControl : public QTableView {
   void setFitColumnsToContents(bool on);
   // Fits the columns now.
   void fitColumnsToContents();
+  // Sizes every column but `stretch` to its widest text, heading included, and gives `stretch`
+  // the room left in the viewport (at least the header's least section), so that a narrow list
+  // shows the other columns whole and the stretched one as far as it can.
+  void fitColumnsAround(int stretch);
   static constexpr int kMaxFittedWidth = 320;
   // The pixels `text` takes in a cell (for sizing a column to the texts it will hold).
   int cellWidth(const std::string& text) const;

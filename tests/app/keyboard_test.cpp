@@ -118,7 +118,8 @@ TEST_F(KeyboardTest, MenusHaveAccessKeysAndTheCommonCommandsShortcuts) {
 
   const std::map<int, const char*> shortcuts = {{res::kIdFileOpen, "Ctrl+O"}, {res::kIdFileSaveAs, "Ctrl+S"},
                                                 {res::kIdFilePrint, "Ctrl+P"}, {res::kIdDbOpen, "Ctrl+D"},
-                                                {res::kIdViewLog, "Ctrl+L"}, {res::kIdAppExit, "Ctrl+Q"}};
+                                                {res::kIdViewLog, "Ctrl+L"}, {res::kIdAppExit, "Ctrl+Q"},
+                                                {res::kIdAnalysisRemoveCosmicRays, "Ctrl+R"}};
   for (QAction* a : bar->findChildren<QAction*>()) {
     if (!a->data().isValid()) continue;
     const auto it = shortcuts.find(a->data().toInt());

@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QTest>
 
+#include "identification/euclidean_method.h"
 #include "main_window_fixture.h"
 #include "platform/widgets/paths.h"
 #include "resources/resource.h"
@@ -46,6 +47,23 @@ TEST_F(ListsTest, ResultColumnsHoldARecordedIdAndADistanceWithSixDecimals) {
   EXPECT_GE(result->columnWidthPixels(0), metrics.horizontalAdvance("W10-10000"));
   EXPECT_GE(result->columnWidthPixels(2), metrics.horizontalAdvance("-12345.678901"));
   EXPECT_GE(result->columnWidthPixels(1), 60);
+}
+
+TEST_F(ListsTest, AResultShowsItsIdsAndValuesWholeInTheSmallestWindow) {
+  dlg->window()->resize(100, 100);  // as small as the layout allows
+  QApplication::processEvents();
+  identification::Identification found;
+  found.rows = {{"W10-10000", "Staphylococcus epidermidis", 13340.628193}, {"W1-17", "E. coli", 2.5}};
+  found.decimals = 6;
+  dlg->ShowIdentification(found, "probe", identification::EuclideanMethod().info());
+
+  platform::ListControl* result = dlg->m_ListResult;
+  const QFontMetrics metrics(result->font());
+  EXPECT_GE(result->columnWidthPixels(0), metrics.horizontalAdvance("W10-10000"));
+  EXPECT_GE(result->columnWidthPixels(2), metrics.horizontalAdvance("13340.628193"));
+  // The name gives up its room first: the three columns fit the list's width.
+  EXPECT_LE(result->columnWidthPixels(0) + result->columnWidthPixels(1) + result->columnWidthPixels(2),
+            result->viewport()->width());
 }
 
 TEST_F(ListsTest, RecordColumnsWidenToTheirContentsAndAHeaderClickSorts) {

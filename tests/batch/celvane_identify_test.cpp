@@ -108,13 +108,14 @@ TEST_P(BatchTest, EachMethodPrintsOneCsvLinePerFileAndFailsForFilesItCannotRead)
   args.insert(args.end(), {"--method", "svm", copy.string(), background});
   CommandRun svm = runIdentify(args, folder);
   EXPECT_EQ(svm.exitStatus, 0) << svm.err;
-  EXPECT_EQ(svm.err, "");
+  // The library's training note for each file.
+  std::istringstream notes(svm.err);
+  for (std::string note; std::getline(notes, note);) EXPECT_EQ(note.rfind("celvane-identify: trained on 10 of 10 rows of ", 0), 0u) << note;
   std::istringstream svmLines(svm.out);
   ASSERT_TRUE(std::getline(svmLines, first));
   ASSERT_TRUE(std::getline(svmLines, second));
   EXPECT_EQ(first.rfind("\"" + copy.string() + "\",S9,type 3,", 0), 0u) << first;
-  EXPECT_EQ(second.rfind(background + ",,no match,0.", 0), 0u) << second;
-  EXPECT_EQ(second.size(), background.size() + std::string(",,no match,0.000").size()) << "three decimals";
+  EXPECT_EQ(second, background + ",,no match (farther from the library than 99 % of its own spectra),0.000");
 }
 
 TEST_P(BatchTest, CorrelationNamesByAbscissaTellsWhatTheLibraryCannotKnowAndRefusesNonSpectra) {
@@ -148,6 +149,84 @@ TEST_P(BatchTest, CorrelationNamesByAbscissaTellsWhatTheLibraryCannotKnowAndRefu
   ASSERT_TRUE(std::getline(lines, second));
   EXPECT_EQ(second, background + ",,no match (farther from the library than 99 % of its own spectra),0.00");
   EXPECT_FALSE(std::getline(lines, extra)) << extra;
+}
+
+// "SVM" on the library that "Correlation" searches, through new processes: a cell on another
+// axis named, bands no class has and a mix of two types flagged, a class of three named with its
+// size on stderr; the library trained by the first call and answered from its cache file after.
+TEST_P(BatchTest, SvmNamesByAbscissaRefusesWhatTheLibraryCannotKnowAndFlagsAMixture) {
+  const fs::path folder = db_->folder();
+  // Three rows of a class of its own: signal 60 with a band of its own at 2200 cm-1.
+  std::istringstream stored(fileText("data/rm_signal/60.txt"));
+  std::vector<std::pair<double, double>> s60;
+  for (double x, y; stored >> x >> y;) s60.emplace_back(x, y);
+  for (int n = 1; n <= 3; ++n) {
+    std::string text;
+    char line[64];
+    for (const auto& [x, y] : s60) {
+      const double d = (x - 2200) / 6;
+      std::snprintf(line, sizeof line, "%.2f\t%.1f\r\n", x, y + (3000.0 + 200 * n) / (1 + d * d));
+      text += line;
+    }
+    testsupport::DataRow row;
+    row.id = "T" + std::to_string(n);
+    row.name = "tagged";
+    row.raman = text;
+    ASSERT_TRUE(db_->insertRow(row).ok());
+  }
+  // S14 (type 2) on 1200 points from 2000 down to 300 cm-1, interpolated, twice as strong on a
+  // sloping background, with LF line ends.
+  std::istringstream s14stream(fileText("data/rm_signal/14.txt"));
+  std::vector<double> x14, y14;
+  for (double x, y; s14stream >> x >> y;) x14.push_back(x), y14.push_back(y);
+  std::string other;
+  for (int k = 0; k < 1200; ++k) {
+    const double x = 2000 - 1700.0 * k / 1199;
+    std::size_t i = 1;
+    while (x14[i] < x) ++i;
+    const double t = (x - x14[i - 1]) / (x14[i] - x14[i - 1]);
+    other += std::to_string(x) + "\t" + std::to_string(2 * (y14[i - 1] + t * (y14[i] - y14[i - 1])) + 3000 * (x - 300) / 1700) + "\n";
+  }
+  const fs::path axis = folder / "other-axis.txt", foreign = folder / "foreign.txt", mixed = folder / "mixed.txt";
+  std::ofstream(axis, std::ios::binary) << other;
+  // Bands no class has, on the stored axis; seven parts of S3 (type 3) to three of S6 (type 6).
+  std::istringstream s3stream(fileText("data/rm_signal/3.txt")), s6stream(fileText("data/rm_signal/6.txt"));
+  {
+    std::ofstream out(foreign, std::ios::binary), mix(mixed, std::ios::binary);
+    std::size_t i = 0;
+    for (double x, y3, x6, y6; s3stream >> x >> y3 && s6stream >> x6 >> y6; ++i) {
+      double y = 600 + static_cast<double>((i * 7919) % 61);
+      for (const double c : {520.0, 780.0, 1160.0, 1880.0, 2230.0}) y += 4000 / (1 + (x - c) * (x - c) / 36);
+      out << x << '\t' << y << "\r\n";
+      mix << x << '\t' << 0.7 * y3 + 0.3 * y6 << "\r\n";
+    }
+  }
+
+  std::vector<std::string> args = login();
+  args.insert(args.end(), {"--method", "svm", axis.string(), foreign.string(), mixed.string()});
+  const std::string cache = db_->backend() == Backend::kSqlite ? folder.string() + "/raman.db.open-set" : "";
+  for (int call = 0; call < 2; ++call) {
+    SCOPED_TRACE(call);
+    const CommandRun run = runIdentify(args, folder);
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    std::istringstream lines(run.out);
+    std::string first, second, third;
+    ASSERT_TRUE(std::getline(lines, first) && std::getline(lines, second) && std::getline(lines, third)) << run.out;
+    EXPECT_EQ(first.rfind(axis.string() + ",S", 0), 0u) << first;
+    EXPECT_NE(first.find(",type 2,"), std::string::npos) << first;
+    EXPECT_EQ(second.rfind(foreign.string() + ",,no match (farther from the library than 99 % of its own spectra),0.", 0), 0u)
+        << second;
+    EXPECT_EQ(third.rfind(mixed.string() + ",,possible mixture of type 3 and type 6,0.", 0), 0u) << third;
+    EXPECT_NE(run.err.find("3 of 3 rows of \"tagged\""), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("(\"tagged\" has only 3)\n"), std::string::npos) << run.err;
+  }
+  // The second call answered from the cache file the first one wrote, without training.
+  if (!cache.empty()) {
+    ASSERT_TRUE(fs::exists(cache));
+    const auto written = fs::last_write_time(cache);
+    ASSERT_EQ(runIdentify(args, folder).exitStatus, 0);
+    EXPECT_EQ(fs::last_write_time(cache), written);
+  }
 }
 
 // The lines of a spectrum text file with `separator` for its TAB and `end` for its CR LF, each
@@ -253,7 +332,7 @@ TEST_P(BatchTest, APasswordOrUserCanNeitherRedirectNorCreateADatabaseFile) {
       }
       EXPECT_FALSE(fs::exists(missing));
       EXPECT_FALSE(fs::exists(missing + "}"));
-      EXPECT_FALSE(fs::exists(otherFile + ".svm-model")) << "a model was trained on the other database";
+      EXPECT_FALSE(fs::exists(otherFile + ".open-set")) << "a library was trained on the other database";
     }
   }
 }
@@ -298,8 +377,10 @@ TEST_P(BatchTest, ATestFileWithANumberTooLargeIsThatFilesErrorAndTheOthersAreSti
     const CommandRun run = runIdentify(args, folder);
     EXPECT_EQ(run.exitStatus, 1);
     // Refused as it is read, at its line, the number shown by its first 24 characters.
-    EXPECT_EQ(run.err, "celvane-identify: The file " + huge.string() + " is not a spectrum: line 3: '" +
-                           std::string(24, '9') + "...' is not a finite number\n");
+    // (the methods by abscissa add the library's training note)
+    EXPECT_EQ(run.err.rfind("celvane-identify: The file " + huge.string() + " is not a spectrum: line 3: '" +
+                                std::string(24, '9') + "...' is not a finite number\n", 0),
+              0u) << run.err;
     std::istringstream lines(run.out);
     std::string header, first, extra;
     ASSERT_TRUE(std::getline(lines, header));

@@ -14,7 +14,7 @@
 
 #include "formats/spectrum_text.h"
 #include "identification/euclidean_method.h"
-#include "identification/model_cache.h"
+#include "identification/library_cache_files.h"
 #include "identification/spectra_cache.h"
 #include "tests/support/test_database.h"
 
@@ -50,7 +50,7 @@ class EuclideanCacheTest : public testsupport::DatabaseTest {
     ASSERT_TRUE(db_->insertRow(row).ok());
   }
   std::string cachePath() const {
-    return identification::ModelCache::libraryCachePath(db_->connection().properties(), ".spectra");
+    return identification::libraryCachePath(db_->connection().properties(), ".spectra");
   }
   NearestMatch search(const std::vector<double>& test) {
     celvane::Expected<NearestMatch> match = identification::searchNearest(db_->connection(), test.data(), nullptr);

@@ -11,7 +11,7 @@
 
 #include "identification/banded_whittaker.h"
 #include "identification/cosmic_rays.h"
-#include "identification/preprocessing.h"
+#include "identification/banded_whittaker.h"
 #include "identification/spectral_axis.h"
 #include "identification/spectrum_preparation.h"
 
@@ -219,7 +219,9 @@ TEST(SpectrumPreparation, TheBaselineFollowsANarrowStrongHumpAndLeavesTheBands) 
   // ... and the bands stand on nothing, as the smoothing alone leaves them, but for their wings
   // below a twentieth of the strongest band, which the baseline takes for background whatever
   // the noise: some tenth of each band's height.
-  const std::vector<double> smoothed = whittakerSmooth(bands, PreparationOptions().noiseSmoothness);
+  std::vector<double> smoothed(bands.size());
+  ASSERT_TRUE(WhittakerSystem(n, PreparationOptions().noiseSmoothness)
+                  .solve(std::vector<double>(bands.size(), 1.0), bands, smoothed));
   for (int i : {296, 300, 304}) EXPECT_NEAR(p.signal[i], smoothed[i], 150) << i;
   for (int i : {790, 800, 810}) EXPECT_NEAR(p.signal[i], smoothed[i], 105) << i;
   EXPECT_NEAR(p.noise, 20, 2);
