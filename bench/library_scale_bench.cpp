@@ -122,6 +122,15 @@ void knownUpdate(platform::Connection& db) {
   std::this_thread::sleep_for(std::chrono::milliseconds(1100));
 }
 
+// Whether the library's spectra are stored as the workstation stores them, as text. SQLite's
+// readfile() gives a blob, which the ODBC driver hands over as X'...' hex: a library made so
+// would be compared as hex text, not as spectra.
+bool holdsText(platform::Connection& db, int source) {
+  if (source != kSqlite) return true;
+  platform::Result r;
+  return db.query("select typeof(Raman) from data limit 1", {}, &r).ok() && r.next() && r.text(0) == "text";
+}
+
 // The columns the generated rows fill, the others left NULL.
 const char kColumns[] = "(ID, `Project ID`, Name, Image, Rpath, Raman, Wavelength)";
 
@@ -132,7 +141,8 @@ bool ensureLibrary(int source, int rows, std::string* why) {
   if (rows == kMillion && !std::getenv("CELVANE_BENCH_MILLION"))
     return *why = "set CELVANE_BENCH_MILLION=1 for a million spectra (about 25 GB)", false;
   platform::Connection db;
-  if (db.open(connectString(source, rows)).ok() && benchlib::countRows(db) == rows) return knownUpdate(db), true;
+  if (db.open(connectString(source, rows)).ok() && benchlib::countRows(db) == rows && holdsText(db, source))
+    return knownUpdate(db), true;
   db.close();
   std::error_code ec;
   const fs::space_info disk = fs::space(benchFolder(), ec);
@@ -145,7 +155,7 @@ bool ensureLibrary(int source, int rows, std::string* why) {
   if (source == kSqlite) {
     fs::remove(sqliteFile(rows));
     sql << readFile(kProject / "database/sql/data-table.sql") << "\ncreate temp table signals(k integer primary key, raman);\n";
-    for (int k = 1; k <= 60; ++k) sql << "insert into signals values (" << k << ", readfile('" << signals << "/" << k << ".txt'));\n";
+    for (int k = 1; k <= 60; ++k) sql << "insert into signals values (" << k << ", cast(readfile('" << signals << "/" << k << ".txt') as text));\n";
     sql << "begin;\nwith recursive n(r) as (select 0 union all select r + 1 from n where r < " << rows - 1
         << ") insert into data " << kColumns
         << " select 'W1-' || r, 1, 'cell ' || (r % 60 + 1), ' ', 'C:\\Spectrum\\' || r || '.txt', "
@@ -256,19 +266,24 @@ void BM_Client(benchmark::State& state) {
   const std::string command = source == kSqlite
                                   ? "sqlite3 '" + sqliteFile(rows).string() + "' 'select Raman from data'"
                                   : mariaDbClient(mariaDbDatabase(rows)) + " --quick --raw -N -e 'select Raman from data'";
+  // GNU time reports the peak of the client it starts: a child forked from this program would
+  // count this program's own pages as well, which it holds until it runs the client.
+  const fs::path peakFile = benchFolder() / "client-peak.txt";
   long peakKiB = 0;
   for (auto _ : state) {
     const pid_t child = fork();
     if (child == 0) {
-      execl("/bin/sh", "sh", "-c", (command + " > /dev/null").c_str(), static_cast<char*>(nullptr));
+      execl("/usr/bin/time", "time", "-f", "%M", "-o", peakFile.c_str(), "sh", "-c", (command + " > /dev/null").c_str(),
+            static_cast<char*>(nullptr));
       _exit(127);
     }
     int status = 0;
-    rusage usage{};
-    wait4(child, &status, 0, &usage);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return state.SkipWithError("the client failed");
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return state.SkipWithError("the client (or /usr/bin/time) failed");
     // The shell execs the client as its last command, so this is the client's peak.
-    peakKiB = std::max(peakKiB, usage.ru_maxrss);
+    state.PauseTiming();
+    peakKiB = std::max(peakKiB, std::atol(readFile(peakFile).c_str()));
+    state.ResumeTiming();
   }
   state.counters["rows"] = rows;
   state.counters["client_peak_rss_MiB"] = static_cast<double>(peakKiB) / 1024.0;
@@ -327,6 +342,34 @@ void BM_SvmCached(benchmark::State& state) {
   state.counters["rows"] = rows;
 }
 
+// Training the open-set library of "SVM" and "Correlation" from the table, its cache file
+// removed first: the whole of what the first "SVM" search after a change costs, with the
+// processor time of every thread and the program's own memory at its peak.
+void BM_Train(benchmark::State& state) {
+  const int source = static_cast<int>(state.range(0)), rows = static_cast<int>(state.range(1));
+  std::string why;
+  if (!ensureLibrary(source, rows, &why)) return state.SkipWithError(why.c_str());
+  platform::Connection db;
+  if (!db.open(connectString(source, rows)).ok()) return state.SkipWithError("cannot open");
+  db.setQueryTimeout(0);
+  const std::string cache = identification::HeldOpenSetLibrary::cachePath(db.properties());
+  AnonymousPeak peak;
+  double cpu = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    fs::remove(cache);
+    state.ResumeTiming();
+    const double before = processCpuMs();
+    identification::HeldOpenSetLibrary held;
+    if (celvane::Status s = held.ensure(db); !s.ok()) return state.SkipWithError(s.message().c_str());
+    if (held.lastSource() != identification::LibraryOrigin::kTrained) return state.SkipWithError("not trained");
+    cpu += processCpuMs() - before;
+  }
+  state.counters["rows"] = rows;
+  state.counters["all_threads_cpu_ms"] = cpu / static_cast<double>(state.iterations());
+  state.counters["peak_anon_MiB"] = peak.mib();
+}
+
 void serverScan(benchmark::State& state, bool ours) {
   const int rows = static_cast<int>(state.range(1));
   std::string why;
@@ -363,6 +406,7 @@ BENCHMARK(BM_IdentifyAgain)->Apply(sizes);
 BENCHMARK(BM_Client)->Apply(sizes);
 BENCHMARK(BM_ChangeCheck)->Apply(sizes);
 BENCHMARK(BM_SvmCached)->Apply(sizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Train)->Apply(sizes);
 BENCHMARK(BM_ServerDigest)->Apply(serverSizes);
 BENCHMARK(BM_ChecksumTable)->Apply(serverSizes);
 

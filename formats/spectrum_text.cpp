@@ -33,15 +33,24 @@ const char* findTab(const char* p, const char* end) {
 // One point by the rule itself, for any text at p (not at its end); returns where the rest
 // begins: just past the CR LF that ends the point, or the end of the text. `tabsLeft` turns
 // false once no TAB follows, so that the search for one is not repeated.
-const char* readPoint(const char* p, const char* end, bool& tabsLeft, double* x, double* y) {
+// Appends the text of an abscissa to the abscissae's text, followed by a TAB.
+char* putAbscissaText(char* out, const char* from, std::size_t n) {
+  std::memcpy(out, from, n);
+  out[n] = '\t';
+  return out + n + 1;
+}
+
+const char* readPoint(const char* p, const char* end, bool& tabsLeft, double* x, double* y, char** xText) {
   const char* tab = tabsLeft ? findTab(p, end) : nullptr;
   const char* lineEnd;
   if (!tab) {
     tabsLeft = false;
     lineEnd = findCrLf(p, end);
+    if (xText) *xText = putAbscissaText(*xText, p, static_cast<std::size_t>(lineEnd - p));
     if (x) *x = stringToNumber({p, static_cast<std::size_t>(lineEnd - p)});
     if (y) *y = 0;
   } else {
+    if (xText) *xText = putAbscissaText(*xText, p, static_cast<std::size_t>(tab - p));
     if (x) *x = stringToNumber({p, static_cast<std::size_t>(tab - p)});
     // The y text ends at the line's CR LF, and a CR stops the number's scan, so the number can
     // be read on the rest of the text and the search for the CR LF go on from where it stopped.
@@ -63,8 +72,8 @@ constexpr std::ptrdiff_t kSlack = 32;
 // its bytes: the rule reads just this (x before the first TAB, y after it up to the CR, which
 // ends the number, then the CR LF). False, with p unchanged, for any other line: the rule
 // itself then takes it. Needs kSlack bytes of text from p.
-template <bool wantX, bool wantY>
-bool readOrdinaryLine(const char*& p, double* x, double* y) {
+template <bool wantX, bool wantY, bool wantXText>
+bool readOrdinaryLine(const char*& p, double* x, double* y, char** xText) {
   const LineClasses m = classifyLine(p);
   // A bit past the sixteen stands for "none"; p[16] may still be the CR.
   const std::uint32_t crs = m.crs | 0x10000u, tabs = m.tabs | 0x10000u;
@@ -84,6 +93,11 @@ bool readOrdinaryLine(const char*& p, double* x, double* y) {
                         (points & (points - 1)) == 0 && crLf == ('\n' << 8 | '\r');
   if (!ordinary) return false;
   if constexpr (wantX) *x = stringToNumber({p, static_cast<std::size_t>(tab)});
+  if constexpr (wantXText) {
+    // The TAB is among the sixteen bytes: copied whole, the text then ends just past it.
+    std::memcpy(*xText, p, 16);
+    *xText += tab + 1;
+  }
   if constexpr (wantY) {
     const int point = std::countr_zero(points | crs) - number;
     *y = wordNumberValue(loadWord(p + number), length, point, negative);
@@ -94,21 +108,21 @@ bool readOrdinaryLine(const char*& p, double* x, double* y) {
 
 // Points of the text into x[] and y[] (those wanted), as readSpectrumText describes. The
 // reading position stays in a register: it is the one value each line waits for.
-template <bool wantX, bool wantY>
-void readPoints(std::string_view text, double* x, double* y, int points) {
+template <bool wantX, bool wantY, bool wantXText = false>
+void readPoints(std::string_view text, double* x, double* y, int points, char** xText = nullptr) {
   const char* p = text.data();
   const char* const end = p + text.size();
   bool tabsLeft = true;
   // Where point i goes; no offset is applied to a null pointer.
   const auto xAt = [x](int i) { return wantX ? x + i : nullptr; };
   const auto yAt = [y](int i) { return wantY ? y + i : nullptr; };
-  const auto rule = [&](int i) { p = readPoint(p, end, tabsLeft, xAt(i), yAt(i)); };
+  const auto rule = [&](int i) { p = readPoint(p, end, tabsLeft, xAt(i), yAt(i), wantXText ? xText : nullptr); };
   int i = 0;
   if constexpr (std::endian::native == std::endian::little) {
     // Lines starting before fastEnd have kSlack bytes of text (none do in a shorter text).
     const char* const fastEnd = end - p >= kSlack ? end - kSlack + 1 : p;
     for (; i < points && p < fastEnd; ++i)
-      if (!readOrdinaryLine<wantX, wantY>(p, xAt(i), yAt(i))) rule(i);
+      if (!readOrdinaryLine<wantX, wantY, wantXText>(p, xAt(i), yAt(i), xText)) rule(i);
   }
   for (; i < points && p != end; ++i) rule(i);
   for (; i < points; ++i) {
@@ -131,6 +145,15 @@ void readSpectrumText(std::string_view text, double* x, double* y, int points) {
   } else if (y) {
     readPoints<false, true>(text, x, y, points);
   }
+}
+
+void readSpectrumIntensities(std::string_view text, double* y, std::string* abscissaText, int points) {
+  // Room for every abscissa's text and its TAB, and for the sixteen bytes the usual line copies.
+  abscissaText->resize(text.size() + static_cast<std::size_t>(std::max(points, 0)) + 16);
+  char* const start = abscissaText->data();
+  char* out = start;
+  readPoints<false, true, true>(text, nullptr, y, points, &out);
+  abscissaText->resize(static_cast<std::size_t>(out - start));
 }
 
 namespace {
@@ -178,7 +201,70 @@ class Axis {
   double last_ = 0;
 };
 
+// A plain decimal at p: an optional '-', digits, and a point with digits after it, fifteen
+// digits at most, so that the digits make a whole number a double holds exactly. Its value is
+// that number divided by a power of ten, both exact, so the division rounds once, as a reading
+// of the decimal to the nearest double does. Null where the text is not of that form.
+const char* plainDecimal(const char* p, const char* end, double* value) {
+  const bool negative = p != end && *p == '-';
+  p += negative;
+  std::uint64_t digits = 0;
+  int count = 0, fraction = -1;
+  for (; p != end; ++p) {
+    if (*p >= '0' && *p <= '9') {
+      digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+      ++count;
+      if (fraction >= 0) ++fraction;
+    } else if (*p == '.' && fraction < 0 && count > 0) {
+      fraction = 0;
+    } else {
+      break;
+    }
+  }
+  if (count == 0 || count > 15 || fraction == 0) return nullptr;
+  const double magnitude = static_cast<double>(digits) / kPowersOfTen[std::max(fraction, 0)];
+  *value = negative ? -magnitude : magnitude;
+  return p;
+}
+
+// The columns rule for the usual text, as the workstation writes it: every line two plain
+// decimals, a TAB between them, ended by CR LF (the last line may end with the text), the
+// abscissae rising or falling throughout, enough points. For such a text the rule's reading
+// gives exactly these points; false for any other text, which the rule itself then reads (with
+// its messages for what is wrong).
+bool readUsualColumns(std::string_view text, SpectrumPoints* out) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  out->x.clear();
+  out->y.clear();
+  out->x.reserve(text.size() / 12);
+  out->y.reserve(text.size() / 12);
+  int direction = 0;
+  while (p != end) {
+    double x = 0, y = 0;
+    p = plainDecimal(p, end, &x);
+    if (!p || p == end || *p != '\t') return false;
+    p = plainDecimal(p + 1, end, &y);
+    if (!p) return false;
+    if (p != end) {
+      if (end - p < 2 || p[0] != '\r' || p[1] != '\n') return false;
+      p += 2;
+    }
+    if (!out->x.empty()) {
+      const int step = x > out->x.back() ? 1 : x < out->x.back() ? -1 : 0;
+      if (step == 0 || (direction != 0 && step != direction)) return false;
+      direction = step;
+    }
+    out->x.push_back(x);
+    out->y.push_back(y);
+  }
+  return out->x.size() >= static_cast<std::size_t>(kLeastSpectrumPoints);
+}
+
 celvane::Expected<SpectrumPoints> readColumns(std::string_view text) {
+  // Spectra of a library are read so one after another: the usual text without the general
+  // reading's work per field.
+  if (SpectrumPoints usual; readUsualColumns(text, &usual)) return usual;
   SpectrumPoints points;
   Axis axis;
   int lineNumber = 0, firstWritten = 0, lastPoint = 0;

@@ -20,6 +20,14 @@ constexpr int kSpectrumTextPoints = 1404;
 // remaining points are (0, 0).
 void readSpectrumText(std::string_view text, double* x, double* y, int points = kSpectrumTextPoints);
 
+// readSpectrumText's intensities, and in `abscissaText` the texts their abscissae are read from:
+// each point's text before its TAB (or its line, where no TAB is left), followed by a TAB, for
+// every point the text holds. The abscissae are a function of that text alone, so a text equal
+// to one already read gives the abscissae read then: a library whose spectra share a few axes
+// reads each axis once.
+void readSpectrumIntensities(std::string_view text, double* y, std::string* abscissaText,
+                             int points = kSpectrumTextPoints);
+
 // The two rules by which spectrum text is read.
 enum class SpectrumTextRule {
   // As every reader of stored spectrum text reads it (readSpectrumText above): exactly the

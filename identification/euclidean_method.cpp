@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "identification/library_version.h"
 #include "identification/library_cache_files.h"
+#include "identification/parallel_for.h"
 #include "identification/spectra_cache.h"
 
 namespace identification {
@@ -28,7 +28,7 @@ std::string uncomparedText(int rows) {
 namespace {
 
 // Threads the scan of the cache takes: as many as keep the memory busy.
-int cacheScanThreads() { return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u)); }
+int cacheScanThreads() { return static_cast<int>(std::clamp(usableProcessors(), 1u, 8u)); }
 
 // The nearest row from the cache file `path`, when it is there, whole and of the library as it
 // is now; nullopt means "read the table".
@@ -73,12 +73,11 @@ celvane::Expected<NearestMatch> searchNearest(platform::Connection& db, const do
   if (writer) rows.setRowWork(&SpectraCache::Writer::encode);
   if (platform::Status s = rows.open(db); !s.ok()) return platform::toStatus(s);
   NearestSpectrum nearest;
-  std::vector<double> reference(kComparedPoints), abscissae(kComparedPoints);
   NearestMatch match;
   int number = 0;
-  while (rows.next(reference.data(), abscissae.data())) {
-    if (writer) writer->addEncoded(rows.record(), abscissae.data(), rows.rowWork());
-    if (nearest.offer(number, euclideanDistance(test, reference.data()))) match.record = rows.record();
+  while (rows.next()) {
+    if (writer) writer->addEncoded(rows.record(), rows.abscissae(), rows.rowWork());
+    if (nearest.offer(number, euclideanDistance(test, rows.intensities()))) match.record = rows.record();
     ++number;
     if (progress) progress->advance(number);
   }

@@ -10,6 +10,8 @@
 #include <atomic>
 #include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string_view>
 #include <thread>
@@ -25,7 +27,7 @@ namespace {
 
 constexpr std::size_t kPoints = static_cast<std::size_t>(kComparedPoints);
 // Changes whenever the layout does, so that a file of another version is never misread.
-constexpr char kMagic[24] = "celvane-spectra 1\n";
+constexpr char kMagic[24] = "celvane-spectra 2\n";
 constexpr std::size_t kHeaderBytes = 4096;
 constexpr std::size_t kRowValueBytes = kPoints * sizeof(std::int32_t);
 // Powers of ten a row may be scaled by: 10^9 keeps every product of a 32-bit number exact.
@@ -36,10 +38,24 @@ constexpr double kPowersOfTen[kMaxDecimals + 1] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5,
 constexpr std::size_t kMaxExceptionalRows = 1 << 14;
 constexpr std::int32_t kExceptional = -1;
 
+// The lower bound of the first pass: the intensities' sums over kSummaryBlocks blocks of
+// kSummaryPoints consecutive points each.
+constexpr std::size_t kSummaryBlocks = 27;
+constexpr std::size_t kSummaryPoints = kPoints / kSummaryBlocks;
+static_assert(kSummaryBlocks * kSummaryPoints == kPoints);
+
+// What a row is summed up as, for a bound on its distance that costs a few of its bytes.
+struct RowSummary {
+  double absoluteSum;            // the sum of |y[i]|: the scale of the sums' rounding
+  float sums[kSummaryBlocks];    // of each block's y[i], in order, rounded to a float
+  float unused;
+};
+static_assert(sizeof(RowSummary) == 8 + 4 * (kSummaryBlocks + 1));
+
 struct Header {
   char magic[sizeof kMagic];
   std::uint64_t points, rows, blockRows;
-  std::uint64_t metaOffset, valuesOffset, blockDigestsOffset;
+  std::uint64_t metaOffset, valuesOffset, rowDigestsOffset, summariesOffset;
   std::uint64_t axesOffset, axes;
   std::uint64_t exceptionsOffset, exceptions;
   std::uint64_t recordsOffset, recordsBytes;
@@ -59,29 +75,52 @@ struct RowMeta {
 
 std::uint64_t digestOf(const void* p, std::size_t n) { return XXH3_64bits(p, n); }
 
-bool sameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+
+using Lanes = double __attribute__((vector_size(32)));
+using LaneBits = std::int64_t __attribute__((vector_size(32)));
+using IntLanes = std::int32_t __attribute__((vector_size(16)));
+static_assert(kPoints % 4 == 0);
+
+// Whether every y[i] is exactly m / p with a 32-bit m (rounded from y[i] * p), the m written to
+// `out` and the largest |m| to `largest`; `outOfRange` tells whether some y[i] * p is beyond a
+// 32-bit number (or not a number). Four values at a time, without a branch per value: every row
+// of a library is put in this form once.
+[[gnu::target_clones("avx2", "default")]] bool scaledExactly(const double* y, double p, std::int32_t* out,
+                                                             std::uint32_t* largest, bool* outOfRange) {
+  const Lanes scale = {p, p, p, p}, limit = {2147483647.0, 2147483647.0, 2147483647.0, 2147483647.0};
+  // Adding and taking away 1.5 * 2^52 rounds a number below 2^51 to the nearest whole number, ties
+  // to even, as nearbyint does in the default rounding mode.
+  const Lanes round = {0x1.8p52, 0x1.8p52, 0x1.8p52, 0x1.8p52};
+  const LaneBits magnitude = {INT64_MAX, INT64_MAX, INT64_MAX, INT64_MAX};
+  LaneBits inexact = {0, 0, 0, 0}, beyond = {0, 0, 0, 0};
+  Lanes top = {0, 0, 0, 0};
+  for (std::size_t i = 0; i < kPoints; i += 4) {
+    Lanes v;
+    std::memcpy(&v, y + i, sizeof v);
+    const Lanes scaled = v * scale;
+    const LaneBits within = reinterpret_cast<Lanes>(reinterpret_cast<LaneBits>(scaled) & magnitude) < limit;
+    beyond |= ~within;
+    const Lanes whole = reinterpret_cast<Lanes>(reinterpret_cast<LaneBits>((scaled + round) - round) & within);
+    const IntLanes m = __builtin_convertvector(whole, IntLanes);
+    const Lanes back = __builtin_convertvector(m, Lanes) / scale;
+    inexact |= reinterpret_cast<LaneBits>(back) != reinterpret_cast<LaneBits>(v);
+    std::memcpy(out + i, &m, sizeof m);
+    const Lanes size = reinterpret_cast<Lanes>(reinterpret_cast<LaneBits>(whole) & magnitude);
+    top = size > top ? size : top;
+  }
+  *outOfRange = (beyond[0] | beyond[1] | beyond[2] | beyond[3]) != 0;
+  *largest = static_cast<std::uint32_t>(std::max(std::max(top[0], top[1]), std::max(top[2], top[3])));
+  return ((inexact[0] | inexact[1] | inexact[2] | inexact[3]) | (beyond[0] | beyond[1] | beyond[2] | beyond[3])) == 0;
+}
 
 // The smallest number of decimals d for which every y[i] is exactly m / 10^d with a 32-bit m,
 // the m written to `out`; -1 when there is none.
 int scaleRow(const double* y, std::int32_t* out, std::uint32_t* largest) {
   for (int d = 0; d <= kMaxDecimals; ++d) {
-    const double p = kPowersOfTen[d];
-    std::uint32_t top = 0;
-    std::size_t i = 0;
-    for (; i < kPoints; ++i) {
-      const double scaled = y[i] * p;
-      if (!(std::fabs(scaled) < 2147483647.0)) break;
-      const auto m = static_cast<std::int32_t>(std::nearbyint(scaled));
-      if (!sameBits(static_cast<double>(m) / p, y[i])) break;
-      out[i] = m;
-      top = std::max(top, static_cast<std::uint32_t>(m < 0 ? -static_cast<std::int64_t>(m) : m));
-    }
-    if (i == kPoints) {
-      *largest = top;
-      return d;
-    }
-    // A value that no scaling can hold (too large, not a number) ends the search at once.
-    if (!(std::fabs(y[i]) < 2147483647.0)) return -1;
+    bool outOfRange = false;
+    if (scaledExactly(y, kPowersOfTen[d], out, largest, &outOfRange)) return d;
+    // A value beyond a 32-bit number unscaled (or not a number) stays beyond it at every scale.
+    if (d == 0 && outOfRange) return -1;
   }
   return -1;
 }
@@ -117,8 +156,10 @@ struct SpectraCache::Writer::State {
   std::string why;
   std::uint64_t rows = 0;
   std::vector<char> buffer;                 // values not yet written
-  std::vector<std::uint64_t> blockDigests;  // of every complete block
-  XXH3_state_t* block = XXH3_createState();
+  std::vector<std::uint64_t> rowDigests;    // of every row's values
+  // The rows' summaries, kept aside until the values are all written: they follow them in the
+  // file, and in memory they would grow with the library.
+  std::FILE* summaries = std::tmpfile();
   std::vector<RowMeta> meta;
   std::vector<double> axes;                 // kPoints per axis
   std::unordered_multimap<std::uint64_t, std::uint32_t> axisByDigest;
@@ -126,7 +167,9 @@ struct SpectraCache::Writer::State {
   std::string records;
   std::vector<std::uint64_t> recordStarts;
 
-  ~State() { XXH3_freeState(block); }
+  ~State() {
+    if (summaries) std::fclose(summaries);
+  }
   void fail(const std::string& reason) {
     if (!failed) why = reason;
     failed = true;
@@ -161,24 +204,38 @@ celvane::Expected<std::unique_ptr<SpectraCache::Writer>> SpectraCache::Writer::c
   if (!file) return file.status();
   state->file = std::move(*file);
   state->file->write(std::string(kHeaderBytes, '\0'));
-  XXH3_64bits_reset(state->block);
+  if (!state->summaries) state->fail("no temporary file for the rows' summaries");
   return std::unique_ptr<Writer>(new Writer(std::move(state)));
 }
 
 namespace {
 
-// What encode() writes: the abscissae's digest and the row's form, then its values (int32 each
-// for a scaled row, double each for an exceptional one).
+// What encode() writes: the abscissae's digest, the row's form and summary, then its values
+// (int32 each for a scaled row, double each for an exceptional one).
 struct EncodedRow {
   std::uint64_t axisDigest;
   std::int32_t decimals;
   std::uint32_t largest;
+  RowSummary summary;
 };
+
+RowSummary summaryOf(const double* y) {
+  RowSummary summary{};
+  for (std::size_t b = 0; b < kSummaryBlocks; ++b) {
+    double sum = 0;
+    for (std::size_t i = b * kSummaryPoints; i < (b + 1) * kSummaryPoints; ++i) {
+      sum += y[i];
+      summary.absoluteSum += std::fabs(y[i]);
+    }
+    summary.sums[b] = static_cast<float>(sum);
+  }
+  return summary;
+}
 
 }  // namespace
 
 void SpectraCache::Writer::encode(const double* x, const double* y, std::string* out) {
-  EncodedRow row{digestOf(x, kPoints * sizeof(double)), 0, 0};
+  EncodedRow row{digestOf(x, kPoints * sizeof(double)), 0, 0, summaryOf(y)};
   out->resize(sizeof row + kRowValueBytes);
   auto* values = reinterpret_cast<std::int32_t*>(out->data() + sizeof row);
   row.decimals = scaleRow(y, values, &row.largest);
@@ -213,11 +270,9 @@ void SpectraCache::Writer::addEncoded(const StoredRecord& record, const double* 
   }
   s.meta.push_back(meta);
   s.buffer.insert(s.buffer.end(), values, values + kRowValueBytes);
-  XXH3_64bits_update(s.block, values, kRowValueBytes);
-  if (++s.rows % kBlockRows == 0) {
-    s.blockDigests.push_back(XXH3_64bits_digest(s.block));
-    XXH3_64bits_reset(s.block);
-  }
+  s.rowDigests.push_back(digestOf(values, kRowValueBytes));
+  if (std::fwrite(&row.summary, sizeof row.summary, 1, s.summaries) != 1) return s.fail("the rows' summaries could not be kept");
+  ++s.rows;
   if (s.buffer.size() >= (1u << 20)) s.flush();
   s.recordStarts.push_back(s.records.size());
   for (const std::string* text : {&record.id, &record.name, &record.image, &record.rpath}) appendText(s.records, *text);
@@ -225,7 +280,6 @@ void SpectraCache::Writer::addEncoded(const StoredRecord& record, const double* 
 
 celvane::Status SpectraCache::Writer::finish(const LibraryVersion& version) {
   State& s = *state_;
-  if (s.rows % kBlockRows != 0) s.blockDigests.push_back(XXH3_64bits_digest(s.block));
   s.flush();
   s.recordStarts.push_back(s.records.size());
   Header h{};
@@ -235,8 +289,9 @@ celvane::Status SpectraCache::Writer::finish(const LibraryVersion& version) {
   h.blockRows = kBlockRows;
   h.valuesOffset = kHeaderBytes;
   h.metaOffset = h.valuesOffset + s.rows * kRowValueBytes;
-  h.blockDigestsOffset = h.metaOffset + s.meta.size() * sizeof(RowMeta);
-  h.axesOffset = h.blockDigestsOffset + s.blockDigests.size() * sizeof(std::uint64_t);
+  h.rowDigestsOffset = h.metaOffset + s.meta.size() * sizeof(RowMeta);
+  h.summariesOffset = h.rowDigestsOffset + s.rowDigests.size() * sizeof(std::uint64_t);
+  h.axesOffset = h.summariesOffset + s.rows * sizeof(RowSummary);
   h.axes = s.axes.size() / kPoints;
   h.exceptionsOffset = h.axesOffset + s.axes.size() * sizeof(double);
   h.exceptions = s.exceptions.size() / kPoints;
@@ -250,7 +305,18 @@ celvane::Status SpectraCache::Writer::finish(const LibraryVersion& version) {
     s.file->write({static_cast<const char*>(p), n});
   };
   put(s.meta.data(), s.meta.size() * sizeof(RowMeta));
-  put(s.blockDigests.data(), s.blockDigests.size() * sizeof(std::uint64_t));
+  put(s.rowDigests.data(), s.rowDigests.size() * sizeof(std::uint64_t));
+  if (s.summaries) {
+    std::rewind(s.summaries);
+    std::vector<char> piece(1 << 20);
+    std::uint64_t left = s.rows * sizeof(RowSummary);
+    while (left > 0 && !s.failed) {
+      const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, piece.size()));
+      if (std::fread(piece.data(), 1, n, s.summaries) != n) s.fail("the rows' summaries could not be read back");
+      put(piece.data(), n);
+      left -= n;
+    }
+  }
   put(s.axes.data(), s.axes.size() * sizeof(double));
   put(s.exceptions.data(), s.exceptions.size() * sizeof(double));
   put(s.recordStarts.data(), s.recordStarts.size() * sizeof(std::uint64_t));
@@ -273,7 +339,8 @@ struct SpectraCache::Map {
   Header header{};
   LibraryVersion version;
   const RowMeta* meta = nullptr;
-  const std::uint64_t* blockDigests = nullptr;
+  const std::uint64_t* rowDigests = nullptr;
+  const RowSummary* summaries = nullptr;
   const double* axes = nullptr;
   const double* exceptions = nullptr;
   const std::uint64_t* recordStarts = nullptr;
@@ -286,7 +353,6 @@ struct SpectraCache::Map {
   const std::int32_t* values(std::size_t row) const {
     return reinterpret_cast<const std::int32_t*>(base + header.valuesOffset + row * kRowValueBytes);
   }
-  std::size_t blocks() const { return (header.rows + kBlockRows - 1) / kBlockRows; }
   // The ID, Name, Image and Rpath of `row`, each a length and its bytes, every length checked
   // against the record's end; false when they do not fit it.
   bool recordTexts(std::size_t row, std::string_view (&texts)[4]) const {
@@ -303,11 +369,7 @@ struct SpectraCache::Map {
     }
     return true;
   }
-  bool blockIntact(std::size_t block) const {
-    const std::size_t first = block * kBlockRows;
-    const std::size_t count = std::min<std::size_t>(kBlockRows, header.rows - first);
-    return digestOf(values(first), count * kRowValueBytes) == blockDigests[block];
-  }
+  bool rowIntact(std::size_t row) const { return digestOf(values(row), kRowValueBytes) == rowDigests[row]; }
   // The exact intensities of `row`.
   void intensities(std::size_t row, double* y) const {
     const RowMeta& m = meta[row];
@@ -335,9 +397,9 @@ celvane::Expected<std::unique_ptr<SpectraCache>> SpectraCache::open(const std::s
     ::close(fd);
     return refused("not a cache file of a size this library can need");
   }
-  // Mapped at once rather than page by page as the scan reaches each: a repeated search reads
-  // every page of the file anyway.
-  void* base = ::mmap(nullptr, size, PROT_READ, MAP_SHARED | MAP_POPULATE, fd, 0);
+  // Mapped, not read: a search reads the summaries and the records, and the values of the few
+  // rows that can be the nearest.
+  void* base = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
   ::close(fd);
   if (base == MAP_FAILED) return refused("it cannot be mapped");
   auto map = std::make_unique<Map>();
@@ -358,8 +420,9 @@ celvane::Expected<std::unique_ptr<SpectraCache>> SpectraCache::open(const std::s
       h.points == kPoints && h.blockRows == kBlockRows && h.rows <= rowBound && h.axes <= kMaxAxes &&
       h.exceptions <= kMaxExceptionalRows && h.markerBytes <= kMaxVersionText && h.digestBytes <= kMaxVersionText &&
       h.valuesOffset == kHeaderBytes && h.metaOffset == h.valuesOffset + h.rows * kRowValueBytes &&
-      h.blockDigestsOffset == h.metaOffset + h.rows * sizeof(RowMeta) &&
-      h.axesOffset == h.blockDigestsOffset + ((h.rows + kBlockRows - 1) / kBlockRows) * sizeof(std::uint64_t) &&
+      h.rowDigestsOffset == h.metaOffset + h.rows * sizeof(RowMeta) &&
+      h.summariesOffset == h.rowDigestsOffset + h.rows * sizeof(std::uint64_t) &&
+      h.axesOffset == h.summariesOffset + h.rows * sizeof(RowSummary) &&
       h.exceptionsOffset == h.axesOffset + h.axes * kPoints * sizeof(double) &&
       h.recordsOffset == h.exceptionsOffset + h.exceptions * kPoints * sizeof(double) &&
       h.recordsBytes >= (h.rows + 1) * sizeof(std::uint64_t) && h.recordsOffset <= size &&
@@ -367,7 +430,8 @@ celvane::Expected<std::unique_ptr<SpectraCache>> SpectraCache::open(const std::s
   if (!shaped) return refused("its layout does not hold together");
   if (digestOf(map->base + h.metaOffset, size - h.metaOffset) != h.sectionsDigest) return refused("it is damaged");
   map->meta = reinterpret_cast<const RowMeta*>(map->base + h.metaOffset);
-  map->blockDigests = reinterpret_cast<const std::uint64_t*>(map->base + h.blockDigestsOffset);
+  map->rowDigests = reinterpret_cast<const std::uint64_t*>(map->base + h.rowDigestsOffset);
+  map->summaries = reinterpret_cast<const RowSummary*>(map->base + h.summariesOffset);
   map->axes = reinterpret_cast<const double*>(map->base + h.axesOffset);
   map->exceptions = reinterpret_cast<const double*>(map->base + h.exceptionsOffset);
   map->recordStarts = reinterpret_cast<const std::uint64_t*>(map->base + h.recordsOffset);
@@ -402,7 +466,7 @@ celvane::Status SpectraCache::rewriteVersion(const LibraryVersion& version) {
 
 celvane::Status SpectraCache::row(std::size_t row, StoredRecord* record, double* x, double* y) const {
   const Map& m = *map_;
-  if (row >= m.header.rows || !m.blockIntact(row / kBlockRows))
+  if (row >= m.header.rows || !m.rowIntact(row))
     return celvane::Status::error("The spectra cache " + m.path + " is damaged");
   if (x) std::memcpy(x, m.axes + m.meta[row].axis * kPoints, kPoints * sizeof(double));
   if (y) m.intensities(row, y);
@@ -433,9 +497,6 @@ std::optional<std::size_t> SpectraCache::findRecord(const std::string& id, const
 // ---- the nearest row
 
 namespace {
-
-using Lanes = double __attribute__((vector_size(32)));
-using IntLanes = std::int32_t __attribute__((vector_size(16)));
 
 // Squared distance of the test to m[i] * scale, summed in any order: the first pass.
 [[gnu::target_clones("avx2", "default")]] double approximateSquare(const double* test, const std::int32_t* m,
@@ -479,57 +540,102 @@ celvane::Expected<CachedNearest> SpectraCache::nearest(const double* test, int t
       result.uncompared = rows;
       return result;
     }
-
-  // First pass: every row's approximate distance and the bound on its error. The bound covers
-  // the scaled values (each within 4 units in the last place of the exact one, so the vector of
-  // them within 4 * 2^-53 * sqrt(points) * largest / P of the exact one, by the triangle
-  // inequality) and the rounding of either sum (well under 1e-11 of the distance for 1404
-  // terms). Exceptional rows, and rows whose distance is too large to bound this way, are
-  // compared exactly whatever their approximate distance.
-  std::vector<double> approximate(rows), bound(rows);
-  std::atomic<std::size_t> nextBlock{0};
-  std::atomic<bool> damaged{false};
-  const auto work = [&] {
-    for (std::size_t block; (block = nextBlock.fetch_add(1)) < m.blocks();) {
-      if (!m.blockIntact(block)) {
-        damaged = true;
-        return;
-      }
-      const std::size_t end = std::min(rows, (block + 1) * kBlockRows);
-      for (std::size_t r = block * kBlockRows; r < end; ++r) {
-        const RowMeta& meta = m.meta[r];
-        if (meta.decimals == kExceptional) {
-          approximate[r] = NAN;
-          continue;
-        }
-        const double p = kPowersOfTen[meta.decimals];
-        const double d = std::sqrt(approximateSquare(test, m.values(r), 1.0 / p));
-        approximate[r] = d < 1e150 ? d : NAN;
-        bound[r] = 4.0 * 0x1p-53 * 37.5 * static_cast<double>(meta.largest) / p * 2 + 1e-11 * d + 1e-300;
-      }
-    }
+  const int workers = std::clamp(threads, 1, 16);
+  // body(k) for k = 0 .. count-1, on the workers, in pieces of kBlockRows.
+  const auto inParallel = [workers](std::size_t count, const auto& body) {
+    std::atomic<std::size_t> nextPiece{0};
+    const auto work = [&] {
+      for (std::size_t piece; (piece = nextPiece.fetch_add(1)) * kBlockRows < count;)
+        for (std::size_t k = piece * kBlockRows; k < std::min(count, (piece + 1) * kBlockRows); ++k) body(k);
+    };
+    std::vector<std::thread> pool;
+    for (int k = 1; k < workers && static_cast<std::size_t>(k) * kBlockRows < count; ++k) pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool) t.join();
   };
-  const int helpers = std::clamp(threads, 1, 16) - 1;
-  std::vector<std::thread> pool;
-  for (int k = 0; k < helpers; ++k) pool.emplace_back(work);
-  work();
-  for (std::thread& t : pool) t.join();
+
+  // Pass 0, over the summaries alone: a lower bound of every row's distance. By Cauchy-Schwarz,
+  // the distance over a block of n points is at least the difference of the block's sums over
+  // sqrt(n); the bound is lowered by what the rounding of the sums can take off it: each stored
+  // sum lies within 2^-24 (the float) + 2^-46 (the double sum) of the block's absolute sum of the
+  // exact one, the test's within 2^-46 of its own, so the vector of differences lies within
+  // 2^-23 (|row|_1 + |test|_1) of the exact one, and the bound within that over sqrt(52) > 7;
+  // the rounding of the bound's own arithmetic is well under 1e-12 of it. Rows whose numbers are
+  // too large for a finite distance to be sure get no bound (NaN): they are compared exactly.
+  RowSummary testSummary = summaryOf(test);
+  double testSums[kSummaryBlocks];
+  for (std::size_t b = 0; b < kSummaryBlocks; ++b) {
+    double sum = 0;
+    for (std::size_t i = b * kSummaryPoints; i < (b + 1) * kSummaryPoints; ++i) sum += test[i];
+    testSums[b] = sum;
+  }
+  std::vector<double> lower(rows);
+  inParallel(rows, [&](std::size_t r) {
+    const RowSummary& row = m.summaries[r];
+    double sum = 0;
+    for (std::size_t b = 0; b < kSummaryBlocks; ++b) {
+      const double d = testSums[b] - static_cast<double>(row.sums[b]);
+      sum += d * d;
+    }
+    const bool sure = row.absoluteSum < 1e150 && testSummary.absoluteSum < 1e150;
+    const double bound = std::sqrt(sum / static_cast<double>(kSummaryPoints)) * (1 - 1e-12) -
+                         0x1p-23 * (row.absoluteSum + testSummary.absoluteSum) / 7.0 - 1e-30;
+    lower[r] = sure && bound < 1e150 ? bound : NAN;
+  });
+  // The row of the smallest bound, compared exactly: a row whose bound lies above that distance
+  // (by more than the rounding of a distance) is farther than that row, and cannot be the
+  // nearest nor tie with it. The others are the candidates.
+  std::size_t likeliest = rows;
+  for (std::size_t r = 0; r < rows; ++r)
+    if (!std::isnan(lower[r]) && (likeliest == rows || lower[r] < lower[likeliest])) likeliest = r;
+  double reach = INFINITY;
+  std::vector<double> y(kPoints);
+  if (likeliest < rows) {
+    if (!m.rowIntact(likeliest)) return celvane::Status::error("The spectra cache " + m.path + " is damaged");
+    m.intensities(likeliest, y.data());
+    const double distance = euclideanDistance(test, y.data());
+    if (std::isfinite(distance)) reach = distance * (1 + 1e-9);
+  }
+  std::vector<std::size_t> candidates;
+  for (std::size_t r = 0; r < rows; ++r)
+    if (!(lower[r] > reach)) candidates.push_back(r);
+
+  // First pass, over the candidates: their approximate distances and the bound on their error.
+  // The bound covers the scaled values (each within 4 units in the last place of the exact one,
+  // so the vector of them within 4 * 2^-53 * sqrt(points) * largest / P of the exact one, by the
+  // triangle inequality) and the rounding of either sum (well under 1e-11 of the distance for
+  // 1404 terms). Exceptional rows, and rows whose distance is too large to bound this way, are
+  // compared exactly whatever their approximate distance.
+  std::vector<double> approximate(rows, NAN), bound(rows);
+  std::atomic<bool> damaged{false};
+  inParallel(candidates.size(), [&](std::size_t k) {
+    const std::size_t r = candidates[k];
+    if (!m.rowIntact(r)) {
+      damaged = true;
+      return;
+    }
+    const RowMeta& meta = m.meta[r];
+    if (meta.decimals == kExceptional) return;
+    const double p = kPowersOfTen[meta.decimals];
+    const double d = std::sqrt(approximateSquare(test, m.values(r), 1.0 / p));
+    approximate[r] = d < 1e150 ? d : NAN;
+    bound[r] = 4.0 * 0x1p-53 * 37.5 * static_cast<double>(meta.largest) / p * 2 + 1e-11 * d + 1e-300;
+  });
   if (damaged) return celvane::Status::error("The spectra cache " + m.path + " is damaged");
 
   double upper = INFINITY;
-  for (std::size_t r = 0; r < rows; ++r)
+  for (std::size_t r : candidates)
     if (!std::isnan(approximate[r])) upper = std::min(upper, approximate[r] + bound[r]);
   // Second pass, in query order: the rows that can be the nearest, compared exactly. Rows whose
   // stored numbers are the same bytes (a spectrum stored again) have the same distance: it is
   // computed once for them, the first of them being the one that can win.
   NearestSpectrum exact;
-  std::vector<double> y(kPoints);
   std::unordered_multimap<std::uint64_t, std::pair<std::size_t, double>> computed;  // digest: row, distance
-  for (std::size_t r = 0; r < rows; ++r) {
+  for (std::size_t r : candidates) {
     if (!std::isnan(approximate[r]) && approximate[r] - bound[r] > upper) continue;
     const RowMeta& meta = m.meta[r];
     const bool scaled = meta.decimals != kExceptional;
-    const std::uint64_t digest = scaled ? digestOf(m.values(r), kRowValueBytes) ^ static_cast<std::uint64_t>(meta.decimals) : 0;
+    const std::uint64_t digest = scaled ? m.rowDigests[r] ^ static_cast<std::uint64_t>(meta.decimals) : 0;
     std::optional<double> distance;
     if (scaled) {
       const auto [first, last] = computed.equal_range(digest);

@@ -5,9 +5,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
+#include <string_view>
 #include <utility>
 
 #include "identification/nearest_spectrum.h"
+#include "identification/parallel_for.h"
 #include "formats/spectrum_text.h"
 
 namespace identification {
@@ -35,10 +37,39 @@ bool integerIn(const std::string& text, long long* value) {
 }
 }  // namespace
 
+// A library's spectra share a few axes: each parser reads the abscissae of an axis once, and
+// for every further spectrum of it compares the texts they come from instead of reading them.
+class StoredSpectra::AxisMemo {
+ public:
+  // The abscissae (kComparedPoints) of spectrum text `text`, whose abscissae's text
+  // (readSpectrumIntensities) is `abscissaText`.
+  std::shared_ptr<const std::vector<double>> abscissae(std::string_view text, const std::string& abscissaText) {
+    for (const Axis& axis : axes_)
+      if (axis.text == abscissaText) return axis.x;
+    auto x = std::make_shared<std::vector<double>>(kComparedPoints);
+    readSpectrumText(text, x->data(), nullptr);
+    if (axes_.size() < kAxes) axes_.emplace_back();
+    Axis& kept = axes_.size() < kAxes ? axes_.back() : axes_[next_++ % kAxes];
+    kept.text = abscissaText;
+    kept.x = std::move(x);
+    return kept.x;
+  }
+
+ private:
+  // Enough for the instruments of a lab; beyond them an axis is read again now and then.
+  static constexpr std::size_t kAxes = 8;
+  struct Axis {
+    std::string text;
+    std::shared_ptr<const std::vector<double>> x;  // shared with the batches whose rows have it
+  };
+  std::vector<Axis> axes_;
+  std::size_t next_ = 0;
+};
+
 int StoredSpectra::readerThreads() {
   // Each reader wants parsers beside it. Three readers scan a file in the page cache about twice
   // as fast as one; more are no faster, the memory being the limit then.
-  const int cores = static_cast<int>(std::thread::hardware_concurrency());
+  const int cores = static_cast<int>(usableProcessors());
   return cores >= 8 ? 3 : cores >= 6 ? 2 : 1;
 }
 
@@ -49,18 +80,17 @@ int StoredSpectra::parserThreads(int readers) {
   // readers, five parsers were faster than three, seven or nine. The caller parses too when it
   // finds a batch no parser has taken.
   const int enoughToKeepUp = readers + 2;
-  const int spare = static_cast<int>(std::thread::hardware_concurrency()) - readers - 1;
+  const int spare = static_cast<int>(usableProcessors()) - readers - 1;
   return std::clamp(spare, 1, enoughToKeepUp);
 }
+
+StoredSpectra::StoredSpectra() = default;
 
 StoredSpectra::~StoredSpectra() {
   stopThreads();
   // Readers that stopped early may still hold a snapshot, the caller's connection too.
   endSnapshots();
-  for (auto& reader : readers_) {
-    reader->result.close();
-    reader->own.close();
-  }
+  for (auto& reader : readers_) reader->result.close();
 }
 
 void StoredSpectra::stopThreads() {
@@ -159,8 +189,9 @@ platform::Status StoredSpectra::open(platform::Connection& db, int readers) {
                        !source.rowIdColumn.empty() && planStripes(db);
   for (int k = 1; striped && k < std::min<long long>(readers, stripes_); ++k) {
     auto reader = std::make_unique<Reader>();
-    if (!reader->own.openBeside(db).ok()) break;
-    reader->db = &reader->own;
+    // Kept by the caller's connection from one reading to the next, with the file's map.
+    reader->db = db.keptBeside(k - 1);
+    if (!reader->db) break;
     readers_.push_back(std::move(reader));
   }
   if (readers_.size() < 2) {
@@ -189,10 +220,11 @@ platform::Status StoredSpectra::open(platform::Connection& db, int readers) {
     batch.records.resize(kBatchRows);
     batch.intensities.resize(kBatchRows * kComparedPoints);
     if (rowWork_) {
-      batch.abscissae.resize(kBatchRows * kComparedPoints);
+      batch.axes.resize(kBatchRows);
       batch.work.resize(kBatchRows);
     }
   }
+  callerAxes_ = std::make_unique<AxisMemo>();
   readersAtWork_ = static_cast<int>(readers_.size());
   for (std::size_t k = 0; k < readers_.size(); ++k)
     readers_[k]->thread = std::thread(&StoredSpectra::readRows, this, std::ref(*readers_[k]), k);
@@ -291,6 +323,7 @@ void StoredSpectra::readRows(Reader& reader, std::size_t first) {
 }
 
 void StoredSpectra::parseRows() {
+  AxisMemo axes;
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     fetched_.wait(lock, [&] { return stopping_ || failed_ || toParse_ > 0 || readersAtWork_ == 0; });
@@ -309,7 +342,7 @@ void StoredSpectra::parseRows() {
     batch->state = BatchState::kParsing;
     --toParse_;
     lock.unlock();
-    parseBatch(*batch);
+    parseBatch(*batch, axes);
     lock.lock();
     batch->state = BatchState::kParsed;
     // The caller waits for one particular batch, which may not be this one.
@@ -317,12 +350,18 @@ void StoredSpectra::parseRows() {
   }
 }
 
-void StoredSpectra::parseBatch(Batch& batch) const {
+void StoredSpectra::parseBatch(Batch& batch, AxisMemo& axes) const {
+  std::string abscissaText;
   for (std::size_t r = 0; r < batch.rows; ++r) {
-    double* x = rowWork_ ? batch.abscissae.data() + r * kComparedPoints : nullptr;
     double* y = batch.intensities.data() + r * kComparedPoints;
-    readSpectrumText(batch.records[r].raman, x, y);
-    if (rowWork_) rowWork_(x, y, &batch.work[r]);
+    const std::string& text = batch.records[r].raman;
+    if (!rowWork_) {
+      readSpectrumText(text, nullptr, y);
+      continue;
+    }
+    readSpectrumIntensities(text, y, &abscissaText);
+    batch.axes[r] = axes.abscissae(text, abscissaText);
+    rowWork_(batch.axes[r]->data(), y, &batch.work[r]);
   }
 }
 
@@ -360,7 +399,7 @@ bool StoredSpectra::takeNextBatch() {
       batch.state = BatchState::kParsing;
       --toParse_;
       lock.unlock();
-      parseBatch(batch);
+      parseBatch(batch, *callerAxes_);
       lock.lock();
       batch.state = BatchState::kParsed;
     }
@@ -373,20 +412,18 @@ bool StoredSpectra::takeNextBatch() {
   }
 }
 
-bool StoredSpectra::next(double* intensities) { return next(intensities, nullptr); }
+bool StoredSpectra::next(double* intensities) {
+  if (!next()) return false;
+  std::copy(this->intensities(), this->intensities() + kPoints, intensities);
+  return true;
+}
 
-bool StoredSpectra::next(double* intensities, double* abscissae) {
+bool StoredSpectra::next() {
   if (!openStatus_.ok()) return false;
   if (held_ && heldRow_ + 1 < held_->rows) {
     ++heldRow_;
   } else if (!takeNextBatch()) {
     return false;
-  }
-  const double* parsed = held_->intensities.data() + heldRow_ * kComparedPoints;
-  std::copy(parsed, parsed + kComparedPoints, intensities);
-  if (abscissae && rowWork_) {
-    const double* x = held_->abscissae.data() + heldRow_ * kComparedPoints;
-    std::copy(x, x + kComparedPoints, abscissae);
   }
   current_ = &held_->records[heldRow_];
   ++rows_;

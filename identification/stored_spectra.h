@@ -17,8 +17,9 @@
 // connections read its database at once and has a row key that a plain scan follows (an SQLite
 // file and its rowids), more readers share the work: the table is cut into stripes of
 // kStripeRowids consecutive row keys, stripe m is read by reader m % readers over a connection
-// of its own, and the caller takes the stripes in key order, which is the order a plain scan of
-// the table gives.
+// of its own (one the caller's connection keeps beside it for the next reading, with what it
+// mapped of the file), and the caller takes the stripes in key order, which is the order a plain
+// scan of the table gives.
 //
 // Every reading reflects one state of the table, whatever other programs commit meanwhile. One
 // statement sees one state on its own. Several readers read within read snapshots that begin
@@ -29,8 +30,8 @@
 // without WAL, the snapshots hold the writers' commits off until the readers are done, as one
 // statement does).
 //
-// The connection belongs to the readers from open() until the rows end or this object is
-// destroyed: run nothing else on it meanwhile.
+// The connection, and those it keeps beside it, belong to the readers from open() until the rows
+// end or this object is destroyed: run nothing else on them meanwhile.
 
 #include <condition_variable>
 #include <cstdint>
@@ -41,6 +42,7 @@
 #include <thread>
 #include <vector>
 
+#include "identification/nearest_spectrum.h"
 #include "platform/odbc/odbc.h"
 
 namespace identification {
@@ -61,7 +63,7 @@ class StoredSpectra {
  public:
   // Rows one reader fetches ahead of the caller at most, and the rows of one batch.
   static constexpr std::size_t kRowsAhead = 128;
-  static constexpr std::size_t kBatchRows = 16;
+  static constexpr std::size_t kBatchRows = 32;
   // Rowids one statement of a reading with several readers covers: four batches.
   static constexpr long long kStripeRowids = 64;
   // How often several readers try to begin their snapshots on one state: once, and twice again.
@@ -84,7 +86,7 @@ class StoredSpectra {
   // more than keep up with the readers.
   static int parserThreads(int readers);
 
-  StoredSpectra() = default;
+  StoredSpectra();
   ~StoredSpectra();
   StoredSpectra(const StoredSpectra&) = delete;
   StoredSpectra& operator=(const StoredSpectra&) = delete;
@@ -94,13 +96,16 @@ class StoredSpectra {
   // the table is small or its keys are too sparse for stripes, or no second connection opens. On failure the Status carries
   // the data source's text and next() returns false. Call once.
   platform::Status open(platform::Connection& db, int readers = readerThreads());
-  // Moves to the next row and writes the first 1404 intensities of its spectrum text into
-  // `intensities` (missing points are 0). False after the last row, once every reader has let go
-  // of its connection, or on an error; status() tells which.
+  // Moves to the next row. False after the last row, once every reader has let go of its
+  // connection, or on an error; status() tells which.
+  bool next();
+  // The same, writing the first 1404 intensities of its spectrum text into `intensities`.
   bool next(double* intensities);
-  // The same, also writing the abscissae of the first 1404 points into `abscissae` when the
-  // reading does work on every row (setRowWork()).
-  bool next(double* intensities, double* abscissae);
+  // The current row's first 1404 intensities (missing points are 0); valid until next().
+  const double* intensities() const { return held_->intensities.data() + heldRow_ * kPoints; }
+  // The abscissae of its first 1404 points, when the reading does work on every row
+  // (setRowWork()); valid until next().
+  const double* abscissae() const { return held_->axes[heldRow_]->data(); }
   // Work done on every row beside the parsing, on the parser threads, for a caller that keeps
   // whole spectra (the cache of parsed spectra): given the row's abscissae and intensities, it
   // writes what the caller takes with rowWork(). Call before open().
@@ -122,6 +127,7 @@ class StoredSpectra {
   int readers() const { return static_cast<int>(readers_.size()); }
 
  private:
+  static constexpr std::size_t kPoints = static_cast<std::size_t>(kComparedPoints);
   static constexpr long long kBatchesPerStripe = kStripeRowids / static_cast<long long>(kBatchRows);
   static constexpr long long kUnknown = -1;
   enum class BatchState { kFree, kFetched, kParsing, kParsed };
@@ -130,12 +136,12 @@ class StoredSpectra {
     BatchState state = BatchState::kFree;
     std::size_t rows = 0;               // rows filled: kBatchRows, or fewer where rows end
     std::vector<StoredRecord> records;  // kBatchRows
-    std::vector<double> intensities;    // kComparedPoints per row
-    std::vector<double> abscissae;      // the same, when there is row work
+    std::vector<double> intensities;    // kPoints per row
+    std::vector<std::shared_ptr<const std::vector<double>>> axes;  // each row's, when there is row work
     std::vector<std::string> work;      // the row work's output per row
   };
   struct Reader {
-    platform::Connection own;  // readers after the first read over a connection of their own
+    // The caller's connection, or for the readers after the first one it keeps beside it.
     platform::Connection* db = nullptr;
     platform::Result result;
     std::thread thread;
@@ -152,8 +158,10 @@ class StoredSpectra {
   std::string stripeQuery(long long stripe) const;
   void readRows(Reader& reader, std::size_t first);
   bool fillBatch(Reader& reader, Batch& batch);
+  // The abscissae of the axes a parser met last, by the text they were read from.
+  class AxisMemo;
   void parseRows();
-  void parseBatch(Batch& batch) const;
+  void parseBatch(Batch& batch, AxisMemo& axes) const;
   Batch& slot(long long number) { return batches_[static_cast<std::size_t>(number) % batches_.size()]; }
   void markFetched(Batch& batch, long long number);
   void fail(const platform::Status& status);
@@ -193,6 +201,7 @@ class StoredSpectra {
   platform::Status readStatus_;
   std::vector<std::unique_ptr<Reader>> readers_;
   std::vector<std::thread> parsers_;
+  std::unique_ptr<AxisMemo> callerAxes_;  // the caller's, for the batches it parses itself
 };
 
 }  // namespace identification

@@ -13,22 +13,24 @@ mode=${1:-all}
 # Building and running the workstation: the toolchain, Qt 6 with Qt Charts and Qt SVG (the plot
 # exported as SVG), unixODBC with the SQLite driver (the default data source) and the MariaDB
 # driver with its client library (for a data source on a shared server; whole-table reads stream
-# through the library), the sqlite3 tool that makes the default database, Xlib/XTest, fonts.
+# through the library), the sqlite3 tool that makes the default database and the SQLite library
+# the driver reads through (its file layer is the ODBC layer's), Xlib/XTest, fonts.
 run_packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-charts-dev qt6-svg-dev libqt6opengl6-dev
-  unixodbc unixodbc-dev libsqliteodbc odbc-mariadb libmariadb-dev sqlite3
+  unixodbc unixodbc-dev libsqliteodbc odbc-mariadb libmariadb-dev sqlite3 libsqlite3-dev
   libx11-dev libxtst-dev qt6-wayland
   libsvm-dev libeigen3-dev libxxhash-dev liblapack-dev
   fonts-wqy-zenhei fonts-dejavu-core fonts-dejavu-extra
 )
 # Testing it besides: the MariaDB server the database tests start, the test and benchmark
-# libraries, an X server without a screen and a window manager for the real-window tests, a
-# Wayland compositor for the native Wayland ones, pdftoppm for the printed pages, and localedef for
-# the runs under comma-decimal locales.
+# libraries (and GNU time, by which the scale benchmark reads a client's peak memory), an X server
+# without a screen and a window manager for the real-window tests, a Wayland compositor for the
+# native Wayland ones, pdftoppm for the printed pages, and localedef for the runs under
+# comma-decimal locales.
 test_packages=(
   mariadb-server mariadb-client
-  libgtest-dev libgmock-dev googletest libbenchmark-dev libsqlite3-dev
+  libgtest-dev libgmock-dev googletest libbenchmark-dev time
   xvfb xauth openbox weston poppler-utils locales
 )
 

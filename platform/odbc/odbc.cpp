@@ -15,6 +15,7 @@
 #include "platform/odbc/odbc_handle.h"
 #include "platform/odbc/server_login.h"
 #include "platform/odbc/server_stream.h"
+#include "platform/odbc/sqlite_reads.h"
 
 namespace platform {
 namespace odbc_detail {
@@ -38,6 +39,7 @@ struct Session {
   // password: memory only, never logged.
   ServerLogin login;
   std::vector<std::weak_ptr<Statement>> statements;
+  std::vector<std::unique_ptr<Connection>> keptBeside;  // Connection::keptBeside()
 
   ~Session() { disconnect(); }
 
@@ -47,6 +49,7 @@ struct Session {
   }
 
   void disconnect() {
+    keptBeside.clear();
     for (auto& weak : statements) {
       if (auto statement = weak.lock()) statement->handle.reset();
     }
@@ -518,6 +521,8 @@ Status Connection::open(const std::string& connectString) {
     s.disconnect();
     return status;
   }
+  // Before any SQLite file is opened: the driver's library then reads large files in pieces.
+  odbc_detail::installSqliteReads();
   // Not every driver honours a login timeout; one that refuses it keeps its own.
   SQLSetConnectAttr(s.dbc.get(), SQL_ATTR_LOGIN_TIMEOUT,
                     reinterpret_cast<SQLPOINTER>(kLoginTimeoutSeconds), 0);
@@ -571,6 +576,19 @@ Status Connection::openBeside(const Connection& other) {
     return Status::error("The second connection reached another database than " + there.databaseFile);
   }
   return Status();
+}
+
+Connection* Connection::keptBeside(int k) {
+  if (!isOpen() || k < 0) return nullptr;
+  std::vector<std::unique_ptr<Connection>>& kept = session_->keptBeside;
+  while (static_cast<int>(kept.size()) <= k) {
+    auto beside = std::make_unique<Connection>();
+    if (!beside->openBeside(*this).ok()) return nullptr;
+    kept.push_back(std::move(beside));
+  }
+  Connection* beside = kept[static_cast<std::size_t>(k)].get();
+  if (!beside->isOpen() || !beside->setQueryTimeout(queryTimeout()).ok()) return nullptr;
+  return beside;
 }
 
 const DataSourceProperties& Connection::properties() const {

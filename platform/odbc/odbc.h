@@ -135,6 +135,12 @@ class Connection {
   // connection would need the password, which is not kept). For any other data source the
   // Status is an error and this connection stays closed. The query timeout is `other`'s.
   Status openBeside(const Connection& other);
+  // Connection number `k` (0, 1, ...) opened beside this one (openBeside) the first time it is
+  // asked for, and kept while this one stays open, so that what it learned of the database (an
+  // SQLite file's map and page cache) serves one reading after another instead of being made
+  // again; closed with this one. Null where it cannot be opened. It is this connection's
+  // owner's, as this one is; it takes this one's query timeout whenever it is handed out.
+  Connection* keptBeside(int k);
 
   // What the open data source is and can do, learned when it opened; the unknown kind's
   // properties, with empty fields, while closed.

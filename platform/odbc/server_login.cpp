@@ -22,7 +22,16 @@ std::string trimmed(const std::string& s) {
   return s.substr(first, s.find_last_not_of(' ') - first + 1);
 }
 
+// An option the driver reads as on: a number other than 0.
+bool switchedOn(const std::string& value) { return std::strtol(value.c_str(), nullptr, 10) != 0; }
+
 }  // namespace
+
+bool ServerTls::asked() const {
+  return verifyServer || force || !key.empty() || !cert.empty() || !ca.empty() || !caPath.empty() ||
+         !cipher.empty() || !crl.empty() || !crlPath.empty() || !peerFingerprint.empty() ||
+         !peerFingerprintList.empty() || !versions.empty();
+}
 
 std::map<std::string, std::string> connectStringKeys(const std::string& text) {
   std::map<std::string, std::string> keys;
@@ -85,6 +94,20 @@ ServerLogin serverLoginFor(const std::string& connectString) {
   login.user = value({"UID", "USER"});
   login.password = value({"PWD", "PASSWORD"});
   login.charset = value({"CHARSET"});
+  ServerTls& tls = login.tls;
+  tls.key = value({"SSLKEY"});
+  tls.cert = value({"SSLCERT"});
+  tls.ca = value({"SSLCA"});
+  tls.caPath = value({"SSLCAPATH"});
+  tls.cipher = value({"SSLCIPHER"});
+  tls.crl = value({"SSLCRL"});
+  tls.crlPath = value({"SSLCRLPATH"});
+  tls.keyPassword = value({"TLSKEYPWD"});
+  tls.peerFingerprint = value({"TLSPEERFP", "SSLFP"});
+  tls.peerFingerprintList = value({"TLSPEERFPLIST", "SSLFPLIST"});
+  tls.versions = value({"TLSVERSION"});
+  tls.verifyServer = switchedOn(value({"SSLVERIFY"}));
+  tls.force = switchedOn(value({"FORCETLS"}));
   return login;
 }
 

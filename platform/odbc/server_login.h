@@ -18,6 +18,19 @@ std::map<std::string, std::string> connectStringKeys(const std::string& connectS
 // finds it through ODBCINI and ODBCSYSINI); "" when the entry or the key is missing.
 std::string dataSourceEntry(const std::string& dsn, const std::string& key);
 
+// The TLS a data source's entry asks of its connections, under the MariaDB driver's keys: files
+// and paths as the entry names them, "" where it names none.
+struct ServerTls {
+  std::string key, cert, ca, caPath, cipher, crl, crlPath;  // SSLKEY, SSLCERT, SSLCA, ...
+  std::string keyPassword;                                   // TLSKEYPWD
+  std::string peerFingerprint, peerFingerprintList;          // TLSPEERFP (SSLFP), TLSPEERFPLIST (SSLFPLIST)
+  std::string versions;                                      // TLSVERSION, as the entry writes it
+  bool verifyServer = false;                                 // SSLVERIFY
+  bool force = false;                                        // FORCETLS
+  // Whether any of it is asked: then the connection must be encrypted or not be made.
+  bool asked() const;
+};
+
 // Where and as whom a connection to a database server logged in.
 struct ServerLogin {
   std::string host;      // name or address; "localhost" means the socket
@@ -27,11 +40,12 @@ struct ServerLogin {
   std::string user;
   std::string password;
   std::string charset;   // the entry's CHARSET, "" for the library's default
+  ServerTls tls;
 };
 
 // The login of a connection opened with `connectString` (without the framework's "ODBC;"):
-// SERVER, PORT, SOCKET, UID/USER, PWD/PASSWORD and CHARSET from the string, else from the entry
-// of its DSN; `database` is left to the caller, who asks the connection for it.
+// SERVER, PORT, SOCKET, UID/USER, PWD/PASSWORD, CHARSET and the TLS keys from the string, else
+// from the entry of its DSN; `database` is left to the caller, who asks the connection for it.
 ServerLogin serverLoginFor(const std::string& connectString);
 
 }  // namespace platform

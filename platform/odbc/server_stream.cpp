@@ -3,7 +3,9 @@
 #include <errmsg.h>
 #include <mysql.h>
 
+#include <cstdlib>
 #include <mutex>
+#include <utility>
 
 namespace platform {
 
@@ -17,6 +19,46 @@ void initLibraryOnce() {
   static std::once_flag once;
   std::call_once(once, [] { mysql_library_init(0, nullptr, nullptr); });
 }
+
+// The entry's TLSVERSION as the client library takes it: the driver's bits (1 TLSv1.1, 2 TLSv1.2,
+// 4 TLSv1.3) as names, or text already written as names.
+std::string tlsVersionNames(const std::string& entry) {
+  char* end = nullptr;
+  const long bits = std::strtol(entry.c_str(), &end, 10);
+  if (entry.empty() || *end != '\0') return entry;
+  std::string names;
+  for (const auto& [bit, name] : {std::pair{1L, "TLSv1.1"}, std::pair{2L, "TLSv1.2"}, std::pair{4L, "TLSv1.3"}})
+    if (bits & bit) names += (names.empty() ? "" : ",") + std::string(name);
+  return names;
+}
+
+// Hands the entry's TLS to the library: encryption is then required, the server's certificate
+// checked where the entry says so. False when the library refuses one of them.
+bool setTls(MYSQL* mysql, const ServerTls& tls) {
+  bool taken = true;
+  const auto text = [&](mysql_option option, const std::string& value) {
+    if (!value.empty()) taken = taken && mysql_optionsv(mysql, option, value.c_str()) == 0;
+  };
+  text(MYSQL_OPT_SSL_KEY, tls.key);
+  text(MYSQL_OPT_SSL_CERT, tls.cert);
+  text(MYSQL_OPT_SSL_CA, tls.ca);
+  text(MYSQL_OPT_SSL_CAPATH, tls.caPath);
+  text(MYSQL_OPT_SSL_CIPHER, tls.cipher);
+  text(MYSQL_OPT_SSL_CRL, tls.crl);
+  text(MYSQL_OPT_SSL_CRLPATH, tls.crlPath);
+  text(MARIADB_OPT_TLS_PASSPHRASE, tls.keyPassword);
+  text(MARIADB_OPT_TLS_PEER_FP, tls.peerFingerprint);
+  text(MARIADB_OPT_TLS_PEER_FP_LIST, tls.peerFingerprintList);
+  text(MARIADB_OPT_TLS_VERSION, tlsVersionNames(tls.versions));
+  const my_bool on = 1;
+  taken = taken && mysql_optionsv(mysql, MYSQL_OPT_SSL_ENFORCE, &on) == 0;
+  if (tls.verifyServer) taken = taken && mysql_optionsv(mysql, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &on) == 0;
+  return taken;
+}
+
+constexpr const char* kNotEncrypted =
+    "The data source asks for TLS, but the server login that reads the table could not be "
+    "encrypted";
 
 }  // namespace
 
@@ -74,11 +116,21 @@ Status ServerStream::open(const ServerLogin& login, int stallSeconds, const std:
     mysql_options(mysql, MYSQL_OPT_WRITE_TIMEOUT, &stall);
   }
   if (!login.charset.empty()) mysql_options(mysql, MYSQL_SET_CHARSET_NAME, login.charset.c_str());
+  // Where the entry asks for TLS the login is encrypted as the ODBC driver's is, or not made.
+  const bool tls = login.tls.asked();
+  if (tls && !setTls(mysql, login.tls))
+    return Status::error(std::string(kNotEncrypted) + ": the MariaDB client library refused its TLS options");
   // No option file is read: the data source's entry says everything, as it does for ODBC.
   if (!mysql_real_connect(mysql, login.host.empty() ? nullptr : login.host.c_str(), login.user.c_str(),
                           login.password.c_str(), login.database.empty() ? nullptr : login.database.c_str(),
-                          login.port, login.socket.empty() ? nullptr : login.socket.c_str(), 0))
-    return stream->failure();
+                          login.port, login.socket.empty() ? nullptr : login.socket.c_str(), 0)) {
+    Status failed = stream->failure();
+    if (tls && mysql_errno(mysql) == CR_SSL_CONNECTION_ERROR)
+      failed = Status::error(std::string(kNotEncrypted) + ": " + failed.message(), failed.sqlState(), failed.nativeError());
+    return failed;
+  }
+  // Never a login in the clear where the entry asks for TLS, whatever the library allowed.
+  if (tls && !mysql_get_ssl_cipher(mysql)) return Status::error(std::string(kNotEncrypted) + ".");
   // The server's statement limit would end a long read that is making progress; the stall
   // limit above guards this connection instead.
   if (mysql_query(mysql, "SET SESSION max_statement_time = 0") != 0) return stream->failure();

@@ -21,6 +21,7 @@ namespace {
 
 struct Points {
   std::vector<double> x, y;
+  std::string abscissaText;  // each point's x text and a TAB, for the points the text holds
 };
 
 // The rule, field by field: x is the text before the first TAB, y the text after it up to the
@@ -33,9 +34,11 @@ Points readByTheRule(std::string_view text, int points) {
     if (tab == std::string_view::npos) {
       lineEnd = text.find("\r\n");
       out.x[i] = stringToNumber(text.substr(0, lineEnd));
+      out.abscissaText += std::string(text.substr(0, lineEnd)) + "\t";
     } else {
       lineEnd = text.find("\r\n", tab + 1);
       out.x[i] = stringToNumber(text.substr(0, tab));
+      out.abscissaText += std::string(text.substr(0, tab)) + "\t";
       const std::size_t yLength = lineEnd == std::string_view::npos ? std::string_view::npos : lineEnd - tab - 1;
       out.y[i] = stringToNumber(text.substr(tab + 1, yLength));
     }
@@ -46,14 +49,19 @@ Points readByTheRule(std::string_view text, int points) {
 
 std::uint64_t bits(double v) { return std::bit_cast<std::uint64_t>(v); }
 
-// The reader with x and y, with y alone and with x alone, each bit for bit as the rule gives.
+// The reader with x and y, with y alone, with x alone and with y and the abscissae's text, each
+// bit for bit as the rule gives.
 void expectAsTheRule(const std::string& text, int points) {
   const Points rule = readByTheRule(text, points);
-  std::vector<double> x(points, -1), y(points, -1), yOnly(points, -1), xOnly(points, -1);
+  std::vector<double> x(points, -1), y(points, -1), yOnly(points, -1), xOnly(points, -1), yWithText(points, -1);
   readSpectrumText(text, x.data(), y.data(), points);
   readSpectrumText(text, nullptr, yOnly.data(), points);
   readSpectrumText(text, xOnly.data(), nullptr, points);
+  std::string abscissaText = "left over";
+  readSpectrumIntensities(text, yWithText.data(), &abscissaText, points);
+  ASSERT_EQ(abscissaText, rule.abscissaText);
   for (int i = 0; i < points; ++i) {
+    ASSERT_EQ(bits(yWithText[i]), bits(rule.y[i])) << "y with the abscissae's text, point " << i;
     ASSERT_EQ(bits(x[i]), bits(rule.x[i])) << "x of point " << i << " is " << x[i] << ", not " << rule.x[i];
     ASSERT_EQ(bits(y[i]), bits(rule.y[i])) << "y of point " << i << " is " << y[i] << ", not " << rule.y[i];
     ASSERT_EQ(bits(yOnly[i]), bits(rule.y[i])) << "y alone, point " << i;
@@ -98,6 +106,18 @@ TEST(SpectrumTextTest, UnusualLinesAnywhereReadAsTheRuleReadsThem) {
   }
   // A NUL, which a C string cannot hold.
   expectAsTheRule(std::string("1\t2\0\r\n", 6) + ordinaryLines(8, 0), 9);
+}
+
+// Texts longer than the reader takes apart at once: an unusual line among hundreds of usual ones,
+// at and around the ends of the reader's pieces of lines.
+TEST(SpectrumTextTest, AnUnusualLineAmongManyReadsAsTheRuleReadsIt) {
+  for (int before : {0, 255, 256, 257, 511, 512, 1000, 1403, 1404})
+    for (const char* line : {"1\t2\r3\t4\r\n", "1\t2\n", "1\t12345678\r\n", "7\t8"}) {
+      const std::string text = ordinaryLines(before, 5) + line + ordinaryLines(300, 2);
+      SCOPED_TRACE(testing::Message() << before << " lines before \"" << line << '"');
+      for (int points : {before, before + 1, before + 2, kSpectrumTextPoints, kSpectrumTextPoints + 300})
+        expectAsTheRule(text, points);
+    }
 }
 
 TEST(SpectrumTextTest, TextEndingWithoutCrLfOrShortReadsToItsEnd) {
@@ -159,6 +179,51 @@ TEST(SpectrumTextTest, RandomTextsReadAsTheRuleReadsThem) {
     expectAsTheRule(text, pick(lines + 4));
     if (testing::Test::HasFatalFailure()) return;
   }
+}
+
+// Spectrum files read by the columns rule: the usual text (plain decimals, TAB, CR LF) and texts
+// just beside it give the numbers the decimals are, to the bit (strtod, an independent exact
+// reading), with minus zero kept.
+TEST(SpectrumColumnsTest, PlainDecimalsReadAsTheirNearestDoubles) {
+  std::mt19937 random(99);
+  const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const auto decimal = [&](bool negative) {
+    std::string s = negative ? "-" : "";
+    const int digits = 1 + pick(pick(3) == 0 ? 17 : 8);
+    for (int d = 0; d < digits; ++d) s += static_cast<char>('0' + pick(10));
+    if (digits > 1 && pick(2)) s.insert(s.size() - static_cast<std::size_t>(1 + pick(digits - 1)), ".");
+    return s;
+  };
+  for (int round = 0; round < 400; ++round) {
+    std::string text;
+    std::vector<double> x, y;
+    for (int i = 0; i < 20 + pick(40); ++i) {
+      const std::string xs = std::to_string(100 + 3 * i) + "." + std::to_string(pick(100)) + std::string(pick(2), '5');
+      const std::string ys = round % 50 == 0 && i == 3 ? "-0.0" : decimal(pick(4) == 0);
+      // In every other text now and then a line beside the usual one: LF alone, a comma, a blank
+      // before the number.
+      const int beside = round % 2 ? 99 : pick(30);
+      text += xs + (beside == 0 ? "," : "\t") + (beside == 1 ? " " : "") + ys + (beside == 2 ? "\n" : "\r\n");
+      x.push_back(std::strtod(xs.c_str(), nullptr));
+      y.push_back(std::strtod(ys.c_str(), nullptr));
+    }
+    if (pick(2) && text.ends_with("\r\n")) text.erase(text.size() - 2);  // the last line without its CR LF
+    SCOPED_TRACE(text);
+    const auto points = readSpectrumPoints(text, SpectrumTextRule::kColumns);
+    ASSERT_TRUE(points.ok()) << points.message();
+    ASSERT_EQ(points->x.size(), x.size());
+    for (std::size_t i = 0; i < x.size(); ++i) {
+      ASSERT_EQ(bits(points->x[i]), bits(x[i])) << "x of point " << i;
+      ASSERT_EQ(bits(points->y[i]), bits(y[i])) << "y of point " << i << ": " << points->y[i] << " against " << y[i];
+    }
+  }
+  // Usual lines whose abscissae do not rise throughout, or too few of them, are refused as the
+  // rule refuses them, at their line.
+  const auto refused = readSpectrumPoints(ordinaryLines(20, 0) + "1\t2\r\n" + ordinaryLines(3, 9), SpectrumTextRule::kColumns);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.status().line(), 21);
+  EXPECT_FALSE(readSpectrumPoints(ordinaryLines(15, 0), SpectrumTextRule::kColumns).ok());
+  EXPECT_TRUE(readSpectrumPoints(ordinaryLines(16, 0), SpectrumTextRule::kColumns).ok());
 }
 
 #if defined(__SSE2__)

@@ -162,6 +162,66 @@ TEST_F(SpectraCacheTest, NamesTheRowAComparisonWithEveryTextNames) {
   expectSameNearest(**cache, std::vector<double>(kPoints, 0.0));
 }
 
+// The search reads the numbers only of rows whose summary (block sums) leaves them a chance: rows
+// that the summaries cannot tell from the nearest, rows a hair farther, copies that tie, and a
+// row whose block sums are small but whose distance overflows must all come out as from the texts.
+TEST_F(SpectraCacheTest, RowsTheSummariesSetAsideCannotBeTheNearest) {
+  const std::string base = spectrum(7, 1);
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < base.size();) {
+    const std::size_t end = base.find("\r\n", at) + 2;
+    lines.push_back(base.substr(at, end - at));
+    at = end;
+  }
+  const auto withIntensity = [&](std::vector<std::string> changed, std::size_t line, const std::string& y) {
+    changed[line] = changed[line].substr(0, changed[line].find('\t') + 1) + y + "\r\n";
+    return changed;
+  };
+  const auto text = [](const std::vector<std::string>& l) {
+    std::string t;
+    for (const std::string& line : l) t += line;
+    return t;
+  };
+  const std::string y700 = lines[700].substr(lines[700].find('\t') + 1, lines[700].find('\r') - lines[700].find('\t') - 1);
+  const double v700 = std::stod(y700);
+  const auto shifted = [&](double by) {
+    char y[32];
+    std::snprintf(y, sizeof y, "%.1f", v700 + by);
+    return text(withIntensity(lines, 700, y));
+  };
+  // Points 701 and 702 swapped: the same block sums as the base, farther from a test that is
+  // the base.
+  std::vector<std::string> swapped = lines;
+  const auto yOf = [&](std::size_t line) { return lines[line].substr(lines[line].find('\t') + 1, lines[line].find('\r') - lines[line].find('\t') - 1); };
+  swapped = withIntensity(withIntensity(swapped, 701, yOf(702)), 702, yOf(701));
+  std::vector<std::string> huge = lines;
+  for (std::size_t i = 0; i < 52; ++i) huge = withIntensity(huge, i, std::string(i % 2 ? "-" : "") + "1" + std::string(200, '0'));
+  for (unsigned k = 0; k < 150; ++k) add(spectrum(100 + k, 1), "far " + std::to_string(k));
+  add(text(huge), "huge");
+  add(text(swapped), "swapped");
+  add(shifted(0.2), "+0.2");
+  add(shifted(-0.1), "-0.1");
+  add(shifted(0.1), "+0.1");
+  add(base, "base");
+  add(shifted(0.1), "+0.1 again");
+  write();
+  auto cache = SpectraCache::open(path_);
+  ASSERT_TRUE(cache.ok()) << cache.message();
+  const std::vector<double> test = intensities(base);
+  expectSameNearest(**cache, test);
+  for (double by : {0.05, 0.1, -0.05, 0.15}) {
+    std::vector<double> near = test;
+    near[700] += by;
+    SCOPED_TRACE(by);
+    expectSameNearest(**cache, near);
+  }
+  auto n = (*cache)->nearest(test.data(), 2);
+  ASSERT_TRUE(n.ok());
+  EXPECT_EQ(library_.records[n->row].id, "base");
+  EXPECT_EQ(n->distance, 0.0);
+  EXPECT_EQ(n->uncompared, 1u) << "the huge row's distance overflows";
+}
+
 TEST_F(SpectraCacheTest, TiesAndNumbersThatAreNotFiniteComeOutAsFromTheTexts) {
   add(spectrum(5, 2), "first");
   add("1\t1" + std::string(400, '9') + "\r\n", "infinite");
@@ -209,14 +269,26 @@ TEST_F(SpectraCacheTest, AnythingWrongWithTheFileIsNoCache) {
   fs::copy_file(path_, good);
   const auto restore = [&] { fs::copy_file(good, path_, fs::copy_options::overwrite_existing); };
 
-  // A row's numbers: the file opens, but the block's digest stops the search and the row.
-  flipByte(path_, 4096 + 100 * 1404 * 4 / 100);
+  // A row's numbers: the file opens, but the row's digest stops a search that reads them, and
+  // the row. A search that need not read them (the row cannot be the nearest) is not stopped.
+  const auto rowByte = [](std::uint64_t row) { return 4096 + row * 1404 * 4 + 100; };
+  flipByte(path_, rowByte(0));
   {
     auto cache = SpectraCache::open(path_);
     ASSERT_TRUE(cache.ok()) << cache.message();
     EXPECT_FALSE((*cache)->nearest(intensities(library_.texts[0]).data(), 2).ok());
     EXPECT_FALSE((*cache)->row(0, nullptr, nullptr, nullptr).ok());
-    EXPECT_TRUE((*cache)->row(65, nullptr, nullptr, nullptr).ok()) << "another block is whole";
+    EXPECT_TRUE((*cache)->row(1, nullptr, nullptr, nullptr).ok()) << "another row is whole";
+  }
+  restore();
+  flipByte(path_, rowByte(65));
+  {
+    auto cache = SpectraCache::open(path_);
+    ASSERT_TRUE(cache.ok()) << cache.message();
+    const auto nearest = (*cache)->nearest(intensities(library_.texts[3]).data(), 2);
+    ASSERT_TRUE(nearest.ok()) << nearest.message();
+    EXPECT_EQ(nearest->row, 3u);
+    EXPECT_FALSE((*cache)->row(65, nullptr, nullptr, nullptr).ok());
   }
   // The header, the records at the end, a truncated file, a larger size than allowed, another
   // format's file.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,48 @@ TEST_P(StoredSpectraTest, HandsOverEveryRowWithItsOwnFieldsInQueryOrder) {
   insertRows(count);
   expectEveryRowInScanOrder(1, 1);
   expectEveryRowInScanOrder(kSeveral, severalWhereTheyCan());
+}
+
+// With row work, each row's abscissae are its own text's, however many axes the rows are on and
+// in whatever order they come: more axes than a parser keeps in mind, taken in turn, and axes
+// written differently that give the same numbers.
+TEST_P(StoredSpectraTest, EveryRowHasTheAbscissaeOfItsOwnText) {
+  const auto axisText = [](int axis, int i) {
+    char x[32];
+    // Axis 12 is axis 0 written with another digit, the same numbers.
+    std::snprintf(x, sizeof x, axis == 12 ? "%.3f" : "%.2f", 200.0 + (axis % 12) * 0.5 + 1.25 * i);
+    return std::string(x);
+  };
+  constexpr int kAxes = 13;
+  constexpr int kRows = 60;
+  for (int k = 0; k < kRows; ++k) {
+    DataRow row;
+    row.id = "A" + std::to_string(k);
+    const int axis = (k * 5) % kAxes;
+    for (int i = 0; i < 1410; ++i) row.raman += axisText(axis, i) + "\t" + std::to_string(k + i) + "\r\n";
+    ASSERT_TRUE(db_->insertRow(row).ok());
+  }
+  platform::Connection db;
+  ASSERT_TRUE(db.open(db_->connectString()).ok());
+  identification::StoredSpectra rows;
+  int worked = 0;
+  rows.setRowWork([&](const double*, const double*, std::string* out) { *out = "done"; });
+  ASSERT_TRUE(rows.open(db).ok());
+  int n = 0;
+  while (rows.next()) {
+    const int k = std::stoi(rows.record().id.substr(1));
+    const int axis = (k * 5) % kAxes;
+    EXPECT_EQ(rows.rowWork(), "done");
+    worked += rows.rowWork() == "done";
+    for (int i : {0, 1, 700, 1403}) {
+      EXPECT_EQ(rows.abscissae()[i], std::stod(axisText(axis, i))) << "row " << k << ", point " << i;
+      EXPECT_EQ(rows.intensities()[i], k + i) << "row " << k << ", point " << i;
+    }
+    ++n;
+  }
+  EXPECT_TRUE(rows.status().ok()) << rows.status().toString();
+  EXPECT_EQ(n, kRows);
+  EXPECT_EQ(worked, kRows);
 }
 
 TEST_P(StoredSpectraTest, RowsDeletedHereAndThereLeaveNoGapInTheReading) {

@@ -114,6 +114,34 @@ TEST_P(ConnectionTest, AnSqliteFileCanBeOpenedASecondTimeBesideItsConnection) {
   EXPECT_FALSE(second.isOpen());
 }
 
+TEST_P(ConnectionTest, ConnectionsKeptBesideAreTheSameUntilItCloses) {
+  Connection first;
+  ASSERT_TRUE(first.open(db_->connectString()).ok());
+  Connection* kept = first.keptBeside(0);
+  if (GetParam() != Backend::kSqlite) {
+    EXPECT_EQ(kept, nullptr);
+    return;
+  }
+  ASSERT_NE(kept, nullptr);
+  Connection* next = first.keptBeside(1);
+  ASSERT_NE(next, nullptr);
+  EXPECT_NE(next, kept);
+  EXPECT_EQ(first.keptBeside(0), kept) << "kept, not opened again";
+  ASSERT_TRUE(first.setQueryTimeout(9).ok());
+  EXPECT_EQ(first.keptBeside(1)->queryTimeout(), 9) << "the timeout follows the connection's";
+  DataRow row;
+  row.id = "kept";
+  ASSERT_TRUE(db_->insertRow(row).ok());
+  EXPECT_EQ(firstText(*first.keptBeside(0), "select ID from data"), "kept");
+  // Closed with it; nothing is kept beside a closed connection.
+  first.close();
+  EXPECT_EQ(first.keptBeside(0), nullptr);
+  ASSERT_TRUE(first.open(db_->connectString()).ok());
+  Connection* again = first.keptBeside(0);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(firstText(*again, "select ID from data"), "kept");
+}
+
 TEST_P(ConnectionTest, AnInMemorySqliteDatabaseIsNotOpenedBesideItself) {
   if (GetParam() != Backend::kSqlite) GTEST_SKIP() << "an SQLite database";
   // A second connection to ":memory:" would reach another, empty database.

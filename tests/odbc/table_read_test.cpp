@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/odbc/server_login.h"
+#include "platform/odbc/server_stream.h"
 #include "platform/odbc/odbc.h"
 #include "tests/support/test_database.h"
 
@@ -128,6 +129,48 @@ TEST_P(TableReadTest, AReadSlowerThanTheStatementLimitCompletes) {
 
 INSTANTIATE_TEST_SUITE_P(Backends, TableReadTest, testsupport::allBackends(), testsupport::backendParamName);
 
+// An SQLite file read without its memory map, as the pages beyond the map are: a scan reads the
+// file in pieces, and a piece never outlives the state it was read in. Another connection's
+// commits (in place, and, in WAL mode, checkpointed into the file) are seen by the next read.
+class SqlitePiecesTest : public testsupport::DatabaseTest {};
+
+TEST_P(SqlitePiecesTest, AScanWithoutTheMapSeesEveryCommitOfAnotherConnection) {
+  for (const char* journal : {"DELETE", "WAL"}) {
+    SCOPED_TRACE(journal);
+    ASSERT_TRUE(db_->connection().execute("delete from data").ok());
+    ASSERT_TRUE(db_->connection().execute(std::string("PRAGMA journal_mode = ") + journal).ok());
+    for (int i = 0; i < 40; ++i) {
+      DataRow row;
+      row.id = "P" + std::to_string(i);
+      row.raman = testsupport::spectrumText(300, i);
+      ASSERT_TRUE(db_->insertRow(row).ok());
+    }
+    Connection reader, writer;
+    ASSERT_TRUE(reader.open(db_->connectString()).ok());
+    ASSERT_TRUE(writer.open(db_->connectString()).ok());
+    ASSERT_TRUE(reader.execute("PRAGMA mmap_size = 0").ok());
+    const std::string sql = "select ID, Raman from data";
+    for (int round = 0; round < 3; ++round) {
+      Result r;
+      ASSERT_TRUE(reader.readTable(sql, &r).ok());
+      const Rows rows = readAll(r, 2);
+      ASSERT_EQ(rows.size(), 40u);
+      for (int i = 0; i < 40; ++i) {
+        EXPECT_EQ(rows[i][0], "P" + std::to_string(i));
+        ASSERT_EQ(rows[i][1], testsupport::spectrumText(300, i + 1000 * round)) << "row " << i << ", round " << round;
+      }
+      // Other numbers in every text, committed by the other connection.
+      for (int i = 0; i < 40; ++i)
+        ASSERT_TRUE(writer.execute("update data set Raman = ? where ID = ?",
+                                   {testsupport::spectrumText(300, i + 1000 * (round + 1)), "P" + std::to_string(i)})
+                        .ok());
+      if (std::string(journal) == "WAL") ASSERT_TRUE(writer.execute("PRAGMA wal_checkpoint(TRUNCATE)").ok());
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(File, SqlitePiecesTest, ::testing::Values(Backend::kSqlite), testsupport::backendParamName);
+
 // A server that sends nothing: another client holds the table locked for writing, so the read
 // waits at the server and no byte comes.
 class StalledServerTest : public testsupport::DatabaseTest {};
@@ -161,6 +204,56 @@ TEST_P(StalledServerTest, EndsTheReadAfterTheLimitWithTheLibrarysText) {
 
 INSTANTIATE_TEST_SUITE_P(Server, StalledServerTest, ::testing::Values(Backend::kMariaDb),
                          testsupport::backendParamName);
+
+// The login beside ODBC takes the entry's TLS as the driver does: asked for, it is encrypted, or it
+// is refused with a message that says so; never made in the clear.
+class ServerTlsTest : public testsupport::DatabaseTest {};
+
+TEST_P(ServerTlsTest, TakesTheEntrysTlsKeysAndTheStringsOverThem) {
+  testsupport::IniEntries entries = db_->ramanEntries();
+  entries.push_back({"SSLCA", "/etc/lab/ca.pem"});
+  entries.push_back({"SSLCERT", "/etc/lab/client.pem"});
+  entries.push_back({"SSLKEY", "/etc/lab/client.key"});
+  entries.push_back({"SSLVERIFY", "1"});
+  entries.push_back({"SSLFP", "ab:cd"});
+  entries.push_back({"TLSVERSION", "6"});
+  db_->addDataSource("tls", entries);
+  const platform::ServerLogin login = platform::serverLoginFor("DSN=tls;UID=root;SSLKEY=/home/me/own.key");
+  EXPECT_EQ(login.tls.ca, "/etc/lab/ca.pem");
+  EXPECT_EQ(login.tls.cert, "/etc/lab/client.pem");
+  EXPECT_EQ(login.tls.key, "/home/me/own.key");
+  EXPECT_TRUE(login.tls.verifyServer);
+  EXPECT_FALSE(login.tls.force);
+  EXPECT_EQ(login.tls.peerFingerprint, "ab:cd");
+  EXPECT_EQ(login.tls.versions, "6");
+  EXPECT_TRUE(login.tls.asked());
+  // The fixture's own entry asks for none.
+  EXPECT_FALSE(platform::serverLoginFor(db_->connectString()).tls.asked());
+  EXPECT_FALSE(platform::serverLoginFor("DSN=tls;SSLVERIFY=0;FORCETLS=0;SSLCA=;SSLCERT=;SSLKEY=;SSLFP=;TLSVERSION=")
+                   .tls.asked());
+}
+
+TEST_P(ServerTlsTest, ALoginAskedForTlsIsEncryptedOrRefused) {
+  const std::vector<std::vector<std::string>> haveSsl = db_->readRows("show variables like 'have_ssl'");
+  ASSERT_EQ(haveSsl.size(), 1u);
+  const bool serverOffersTls = haveSsl[0].at(1) == "YES";
+  platform::ServerLogin login = platform::serverLoginFor(db_->connectString());
+  login.tls.force = true;
+  std::unique_ptr<platform::ServerStream> stream;
+  const platform::Status s =
+      platform::ServerStream::open(login, 5, "show session status like 'Ssl_cipher'", &stream);
+  if (!serverOffersTls) {
+    ASSERT_FALSE(s.ok());
+    EXPECT_NE(s.message().find("asks for TLS"), std::string::npos) << s.toString();
+    EXPECT_EQ(stream, nullptr);
+    return;
+  }
+  ASSERT_TRUE(s.ok()) << s.toString();
+  ASSERT_TRUE(stream->next());
+  EXPECT_FALSE(stream->field(1).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Server, ServerTlsTest, ::testing::Values(Backend::kMariaDb), testsupport::backendParamName);
 
 TEST(ConnectStringKeys, ReadsBracedValuesAndKeepsTheFirstOfAKey) {
   const auto keys = platform::connectStringKeys("DSN=raman;uid=root;PWD={a;b}}c};server=h;PWD=x");
