@@ -222,7 +222,7 @@ void CCelvaneDlg::OnAnalysisRemoveCosmicRays() {
   }
   std::vector<double> x, y;
   for (const QPointF& p : points) x.push_back(p.x()), y.push_back(p.y());
-  const int replaced = identification::removeCosmicRays(y);
+  const int replaced = identification::removeCosmicRays(x, y);
   if (replaced == 0) {
     SetStatus("Prompt: No cosmic rays found.");
     return;

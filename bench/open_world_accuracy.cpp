@@ -4,11 +4,21 @@
 // and condition the share of library types named right, the share of unknown kinds rejected as
 // "no match", and a confusion matrix of the hardest condition.
 //
+// Every test spectrum reaches the methods as a file does: written as spectrum text (the goal
+// condition as comma-separated points with LF line ends, descending) and read back through the
+// one reader of spectrum files (formats/spectrum_file.h); files that are no spectrum must be
+// refused by it.
+//
 // Not a timed benchmark: it prints its tables.
-//   open_world_accuracy [PROJECT_FOLDER] [--drawn ROWS]
+//   open_world_accuracy [PROJECT_FOLDER] [--drawn ROWS] [--held-out]
 // The library is the sixty cell signals of data/, or with --drawn ROWS as many cells drawn
-// from the model with seeds of their own (the detector's noise included).
+// from the model with seeds of their own (the detector's noise included). --held-out measures
+// instead the kinds of open_world_held_out.h, which the rule was not developed on, and a library
+// of unequal class sizes.
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -18,6 +28,8 @@
 #include <vector>
 
 #include "bench/open_world_cases.h"
+#include "bench/open_world_held_out.h"
+#include "formats/spectrum_file.h"
 #include "formats/spectrum_text.h"
 #include "identification/correlation_search.h"
 #include "identification/nearest_spectrum.h"
@@ -35,9 +47,19 @@ constexpr int kPerUnknown = 40;
 
 std::string typeName(int t) { return datagen::kTypes[static_cast<std::size_t>(t)].name; }
 
-std::vector<LibrarySpectrum> library(const fs::path& project, int drawn) {
+// With `sizes`, class t gets sizes[t] rows (drawn), cycling through the types.
+std::vector<LibrarySpectrum> library(const fs::path& project, int drawn, const std::vector<int>& sizes = {}) {
   std::vector<LibrarySpectrum> rows;
-  const auto axis = datagen::ramanShift();
+  if (!sizes.empty()) {
+    Draw draw(0x5EED5u);
+    std::vector<int> left = sizes;
+    for (int n = 0, t = 0; std::any_of(left.begin(), left.end(), [](int k) { return k > 0; }); t = (t + 1) % datagen::kCellTypes) {
+      if (left[static_cast<std::size_t>(t)]-- <= 0) continue;
+      const Spectrum s = measure(cellParts(datagen::kTypes[static_cast<std::size_t>(t)], draw.uniform(-1, 1), draw), {}, draw);
+      rows.push_back({std::to_string(++n), typeName(t), "", "", "", s.x, s.y});
+    }
+    return rows;
+  }
   if (drawn > 0) {
     Draw draw(0x11B2A27ull);
     for (int n = 0; n < drawn; ++n) {
@@ -69,12 +91,46 @@ LibrarySource sourceOf(const std::vector<LibrarySpectrum>& rows) {
   };
 }
 
+// How a test spectrum is written as a file.
+enum class FileForm { kTabCrLf, kCommaLf };
+
+const fs::path& scratchFile() {
+  static const fs::path path = fs::temp_directory_path() / ("open_world_accuracy_" + std::to_string(::getpid()) + ".txt");
+  return path;
+}
+
+void writeFile(const std::string& bytes) {
+  std::ofstream out(scratchFile(), std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+celvane::Expected<celvane::LoadedSpectrum> readBack() {
+  celvane::SpectrumLoadOptions options = celvane::SpectrumLoadOptions::batchCommand();
+  return celvane::loadSpectrum(scratchFile().string(), options);
+}
+
+// The spectrum through a file of `form` and the reader; empty when the reader refused it.
+Spectrum throughTheReader(const Spectrum& s, FileForm form) {
+  std::string text;
+  char line[64];
+  for (std::size_t i = 0; i < s.x.size(); ++i) {
+    if (form == FileForm::kCommaLf) std::snprintf(line, sizeof line, "%.2f,%.1f\n", s.x[i], s.y[i]);
+    else std::snprintf(line, sizeof line, "%.2f\t%.1f\r\n", s.x[i], s.y[i]);
+    text += line;
+  }
+  writeFile(text);
+  celvane::Expected<celvane::LoadedSpectrum> loaded = readBack();
+  if (!loaded) return {};
+  return {std::move(loaded->x), std::move(loaded->y)};
+}
+
 struct Answer {
   std::string svm, correlation, euclidean;  // the name given, "" for "no match"
 };
 
 Answer identify(const OpenSetLibrary& lib, const std::vector<LibrarySpectrum>& rows, const Spectrum& s) {
   Answer a;
+  if (s.x.empty()) return a;  // refused by the reader: named by none
   const OpenSetVerdict v = lib.place(s.x, s.y);
   if (!v.noMatch()) {
     // As the method answers: the most probable class, unless even it is under the threshold.
@@ -97,16 +153,17 @@ Answer identify(const OpenSetLibrary& lib, const std::vector<LibrarySpectrum>& r
 struct Condition {
   const char* name;
   Measurement m;
+  FileForm form = FileForm::kTabCrLf;
 };
 
 std::vector<Condition> conditions() {
   using F = Measurement::Fluorescence;
   using A = Measurement::Axis;
   std::vector<Condition> list;
-  auto add = [&](const char* name, auto set) {
+  auto add = [&](const char* name, auto set, FileForm form = FileForm::kTabCrLf) {
     Measurement m;
     set(m);
-    list.push_back({name, m});
+    list.push_back({name, m, form});
   };
   add("as measured (model noise)", [](Measurement&) {});
   add("axis shift up to +-4 cm-1", [](Measurement& m) { m.maxShift = 4; });
@@ -117,10 +174,80 @@ std::vector<Condition> conditions() {
   add("exponential at 40x, SNR 20", [](Measurement& m) { m.fluorescence = F::kExponential, m.peakSnr = 20; });
   add("1024 points 400-1800 cm-1", [](Measurement& m) { m.axis = A::kFingerprint; });
   add("2000 points 150-3000, descending", [](Measurement& m) { m.axis = A::kEvenWide, m.descending = true; });
-  add("goal: shift, SNR 10, rays, axis, desc.", [](Measurement& m) {
+  add("goal: all at once, as commas and LF", [](Measurement& m) {
     m.maxShift = 4, m.peakSnr = 10, m.minRays = 1, m.maxRays = 3, m.axis = A::kEvenWide, m.descending = true;
-  });
+  }, FileForm::kCommaLf);
   return list;
+}
+
+// Files that are no spectrum: each must be refused by the reader. Returns how many were.
+int refusedNonSpectra(const fs::path& project, int* total) {
+  std::string tooFew, backAndForth, oneColumn;
+  for (int i = 0; i < 10; ++i) tooFew += std::to_string(400 + i) + "\t" + std::to_string(1000 + i) + "\r\n";
+  for (int i = 0; i < 40; ++i) backAndForth += std::to_string(400 + (i % 7) * 3) + "\t1000\r\n";
+  for (int i = 0; i < 40; ++i) oneColumn += std::to_string(1000 + i) + "\n";
+  std::ifstream readme(project / "README.md", std::ios::binary);
+  std::ostringstream readmeBytes;
+  readmeBytes << readme.rdbuf();
+  const std::vector<std::string> files = {"", "hello\n", readmeBytes.str(), oneColumn, tooFew, backAndForth,
+                                          "##TITLE=x\n##JCAMP-DX=4.24\n##END=\n", "400\tnan\n401\t1\n"};
+  int refused = 0;
+  for (const std::string& bytes : files) {
+    writeFile(bytes);
+    refused += !readBack().ok();
+  }
+  *total = static_cast<int>(files.size());
+  return refused;
+}
+
+// The held-out kinds, at the model's noise and at a peak SNR of 10: the share "no match".
+void heldOutKinds(const OpenSetLibrary& lib, const std::vector<LibrarySpectrum>& rows, Draw& draw) {
+  std::printf("%-40s %9s %12s   (share \"no match\")\n", "held-out kinds the library lacks", "SVM", "Correlation");
+  for (HeldOutKind k : kHeldOutKinds)
+    for (double snr : {0.0, 10.0}) {
+      int svm = 0, correlation = 0;
+      for (int n = 0; n < kPerUnknown; ++n) {
+        Measurement m;
+        m.peakSnr = snr;
+        const Answer a = identify(lib, rows, throughTheReader(measure(heldOutParts(k, draw.uniform(-2, 2), draw), m, draw), FileForm::kTabCrLf));
+        svm += a.svm.empty();
+        correlation += a.correlation.empty();
+      }
+      const std::string label = std::string(heldOutName(k)) + (snr > 0 ? ", SNR 10" : "");
+      std::printf("%-40s %9.3f %12.3f\n", label.c_str(), svm / double(kPerUnknown), correlation / double(kPerUnknown));
+    }
+}
+
+int heldOut(const fs::path& project, int drawn) {
+  const std::vector<LibrarySpectrum> rows = library(project, drawn);
+  OpenSetLibrary lib;
+  if (celvane::Status s = lib.train(sourceOf(rows)); !s.ok()) return std::fprintf(stderr, "%s\n", s.message().c_str()), 1;
+  std::printf("library: %zu rows (%s)\n\n", rows.size(), drawn ? "drawn from the model" : "data/");
+  Draw draw(0xD1FFE7E17ull);
+  heldOutKinds(lib, rows, draw);
+  // A library of unequal class sizes, drawn from the model.
+  const std::vector<LibrarySpectrum> unequal = library(project, 0, {40, 25, 12, 6, 4, 3});
+  OpenSetLibrary small;
+  if (celvane::Status s = small.train(sourceOf(unequal)); !s.ok()) return std::fprintf(stderr, "%s\n", s.message().c_str()), 1;
+  std::printf("\nlibrary of unequal classes: %s\n", small.trainingNote().c_str());
+  std::printf("%-40s %9s %12s   (share named right)\n", "library types", "SVM", "Correlation");
+  for (const Condition& c : conditions()) {
+    if (c.m.peakSnr != 10 && c.m.maxShift == 0 && c.m.maxRays == 0) continue;
+    int svm = 0, correlation = 0;
+    const int types = datagen::kCellTypes;
+    for (int n = 0; n < kPerType * types; ++n) {
+      const int t = n % types;
+      Parts p = cellParts(datagen::kTypes[static_cast<std::size_t>(t)], draw.uniform(-c.m.maxShift, c.m.maxShift), draw);
+      addFluorescence(p, c.m.fluorescence, draw);
+      const Answer a = identify(small, unequal, throughTheReader(measure(p, c.m, draw), c.form));
+      svm += a.svm == typeName(t);
+      correlation += a.correlation == typeName(t);
+    }
+    std::printf("%-40s %9.3f %12.3f\n", c.name, svm / double(kPerType * types), correlation / double(kPerType * types));
+  }
+  std::printf("\n");
+  heldOutKinds(small, unequal, draw);
+  return 0;
 }
 
 }  // namespace
@@ -128,9 +255,16 @@ std::vector<Condition> conditions() {
 int main(int argc, char** argv) {
   fs::path project = fs::path(__FILE__).parent_path().parent_path();
   int drawn = 0;
+  bool held = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--drawn") == 0 && i + 1 < argc) drawn = std::atoi(argv[++i]);
+    else if (std::strcmp(argv[i], "--held-out") == 0) held = true;
     else project = argv[i];
+  }
+  if (held) {
+    const int status = heldOut(project, drawn);
+    fs::remove(scratchFile());
+    return status;
   }
   const std::vector<LibrarySpectrum> rows = library(project, drawn);
   OpenSetLibrary lib;
@@ -151,7 +285,7 @@ int main(int argc, char** argv) {
       const int t = n % types;
       Parts p = cellParts(datagen::kTypes[static_cast<std::size_t>(t)], draw.uniform(-c.m.maxShift, c.m.maxShift), draw);
       addFluorescence(p, c.m.fluorescence, draw);
-      const Answer a = identify(lib, rows, measure(p, c.m, draw));
+      const Answer a = identify(lib, rows, throughTheReader(measure(p, c.m, draw), c.form));
       svm += a.svm == typeName(t);
       correlation += a.correlation == typeName(t);
       euclidean += a.euclidean == typeName(t);
@@ -177,7 +311,8 @@ int main(int argc, char** argv) {
       for (int n = 0; n < kPerUnknown; ++n) {
         Measurement m;
         m.peakSnr = snr;
-        const Answer a = identify(lib, rows, measure(unknownParts(u, draw.uniform(-2, 2), draw), m, draw));
+        const Answer a =
+            identify(lib, rows, throughTheReader(measure(unknownParts(u, draw.uniform(-2, 2), draw), m, draw), FileForm::kTabCrLf));
         svm += a.svm.empty();
         correlation += a.correlation.empty();
       }
@@ -194,6 +329,12 @@ int main(int argc, char** argv) {
   };
   matrix("SVM", confusionSvm);
   matrix("Correlation", confusionCorrelation);
-  std::printf("\ngoal (>= 0.95 named right by both on the goal condition): %s\n", goal ? "met" : "NOT met");
+  int files = 0;
+  const int refused = refusedNonSpectra(project, &files);
+  std::printf("\nfiles that are no spectrum refused by the reader: %d of %d\n", refused, files);
+  goal = goal && refused == files;
+  fs::remove(scratchFile());
+  std::printf("\ngoal (>= 0.95 named right by both on the goal condition, every non-spectrum refused): %s\n",
+              goal ? "met" : "NOT met");
   return 0;
 }

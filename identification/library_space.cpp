@@ -17,7 +17,7 @@ namespace {
 constexpr double kShiftStep = 0.5;  // cm^-1, refined between steps by a parabola
 // Noise levels (1 / peak signal-to-noise ratio) the thresholds are calibrated at; the first adds
 // no noise to the library's rows.
-constexpr double kCalibrationLevels[] = {0, 0.02, 0.04, 0.07, 0.1, 0.14, 0.2, 0.3};
+constexpr double kCalibrationLevels[] = {0, 0.02, 0.04, 0.07, 0.1, 0.14, 0.2, 0.3, 0.45};
 
 double quantile(std::vector<double> v, double q) {
   if (v.empty()) return 0;
@@ -26,6 +26,29 @@ double quantile(std::vector<double> v, double q) {
   const auto low = static_cast<std::size_t>(std::floor(at));
   const std::size_t high = std::min(low + 1, v.size() - 1);
   return v[low] + (at - static_cast<double>(low)) * (v[high] - v[low]);
+}
+
+// The kRejectionQuantile quantile of v, by the plotting position q (n + 1) of the sorted values
+// (E. J. Gumbel's): of a few dozen values the largest stands at about the 98th percentile, so
+// the 99.5th lies beyond it, extrapolated along the line through the largest two.
+double rejectionQuantile(std::vector<double> v) {
+  if (v.size() < 2) return v.empty() ? 0 : v.front();
+  std::sort(v.begin(), v.end());
+  const double at = kRejectionQuantile * static_cast<double>(v.size() + 1) - 1;
+  const auto low = std::min(static_cast<std::size_t>(std::max(std::floor(at), 0.0)), v.size() - 2);
+  return v[low] + (at - static_cast<double>(low)) * (v[low + 1] - v[low]);
+}
+
+// The kRejectionQuantile quantile of the Gumbel distribution with the mean and deviation of v:
+// the law of the largest of many values, as the band excess is the largest over the points.
+double gumbelQuantile(const std::vector<double>& v) {
+  if (v.size() < 2) return v.empty() ? 0 : v.front();
+  double sum = 0, squares = 0;
+  for (double a : v) sum += a, squares += a * a;
+  const double n = static_cast<double>(v.size()), mean = sum / n;
+  const double deviation = std::sqrt(std::max(squares / n - mean * mean, 0.0) * n / (n - 1));
+  const double scale = deviation * std::sqrt(6.0) / 3.141592653589793, location = mean - 0.5772156649 * scale;
+  return location - scale * std::log(-std::log(kRejectionQuantile));
 }
 
 // Deterministic normal deviates: the standard library's distributions differ between
@@ -121,11 +144,14 @@ Placement LibrarySpace::place(std::span<const double> x, std::span<const double>
   return place(prepareSpectrum(x, y, grid_, options_, first_, last_));
 }
 
-Placement LibrarySpace::place(const PreparedSpectrum& prepared) const {
+Placement LibrarySpace::place(const PreparedSpectrum& prepared) const { return placeFiltered(prepared, nullptr); }
+
+Placement LibrarySpace::placeFiltered(const PreparedSpectrum& prepared, std::vector<double>* filtered) const {
   Placement p;
   p.noiseLevel = prepared.noiseLevel();
   p.spikes = prepared.spikes;
   p.threshold = thresholdAt(p.noiseLevel);
+  p.bandThreshold = bandThresholdAt(p.noiseLevel);
   // Noisier than any level calibrated, a spectrum shows too little of its bands to be told
   // from the library's or from none.
   if (!built() || !prepared.covered() || !(prepared.peak > 0) ||
@@ -133,52 +159,113 @@ Placement LibrarySpace::place(const PreparedSpectrum& prepared) const {
     return p;
   p.shift = alignment(prepared.signal, &p.vector, &p.signalNorm);
   if (p.vector.empty()) return p;
+  // Noise whose neighbours correlate by rho has (1 + 2 rho) times its variance at the low
+  // frequencies the components and the matched filter pass; the smoothing passes at most all of it.
+  const double lowFrequency = 1 + 2 * prepared.noiseCorrelation;
+  std::vector<double> variance(p.vector.size(), 0.0);
+  const double scale = lowFrequency / (p.signalNorm * p.signalNorm);
+  for (std::size_t i = 0; i < variance.size(); ++i)
+    if (p.vector[i] != 0 && i < prepared.deviation.size()) variance[i] = prepared.deviation[i] * prepared.deviation[i] * scale;
   p.placed = true;
-  p.noiseVariance = prepared.noise * prepared.noise / (p.signalNorm * p.signalNorm);
+  measure(&p, variance, std::min(noiseGain_, 1 / lowFrequency), filtered);
   // A vector made mostly of the spectrum's own noise (its share of the unit length) holds too
   // little of any band to be named, however near the library that noise happens to fall.
-  if (p.noiseVariance * noiseGain_ * comparedPoints_ > kMaxNoiseShare) {
-    p.placed = false;
-    return p;
-  }
-  measure(&p);
+  if (p.noiseShare > kMaxNoiseShare) p.placed = false;
   return p;
 }
 
-void LibrarySpace::measure(Placement* p) const {
-  p->scores = components_.project(std::span<const double>(p->vector));
-  // |x - m - V t|^2 = |x - m|^2 - |t|^2, the components being orthonormal.
-  double fromMean = 0;
-  const std::vector<double>& mean = components_.mean();
-  for (std::size_t i = 0; i < p->vector.size(); ++i) fromMean += (p->vector[i] - mean[i]) * (p->vector[i] - mean[i]);
-  const std::size_t k = p->scores.size();
-  const double explained = dot(p->scores, p->scores);
-  // The spectrum's own noise, white with variance v per point before the smoothing, leaves
-  // about v (g m - k) outside the components (g the smoothing's noise gain, m the compared
-  // points) and v along each component, whose shapes the smoothing passes. So the residual is
-  // weighed against what the library's own misfit and that noise leave, and the noise is added
-  // to the spread of the classes: an in-class spectrum lies about as far at any noise level.
-  const double v = p->noiseVariance;
-  p->residual = std::max(fromMean - explained, 0.0);
-  const double expected = q0_ + v * std::max(noiseGain_ * comparedPoints_ - static_cast<double>(k), 0.0);
+std::vector<double> LibrarySpace::kernel() const {
+  const double spacing = last_ > first_ ? (grid_.x[static_cast<std::size_t>(last_)] - grid_.x[static_cast<std::size_t>(first_)]) /
+                                              (last_ - first_)
+                                        : 1;
+  const double sigma = std::max(kBandWidth / 2.3548 / std::max(spacing, 1e-9), 0.5);
+  const int reach = static_cast<int>(std::ceil(3 * sigma));
+  std::vector<double> k(static_cast<std::size_t>(2 * reach + 1));
+  for (int j = -reach; j <= reach; ++j) k[static_cast<std::size_t>(j + reach)] = std::exp(-0.5 * j * j / (sigma * sigma));
+  return k;
+}
 
+void LibrarySpace::measure(Placement* p, const std::vector<double>& variance, double gain,
+                           std::vector<double>* filtered) const {
+  p->scores = components_.project(std::span<const double>(p->vector));
+  const std::size_t k = p->scores.size(), dims = p->vector.size();
+  const std::vector<double>& mean = components_.mean();
+  // The residual outside the components, point by point.
+  std::vector<double> residual(dims, 0.0);
+  for (int i = first_; i <= last_; ++i) {
+    const auto at = static_cast<std::size_t>(i);
+    if (grid_.compared[at]) residual[at] = p->vector[at] - mean[at];
+  }
+  for (std::size_t j = 0; j < k; ++j) {
+    const std::span<const double> axis = components_.axis(j);
+    for (int i = first_; i <= last_; ++i) {
+      const auto at = static_cast<std::size_t>(i);
+      if (grid_.compared[at]) residual[at] -= p->scores[j] * axis[at];
+    }
+  }
+  p->residual = 0;
+  for (double r : residual) p->residual += r * r;
+
+  // The noise, of variance v_i at point i before the smoothing, leaves g sum v_i after it (g the
+  // smoothing's gain) and v' = V' diag(v) V along the components, whose shapes the smoothing
+  // passes; the rest lies outside them.
+  Eigen::MatrixXd noise = Eigen::MatrixXd::Zero(static_cast<Eigen::Index>(k), static_cast<Eigen::Index>(k));
+  double total = 0;
+  for (int i = first_; i <= last_; ++i) total += variance[static_cast<std::size_t>(i)];
+  for (std::size_t a = 0; a < k; ++a)
+    for (std::size_t b = 0; b <= a; ++b) {
+      const std::span<const double> va = components_.axis(a), vb = components_.axis(b);
+      double sum = 0;
+      for (int i = first_; i <= last_; ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        sum += va[at] * vb[at] * variance[at];
+      }
+      noise(static_cast<Eigen::Index>(a), static_cast<Eigen::Index>(b)) = noise(static_cast<Eigen::Index>(b), static_cast<Eigen::Index>(a)) = sum;
+    }
+  p->noiseShare = gain * total;
+  p->noiseResidual = std::max(gain * total - noise.trace(), 0.0);
+
+  // D^2 to each class under S + N.
+  Eigen::MatrixXd spread = noise;
+  for (std::size_t a = 0; a < k; ++a)
+    for (std::size_t b = 0; b < k; ++b) spread(static_cast<Eigen::Index>(a), static_cast<Eigen::Index>(b)) += within_[a * k + b];
+  const Eigen::LLT<Eigen::MatrixXd> factor(spread);
   p->within.assign(scoreMeans_.size(), std::numeric_limits<double>::infinity());
   double nearest = std::numeric_limits<double>::infinity();
   for (std::size_t c = 0; c < scoreMeans_.size(); ++c) {
     if (scoreMeans_[c].empty()) continue;
-    double sum = 0;
-    for (std::size_t j = 0; j < k; ++j) {
-      double along = 0;
-      for (std::size_t i = 0; i < k; ++i) along += withinAxes_[j * k + i] * (p->scores[i] - scoreMeans_[c][i]);
-      sum += along * along / (withinSpread_[j] + v);
-    }
-    p->within[c] = sum;
-    nearest = std::min(nearest, sum);
+    Eigen::VectorXd d(static_cast<Eigen::Index>(k));
+    for (std::size_t i = 0; i < k; ++i) d[static_cast<Eigen::Index>(i)] = p->scores[i] - scoreMeans_[c][i];
+    p->within[c] = d.dot(factor.solve(d));
+    nearest = std::min(nearest, p->within[c]);
   }
-  p->distance = p->residual / expected + nearest / h0_;
+  p->distance = p->residual / (q0_ + p->noiseResidual) + nearest / h0_;
+
+  // The matched filter: the residual smoothed over a band's width, against the deviation the
+  // noise (and the library's own misfit) gives the smoothed value at each point.
+  const std::vector<double> kern = kernel();
+  const int reach = static_cast<int>(kern.size() / 2);
+  if (filtered) filtered->assign(dims, 0.0);
+  p->bandExcess = 0;
+  for (int i = first_; i <= last_; ++i) {
+    const auto at = static_cast<std::size_t>(i);
+    if (!grid_.compared[at]) continue;
+    double value = 0, spreadOfNoise = 0;
+    for (int j = std::max(i - reach, first_); j <= std::min(i + reach, last_); ++j) {
+      const auto from = static_cast<std::size_t>(j);
+      if (!grid_.compared[from]) continue;
+      const double w = kern[static_cast<std::size_t>(j - i + reach)];
+      value += w * residual[from];
+      spreadOfNoise += w * w * variance[from];
+    }
+    if (filtered) (*filtered)[at] = value * value - spreadOfNoise;
+    const double expected = spreadOfNoise + (misfit_.empty() ? 0.0 : misfit_[at]);
+    if (expected > 0) p->bandExcess = std::max(p->bandExcess, std::abs(value) / std::sqrt(expected));
+  }
 }
 
-bool LibrarySpace::fit(const std::vector<std::vector<double>>& vectors, const std::vector<int>& labels, int classes) {
+bool LibrarySpace::fit(const std::vector<std::vector<double>>& vectors, const std::vector<int>& labels, int classes,
+                       std::size_t wanted) {
   const std::size_t dims = static_cast<std::size_t>(grid_.points());
   std::vector<std::size_t> usable;
   for (std::size_t r = 0; r < vectors.size(); ++r)
@@ -191,7 +278,7 @@ bool LibrarySpace::fit(const std::vector<std::vector<double>>& vectors, const st
     const std::vector<double>& v = vectors[usable[k * usable.size() / fitRows]];
     sample.insert(sample.end(), v.begin(), v.end());
   }
-  if (!components_.fit(sample, fitRows, dims, std::min(kSpaceComponents, std::max<std::size_t>(usable.size() / 5, 2)))) return false;
+  if (!components_.fit(sample, fitRows, dims, wanted)) return false;
   const std::size_t k = components_.components();
 
   classMeans_.assign(static_cast<std::size_t>(classes), {});
@@ -228,16 +315,9 @@ bool LibrarySpace::fit(const std::vector<std::vector<double>>& vectors, const st
   // the library happens not to vary.
   const double ridge = std::max(within.trace() / static_cast<double>(k), 1e-12) * 0.05;
   within += ridge * Eigen::MatrixXd::Identity(static_cast<Eigen::Index>(k), static_cast<Eigen::Index>(k));
-  const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> spread(within);
-  withinAxes_.resize(k * k);
-  withinSpread_.resize(k);
-  for (std::size_t j = 0; j < k; ++j) {
-    withinSpread_[j] = std::max(spread.eigenvalues()[static_cast<Eigen::Index>(j)], ridge);
-    for (std::size_t i = 0; i < k; ++i)
-      withinAxes_[j * k + i] = spread.eigenvectors()(static_cast<Eigen::Index>(i), static_cast<Eigen::Index>(j));
-  }
-  comparedPoints_ = 0;
-  for (int i = first_; i <= last_; ++i) comparedPoints_ += grid_.compared[static_cast<std::size_t>(i)];
+  within_.resize(k * k);
+  for (std::size_t a = 0; a < k; ++a)
+    for (std::size_t b = 0; b < k; ++b) within_[a * k + b] = within(static_cast<Eigen::Index>(a), static_cast<Eigen::Index>(b));
   noiseGain_ = smoothingNoiseGain(options_.noiseSmoothness);
   return true;
 }
@@ -252,10 +332,11 @@ bool LibrarySpace::build(const ComparisonGrid& grid, const SpaceRows& rows, int 
   const std::size_t count = rows.intensities.size();
   std::vector<std::vector<double>> vectors(count);
   parallelFor(count, [&](std::size_t r) { vectors[r] = vectorOf(rows.intensities[r]); });
-  if (!fit(vectors, rows.labels, rows.classes)) return *this = {}, false;
+  std::size_t usable = 0;
+  for (const auto& v : vectors) usable += !v.empty();
+  if (!fit(vectors, rows.labels, rows.classes, std::min(kSpaceComponents, std::max<std::size_t>(usable / 5, 2))))
+    return *this = {}, false;
   q0_ = h0_ = 1;
-  levels_.clear();
-  thresholds_.clear();
   if (!calibrate) return true;
 
   constexpr std::size_t kLevels = std::size(kCalibrationLevels);
@@ -263,86 +344,140 @@ bool LibrarySpace::build(const ComparisonGrid& grid, const SpaceRows& rows, int 
   std::vector<int> seen(static_cast<std::size_t>(rows.classes), 0), members(static_cast<std::size_t>(rows.classes), 0);
   for (std::size_t r = 0; r < count; ++r) fold[r] = seen[static_cast<std::size_t>(rows.labels[r])]++ % kFolds;
   for (std::size_t r = 0; r < count; ++r) members[static_cast<std::size_t>(rows.labels[r])] += !vectors[r].empty();
-
-  // Per held-out row and level: Q, D^2 and the measured noise level.
-  struct Held {
-    double residual = 0, within = 0, level = 0, noise = 0;
-    bool placed = false;
+  auto heldOut = [&](std::size_t r, int f) {
+    return fold[r] == f && !vectors[r].empty() && members[static_cast<std::size_t>(rows.labels[r])] >= 2;
   };
-  std::vector<Held> held(count * kLevels);
+
+  // The space of each fold's others, with as many components as the whole library's.
+  std::vector<LibrarySpace> others(kFolds);
+  std::vector<char> fitted(kFolds, 0);
   for (int f = 0; f < kFolds; ++f) {
-    LibrarySpace others;
-    others.grid_ = grid_;
-    others.options_ = options_;
-    others.first_ = first_;
-    others.last_ = last_;
+    LibrarySpace& o = others[static_cast<std::size_t>(f)];
+    o.grid_ = grid_;
+    o.options_ = options_;
+    o.first_ = first_;
+    o.last_ = last_;
     std::vector<std::vector<double>> kept(count);
     bool any = false;
     for (std::size_t r = 0; r < count; ++r)
       if (fold[r] != f) kept[r] = vectors[r];
       else any = true;
-    if (!any || !others.fit(kept, rows.labels, rows.classes)) continue;
-    parallelFor(count, [&](std::size_t r) {
-      if (fold[r] != f || vectors[r].empty() || members[static_cast<std::size_t>(rows.labels[r])] < 2) return;
-      const std::vector<double> clean(rows.intensities[r].begin(), rows.intensities[r].end());
-      const PreparedSpectrum base = prepareSpectrum(grid_.x, clean, grid_, options_, first_, last_);
-      Normal normal(0x9E3779B97F4A7C15ull * (r + 1));
-      for (std::size_t l = 0; l < kLevels; ++l) {
-        std::vector<double> noisy = clean;
-        const double target = kCalibrationLevels[l], own = base.noiseLevel();
-        const double added = target > own ? base.peak * std::sqrt(target * target - own * own) : 0;
-        if (added > 0)
-          for (double& v : noisy) v += added * normal();
-        const Placement p = others.place(prepareSpectrum(grid_.x, noisy, grid_, options_, first_, last_));
-        Held& h = held[r * kLevels + l];
-        if (!p.placed) continue;
-        h.placed = true;
-        h.residual = p.residual;
-        h.within = *std::min_element(p.within.begin(), p.within.end());
-        h.level = p.noiseLevel;
-        h.noise = p.noiseVariance * std::max(others.noiseGain_ * others.comparedPoints_ - double(others.components_.components()), 0.0);
-      }
-    });
+    fitted[static_cast<std::size_t>(f)] = any && o.fit(kept, rows.labels, rows.classes, components_.components());
   }
+  auto spaceFor = [&](std::size_t r) -> const LibrarySpace* {
+    const int f = fold[r];
+    return heldOut(r, f) && fitted[static_cast<std::size_t>(f)] ? &others[static_cast<std::size_t>(f)] : nullptr;
+  };
+  // The held-out rows as they are: the library's own misfit, point by point (the mean square of
+  // the matched filter's output beyond what their own noise gives it), and the medians that
+  // scale Q and D^2.
+  std::vector<std::vector<double>> filtered(count);
+  struct Held {
+    double residual = 0, noise = 0, within = 0, excess = 0, level = 0;
+    bool placed = false;
+  };
+  std::vector<Held> held(count * kLevels);
+  auto placeHeld = [&](std::size_t r, const std::vector<double>& y, std::size_t l, std::vector<double>* out) {
+    const LibrarySpace* o = spaceFor(r);
+    const Placement p = o->placeFiltered(prepareSpectrum(grid_.x, y, grid_, options_, first_, last_), out);
+    if (!p.placed) return;
+    Held& h = held[r * kLevels + l];
+    h = {p.residual, p.noiseResidual, *std::min_element(p.within.begin(), p.within.end()), p.bandExcess, p.noiseLevel, true};
+  };
+  parallelFor(count, [&](std::size_t r) {
+    if (!spaceFor(r)) return;
+    const std::vector<double> clean(rows.intensities[r].begin(), rows.intensities[r].end());
+    placeHeld(r, clean, 0, &filtered[r]);
+  });
+  // The misfit is the mean over held-out rows, spread over a few band widths: of a few dozen
+  // rows, the points where they happen to stray would otherwise excuse exactly their own
+  // residuals. For the thresholds each fold takes the misfit of the other folds' rows, so that
+  // its rows' band excesses are measured as a new spectrum's are.
+  const std::size_t reach = kernel().size();
+  auto meanMisfit = [&](int leftOut) {
+    std::vector<double> sum(static_cast<std::size_t>(grid_.points()), 0.0);
+    int rowsUsed = 0;
+    for (std::size_t r = 0; r < count; ++r) {
+      if (!held[r * kLevels].placed || fold[r] == leftOut) continue;
+      ++rowsUsed;
+      for (std::size_t i = 0; i < sum.size(); ++i) sum[i] += filtered[r][i];
+    }
+    std::vector<double> running(sum.size() + 1, 0.0), out(sum.size(), 0.0);
+    if (rowsUsed == 0) return out;
+    for (std::size_t i = 0; i < sum.size(); ++i) running[i + 1] = running[i] + sum[i];
+    for (std::size_t i = 0; i < sum.size(); ++i) {
+      const std::size_t from = i > reach ? i - reach : 0, to = std::min(sum.size(), i + reach + 1);
+      out[i] = std::max((running[to] - running[from]) / static_cast<double>(to - from) / rowsUsed, 0.0);
+    }
+    return out;
+  };
   std::vector<double> q, w;
-  for (std::size_t r = 0; r < count; ++r)
-    if (held[r * kLevels].placed)
-      q.push_back(std::max(held[r * kLevels].residual - held[r * kLevels].noise, 0.0)), w.push_back(held[r * kLevels].within);
+  for (std::size_t r = 0; r < count; ++r) {
+    const Held& h = held[r * kLevels];
+    if (h.placed) q.push_back(std::max(h.residual - h.noise, 0.0)), w.push_back(h.within);
+  }
   if (q.empty()) return true;  // too few rows to hold any out: every spectrum is "no match"
+  misfit_ = meanMisfit(-1);
   q0_ = std::max(quantile(q, 0.5), 1e-9);
   h0_ = std::max(quantile(w, 0.5), 1e-12);
+  for (int f = 0; f < kFolds; ++f) {
+    LibrarySpace& o = others[static_cast<std::size_t>(f)];
+    o.q0_ = q0_, o.h0_ = h0_, o.misfit_ = meanMisfit(f);
+  }
+
+  // Every level, the library's scales and misfit known.
+  parallelFor(count, [&](std::size_t r) {
+    if (!spaceFor(r)) return;
+    const std::vector<double> clean(rows.intensities[r].begin(), rows.intensities[r].end());
+    const PreparedSpectrum base = prepareSpectrum(grid_.x, clean, grid_, options_, first_, last_);
+    Normal normal(0x9E3779B97F4A7C15ull * (r + 1));
+    for (std::size_t l = 0; l < kLevels; ++l) {
+      // Shot noise, its variance proportional to the counts, until the strongest band stands
+      // 1 / level deviations above its floor.
+      std::vector<double> noisy = clean;
+      const double target = kCalibrationLevels[l] * base.peak, own = base.noise;
+      if (target > own && base.peakAt >= 0) {
+        const double gain = (target * target - own * own) / std::max(clean[static_cast<std::size_t>(base.peakAt)], 1.0);
+        for (double& v : noisy) v += std::sqrt(gain * std::max(v, 0.0)) * normal();
+      }
+      placeHeld(r, noisy, l, nullptr);
+    }
+  });
   for (std::size_t l = 0; l < kLevels; ++l) {
-    std::vector<double> d, level;
+    std::vector<double> d, excess, level;
     for (std::size_t r = 0; r < count; ++r) {
       const Held& h = held[r * kLevels + l];
-      if (h.placed) d.push_back(h.residual / (q0_ + h.noise) + h.within / h0_), level.push_back(h.level);
+      if (h.placed) d.push_back(h.residual / (q0_ + h.noise) + h.within / h0_), excess.push_back(h.excess), level.push_back(h.level);
     }
     if (d.empty()) continue;
     const double at = quantile(level, 0.5);
-    const double threshold = quantile(d, kRejectionQuantile);
     if (!levels_.empty() && at <= levels_.back()) continue;
     levels_.push_back(at);
-    thresholds_.push_back(std::max(threshold, thresholds_.empty() ? 0.0 : thresholds_.back()));
+    thresholds_.push_back(std::max(rejectionQuantile(d), thresholds_.empty() ? 0.0 : thresholds_.back()));
+    bandThresholds_.push_back(std::max(rejectionQuantile(excess), gumbelQuantile(excess)));
   }
   return true;
 }
 
-double LibrarySpace::noisePoints() const {
-  return std::max(noiseGain_ * comparedPoints_ - static_cast<double>(components_.components()), 0.0);
-}
-
 double LibrarySpace::maxNoiseLevel() const { return levels_.empty() ? 0 : levels_.back(); }
 
-double LibrarySpace::thresholdAt(double level) const {
-  if (thresholds_.empty()) return 0;
-  if (!(level > levels_.front())) return thresholds_.front();
-  for (std::size_t l = 1; l < levels_.size(); ++l)
-    if (level <= levels_[l]) {
-      const double share = (level - levels_[l - 1]) / (levels_[l] - levels_[l - 1]);
-      return thresholds_[l - 1] + share * (thresholds_[l] - thresholds_[l - 1]);
+namespace {
+
+double interpolated(const std::vector<double>& levels, const std::vector<double>& values, double level) {
+  if (values.empty() || values.size() != levels.size()) return 0;
+  if (!(level > levels.front())) return values.front();
+  for (std::size_t l = 1; l < levels.size(); ++l)
+    if (level <= levels[l]) {
+      const double share = (level - levels[l - 1]) / (levels[l] - levels[l - 1]);
+      return values[l - 1] + share * (values[l] - values[l - 1]);
     }
-  return thresholds_.back();
+  return values.back();
 }
+
+}  // namespace
+
+double LibrarySpace::thresholdAt(double level) const { return interpolated(levels_, thresholds_, level); }
+double LibrarySpace::bandThresholdAt(double level) const { return interpolated(levels_, bandThresholds_, level); }
 
 void LibrarySpace::write(ByteWriter& out) const {
   out.word(static_cast<std::uint64_t>(first_));
@@ -354,15 +489,16 @@ void LibrarySpace::write(ByteWriter& out) const {
     out.word(scoreMeans_[c].empty() ? 0 : 1);
     out.numbers(scoreMeans_[c].empty() ? std::vector<double>(components_.components(), 0.0) : scoreMeans_[c]);
   }
-  out.numbers(withinAxes_);
-  out.numbers(withinSpread_);
+  out.numbers(within_);
   out.number(noiseGain_);
-  out.number(comparedPoints_);
   out.number(q0_);
   out.number(h0_);
+  out.word(misfit_.empty() ? 0 : 1);
+  out.numbers(misfit_);
   out.word(levels_.size());
   out.numbers(levels_);
   out.numbers(thresholds_);
+  out.numbers(bandThresholds_);
 }
 
 std::uint64_t LibrarySpace::maxWrittenBytes(std::uint64_t points, std::uint64_t classes, std::uint64_t components) {
@@ -371,8 +507,10 @@ std::uint64_t LibrarySpace::maxWrittenBytes(std::uint64_t points, std::uint64_t 
   return saturatingSum({2 * kWord,                                                   // first, last
                         2 * kWord, saturatingProduct(saturatingProduct(components + 1, points), kNumber),  // components
                         kWord, saturatingProduct(classes, perClass),                 // class means
-                        saturatingProduct(saturatingProduct(components, components + 1), kNumber),  // within
-                        4 * kNumber, kWord, 2 * kNumber * std::size(kCalibrationLevels)});
+                        saturatingProduct(saturatingProduct(components, components), kNumber),  // within
+                        3 * kNumber,                                                // gain, q0, h0
+                        kWord, saturatingProduct(points, kNumber),                  // misfit
+                        kWord, 3 * kNumber * std::size(kCalibrationLevels)});      // levels, thresholds
 }
 
 bool LibrarySpace::read(ByteReader& in, const ComparisonGrid& grid) {
@@ -394,10 +532,10 @@ bool LibrarySpace::read(ByteReader& in, const ComparisonGrid& grid) {
     if (!in.numbers(points, &classMeans_[c]) || !in.word(&has, 1) || !in.numbers(k, &scoreMeans_[c])) return fail();
     if (!has) classMeans_[c].clear(), scoreMeans_[c].clear();
   }
-  if (!in.numbers(k * k, &withinAxes_) || !in.numbers(k, &withinSpread_) || !in.number(&noiseGain_) ||
-      !in.number(&comparedPoints_) || !in.number(&q0_) || !in.number(&h0_) ||
-      !in.count(&levels, std::size(kCalibrationLevels), 2 * sizeof(double)) || !in.numbers(levels, &levels_) ||
-      !in.numbers(levels, &thresholds_) || !(q0_ > 0) || !(h0_ > 0))
+  if (!in.numbers(k * k, &within_) || !in.number(&noiseGain_) || !in.number(&q0_) || !in.number(&h0_) ||
+      !in.word(&has, 1) || !in.numbers(has ? points : 0, &misfit_) ||
+      !in.count(&levels, std::size(kCalibrationLevels), 3 * sizeof(double)) || !in.numbers(levels, &levels_) ||
+      !in.numbers(levels, &thresholds_) || !in.numbers(levels, &bandThresholds_) || !(q0_ > 0) || !(h0_ > 0))
     return fail();
   return true;
 }

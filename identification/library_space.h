@@ -9,17 +9,29 @@
 //   - outside the components by its residual Q = |x - m - V t|^2, and
 //   - within them at D^2 = min over classes c of (t - mu_c)' S^-1 (t - mu_c), mu_c the class's
 //     mean scores and S the pooled covariance of the scores within the classes,
-// together its distance d = Q / q0 + D^2 / h0 (q0, h0 the medians of the library's own Q and D^2),
-// as in data-driven SIMCA (A. L. Pomerantsev and O. Ye. Rodionova, "Concept and role of extreme
-// objects in PCA/SIMCA", Journal of Chemometrics 28, 2014).
+// together its distance d = Q / (q0 + Qn) + D^2 / h0, as in data-driven SIMCA (A. L. Pomerantsev
+// and O. Ye. Rodionova, "Concept and role of extreme objects in PCA/SIMCA", Journal of
+// Chemometrics 28, 2014), q0 and h0 the medians of the library's own Q and D^2. The spectrum's
+// own noise, measured point by point (spectrum_preparation.h), is carried through: Qn is what it
+// leaves outside the components after the chain's smoothing, and its covariance along the
+// components N = V' diag(sigma^2) V is added to S, so a noisy spectrum of a library kind lies
+// about as far as a clean one.
 //
-// The threshold comes from the library itself, by cross-validation: the rows are dealt into
+// A band of the spectrum's own is a structured residual, a few points wide, which the sum of
+// squares Q dilutes among the noise of all the others. So the residual is also smoothed by a
+// kernel of a Raman band's width (a matched filter), and its largest excess, in deviations of
+// what the noise and the library's own misfit leave there, is a second measure: the band excess.
+//
+// The thresholds come from the library itself, by cross-validation: the rows are dealt into
 // kFolds folds (within each class in turn), and each fold is placed in the space built from the
-// others, as a test spectrum is. Since a noisy spectrum lies farther from everything, this is done
-// at several noise levels (white noise added to each held-out row until its peak signal-to-noise
-// ratio is 1 / level), and the threshold at level L is the kRejectionQuantile quantile of the
-// held-out distances at L. A test spectrum whose distance exceeds the threshold at its own noise
-// level is farther from the library than 99 % of its own spectra: "no match".
+// others, as a test spectrum is. This is done at several noise levels (shot noise, its variance
+// proportional to the counts, added to each held-out row until its peak signal-to-noise ratio is
+// 1 / level), and the thresholds at level L are the kRejectionQuantile quantiles of the held-out
+// distances and band excesses at L, by the plotting position q (n + 1), extrapolated beyond the
+// largest value where a library of few rows needs it; for the band excess, the largest over the
+// points, no lower than the quantile of the Gumbel distribution of the same mean and deviation.
+// A test spectrum beyond either threshold at its own noise level is farther from the library
+// than 99 % of its own spectra: "no match".
 
 #include <cstddef>
 #include <span>
@@ -34,7 +46,10 @@ namespace identification {
 inline constexpr double kMaxShift = 6;             // cm^-1
 inline constexpr std::size_t kSpaceComponents = 30;
 inline constexpr int kFolds = 5;
-inline constexpr double kRejectionQuantile = 0.99;
+// Each of the two measures refuses half a percent of the library's own spectra, together one.
+inline constexpr double kRejectionQuantile = 0.995;
+// The full width at half height of the matched filter's kernel: a Raman band of a cell.
+inline constexpr double kBandWidth = 16;  // cm^-1
 // The share of a spectrum's unit-length vector that its own noise may take at most.
 inline constexpr double kMaxNoiseShare = 0.5;
 // Components are fitted on at most this many rows, spread over the training rows.
@@ -58,11 +73,14 @@ struct Placement {
   std::vector<double> within;       // D^2 to each class
   double distance = 0;              // d, to the nearest class
   double threshold = 0;             // at the spectrum's noise level
+  double bandExcess = 0;            // the matched filter's largest excess
+  double bandThreshold = 0;         // at the spectrum's noise level
   double noiseLevel = 0;
   double signalNorm = 0;            // of the prepared, shifted spectrum over the compared points
-  double noiseVariance = 0;         // of its noise per point in the unit-length vector
+  double noiseShare = 0;            // of the unit-length vector's square that is noise, smoothed
+  double noiseResidual = 0;         // Qn: what the noise alone leaves outside the components
   int spikes = 0;
-  bool outside() const { return !placed || distance > threshold; }
+  bool outside() const { return !placed || distance > threshold || bandExcess > bandThreshold; }
 };
 
 class LibrarySpace {
@@ -88,11 +106,10 @@ class LibrarySpace {
   // The unit-length mean vector of class c, 0 where compared points are not.
   const std::vector<double>& classMean(int c) const { return classMeans_[static_cast<std::size_t>(c)]; }
   int classes() const { return static_cast<int>(classMeans_.size()); }
-  // The rejection threshold at noise level `level` (interpolated between calibrated levels).
+  // The rejection thresholds of the distance and the band excess at noise level `level`
+  // (interpolated between calibrated levels).
   double thresholdAt(double level) const;
-  // The number of independent noise values a spectrum's vector holds: its noise variance per
-  // point times this is the noise it leaves outside the components.
-  double noisePoints() const;
+  double bandThresholdAt(double level) const;
   // The noisiest level calibrated: a spectrum noisier than this is not placed.
   double maxNoiseLevel() const;
 
@@ -106,9 +123,15 @@ class LibrarySpace {
   static std::uint64_t maxWrittenBytes(std::uint64_t points, std::uint64_t classes, std::uint64_t components);
 
  private:
-  // Components and class statistics from prepared vectors (no thresholds).
-  bool fit(const std::vector<std::vector<double>>& vectors, const std::vector<int>& labels, int classes);
-  void measure(Placement* p) const;
+  // Components (at most `components`) and class statistics from prepared vectors (no thresholds).
+  bool fit(const std::vector<std::vector<double>>& vectors, const std::vector<int>& labels, int classes,
+           std::size_t components);
+  // Q, D^2, d and the band excess of a placed spectrum whose noise per point of the unit-length
+  // vector is `variance`, of which the smoothing leaves `gain`; `filtered`, when given, gets the
+  // square of the matched filter's output less what the noise gives it, point by point.
+  void measure(Placement* p, const std::vector<double>& variance, double gain, std::vector<double>* filtered) const;
+  std::vector<double> kernel() const;
+  Placement placeFiltered(const PreparedSpectrum& prepared, std::vector<double>* filtered) const;
   std::vector<double> normalised(std::vector<double> signal) const;
   double alignment(std::span<const double> signal, std::vector<double>* shifted, double* norm) const;
 
@@ -118,12 +141,13 @@ class LibrarySpace {
   PrincipalComponents components_;
   std::vector<std::vector<double>> classMeans_;  // in the vector space, unit length
   std::vector<std::vector<double>> scoreMeans_;  // mu_c
-  std::vector<double> withinAxes_;               // eigenvectors of S, one row each
-  std::vector<double> withinSpread_;             // their eigenvalues
+  std::vector<double> within_;                   // S, k x k
   double noiseGain_ = 1;                         // of the smoothing
-  double comparedPoints_ = 0;
   double q0_ = 1, h0_ = 1;
+  std::vector<double> misfit_;                   // the library's own mean square filtered residual,
+                                                 // beyond the noise
   std::vector<double> levels_, thresholds_;      // calibrated noise levels, ascending
+  std::vector<double> bandThresholds_;
 };
 
 }  // namespace identification

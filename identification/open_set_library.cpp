@@ -181,8 +181,7 @@ bool OpenSetLibrary::looksLikeMixture(const OpenSetVerdict& verdict, int a, int 
     return false;
   const Placement& p = verdict.placement;
   double share = 0;
-  const double noise = p.noiseVariance * space.noisePoints();
-  const double gain = mixtureGain(p.vector, space.classMean(a), space.classMean(b), noise, &share);
+  const double gain = mixtureGain(p.vector, space.classMean(a), space.classMean(b), p.noiseResidual, &share);
   return share >= kMixtureShare && gain >= kMixtureGain;
 }
 

@@ -30,6 +30,8 @@ class PrincipalComponents {
   // The coordinates of `x` (dims() values) along the components: components() values.
   std::vector<double> project(std::span<const double> x) const;
   std::vector<double> project(std::span<const float> x) const;
+  // Component k (dims() values, unit length).
+  std::span<const double> axis(std::size_t k) const { return {axes_.data() + k * dims(), dims()}; }
 
   // The binary form the library cache keeps: dims, components, the mean, the axes. read() takes
   // components of exactly `dims` values, at most `maxComponents` of them, and returns false (and

@@ -49,10 +49,11 @@ double smoothingNoiseGain(double lambda) {
   return sum;
 }
 
-double differenceNoise(std::span<const double> y) {
-  if (y.size() < 4) return 0;
-  std::vector<double> d(y.size() - 2);
-  for (std::size_t i = 2; i < y.size(); ++i) d[i - 2] = y[i] - 2 * y[i - 1] + y[i - 2];
+double differenceNoise(std::span<const double> y, int lag) {
+  const auto l = static_cast<std::size_t>(std::max(lag, 1));
+  if (y.size() < 2 * l + 2) return 0;
+  std::vector<double> d(y.size() - 2 * l);
+  for (std::size_t i = 2 * l; i < y.size(); ++i) d[i - 2 * l] = y[i] - 2 * y[i - l] + y[i - 2 * l];
   const double centre = median(d);
   for (double& v : d) v = std::abs(v - centre);
   return 1.4826 * median(std::move(d)) / std::sqrt(6.0);
@@ -67,16 +68,20 @@ double differenceRoughness(std::span<const double> y) {
   return 1.4826 * median(std::move(d)) / std::sqrt(2.0);
 }
 
-std::vector<double> localRoughness(std::span<const double> y) {
+namespace {
+
+// `measure` of blocks of 64 points of y, interpolated linearly between the blocks' centres.
+template <typename Measure>
+std::vector<double> inBlocks(std::span<const double> y, Measure measure) {
   constexpr std::size_t kBlock = 64;
   const std::size_t n = y.size();
   std::vector<double> sigma(n, 0.0);
-  if (n < 3) return sigma;
+  if (n < 4) return sigma;
   std::vector<double> centres, values;
-  for (std::size_t start = 0; start + 2 < n; start += kBlock) {
-    const std::size_t end = std::min(n, start + kBlock + 1);
+  for (std::size_t start = 0; start + 3 < n; start += kBlock) {
+    const std::size_t end = std::min(n, start + kBlock + 2);
     centres.push_back(0.5 * static_cast<double>(start + end - 1));
-    values.push_back(differenceRoughness(y.subspan(start, end - start)));
+    values.push_back(measure(y.subspan(start, end - start)));
   }
   for (std::size_t i = 0; i < n; ++i) {
     const double at = static_cast<double>(i);
@@ -89,6 +94,54 @@ std::vector<double> localRoughness(std::span<const double> y) {
     }
   }
   return sigma;
+}
+
+}  // namespace
+
+std::vector<double> localRoughness(std::span<const double> y) {
+  return inBlocks(y, [](std::span<const double> block) { return differenceRoughness(block); });
+}
+
+LocalNoise localNoise(std::span<const double> y, std::span<const double> level) {
+  constexpr std::size_t kBlock = 64;
+  const std::size_t n = y.size();
+  LocalNoise out;
+  out.deviation.assign(n, 0.0);
+  std::vector<double>& sigma = out.deviation;
+  if (n < 8 || level.size() != n) return out;
+  const double near = differenceNoise(y, 1), apart = differenceNoise(y, 2);
+  const double spread = near > 0 ? std::max(apart / near, 1.0) : 1.0;
+  // Second differences of neighbours have the variance (6 - 8 rho) sigma^2 where neighbours
+  // correlate by rho, those two apart 6 sigma^2 when points two apart do not.
+  out.correlation = std::clamp(0.75 * (1 - 1 / (spread * spread)), 0.0, 0.75);
+  // Each block's variance against its median level, fitted by v = a + b m, weighted by 1 / v^2
+  // (each block's variance is known to about the same share of itself).
+  double sw = 0, sm = 0, smm = 0, sv = 0, smv = 0;
+  for (std::size_t start = 0; start + 8 <= n; start += kBlock) {
+    const std::size_t size = std::min(kBlock + 2, n - start);
+    const double v = std::pow(differenceNoise(y.subspan(start, size)), 2);
+    if (!(v > 0)) continue;
+    const double m = std::max(median(std::vector<double>(level.begin() + static_cast<std::ptrdiff_t>(start),
+                                                         level.begin() + static_cast<std::ptrdiff_t>(start + size))), 0.0);
+    const double w = 1 / (v * v);
+    sw += w, sm += w * m, smm += w * m * m, sv += w * v, smv += w * m * v;
+  }
+  double a = near * near, b = 0;
+  const double det = sw * smm - sm * sm;
+  if (sw > 0 && det > 1e-12 * sw * smm) {
+    a = (sv * smm - sm * smv) / det;
+    b = (sw * smv - sm * sv) / det;
+    if (b < 0) b = 0, a = sv / sw;
+    else if (a < 0) a = 0, b = smm > 0 ? smv / smm : 0;
+  } else if (sw > 0) {
+    a = sv / sw;
+  }
+  // No point is quieter than a fifth of the spectrum's noise between its bands, where a block of
+  // rounded or clipped values shows no differences at all.
+  const double least = 0.2 * near;
+  for (std::size_t i = 0; i < n; ++i)
+    sigma[i] = spread * std::max(std::sqrt(std::max(a + b * std::max(level[i], 0.0), 0.0)), least);
+  return out;
 }
 
 std::vector<double> noiseWeightedBaseline(std::span<const double> y, std::span<const double> sigma,
@@ -127,8 +180,7 @@ PreparedSpectrum prepareSpectrum(std::span<const double> x, std::span<const doub
   if (count < 4 || !allFinite(x.subspan(0, count)) || !allFinite(y.subspan(0, count))) return out;
 
   std::vector<double> measured(y.begin(), y.begin() + static_cast<std::ptrdiff_t>(count));
-  out.spikes = removeCosmicRays(measured, options.cosmicRays);
-  out.noise = differenceNoise(measured);
+  out.spikes = removeCosmicRays(x.subspan(0, count), measured, options.cosmicRays);
 
   Resampled onGrid = resampleOnto(x.subspan(0, count), measured, grid.x);
   const int first = std::max(onGrid.first, lowest);
@@ -140,7 +192,11 @@ PreparedSpectrum prepareSpectrum(std::span<const double> x, std::span<const doub
   std::vector<double> part(begin, begin + static_cast<std::ptrdiff_t>(n));
   std::vector<double> smooth(n);
   WhittakerSystem smoother(static_cast<int>(n), options.noiseSmoothness);
-  if (options.noiseSmoothness > 0 && smoother.solve(std::vector<double>(n, 1.0), part, smooth)) part = smooth;
+  const bool smoothed = options.noiseSmoothness > 0 && smoother.solve(std::vector<double>(n, 1.0), part, smooth);
+  const LocalNoise noise = localNoise(part, smoothed ? smooth : part);
+  const std::vector<double>& deviation = noise.deviation;
+  out.noiseCorrelation = noise.correlation;
+  if (smoothed) part = smooth;
 
   const std::span<const unsigned char> mask(grid.compared.data() + first, n);
   std::vector<unsigned char> excluded(n);
@@ -152,12 +208,24 @@ PreparedSpectrum prepareSpectrum(std::span<const double> x, std::span<const doub
   std::vector<double> sigma = localRoughness(std::span<const double>(onGrid.y).subspan(static_cast<std::size_t>(first), n));
   const double gain = std::sqrt(smoothingNoiseGain(options.noiseSmoothness));
   for (double& v : sigma) v *= gain;
-  const std::vector<double> baseline =
+  std::vector<double> baseline =
       noiseWeightedBaseline(part, sigma, excluded, options.baselineSmoothness, options.baselineRounds);
+  if (options.toleranceShare > 0) {
+    // Again, tolerating toleranceShare of the strongest band the first left: so
+    // the same spectrum less noisy or noisier gets nearly the same baseline, the wings of the
+    // bands below that share taken for background either way.
+    double top = 0;
+    for (std::size_t i = 0; i < n; ++i)
+      if (!excluded[i]) top = std::max(top, part[i] - baseline[i]);
+    for (double& v : sigma) v = std::max(v, options.toleranceShare * top);
+    baseline = noiseWeightedBaseline(part, sigma, excluded, options.baselineSmoothness, options.baselineRounds);
+  }
+  out.deviation.assign(static_cast<std::size_t>(points), 0.0);
   for (std::size_t i = 0; i < n; ++i) {
     const double v = excluded[i] ? 0.0 : part[i] - baseline[i];
     out.signal[static_cast<std::size_t>(first) + i] = v;
-    out.peak = std::max(out.peak, v);
+    out.deviation[static_cast<std::size_t>(first) + i] = deviation[i];
+    if (v > out.peak) out.peak = v, out.noise = deviation[i], out.peakAt = first + static_cast<int>(i);
   }
   out.first = first;
   out.last = last;

@@ -3,10 +3,9 @@
 // every method that works by abscissa ("SVM", "Correlation"), for the stored spectra and the test
 // spectrum alike. In order:
 //   1. cosmic rays removed (cosmic_rays.h), on the spectrum's own axis;
-//   2. the noise measured: sigma = 1.4826 MAD(d) / sqrt(6) over the second differences d, to
-//      which white noise of deviation sigma gives a deviation of sqrt(6) sigma and a smooth
-//      background almost nothing;
-//   3. brought onto the grid by abscissa (spectral_axis.h), over the common range;
+//   2. brought onto the grid by abscissa (spectral_axis.h), over the common range;
+//   3. the noise measured point by point (localNoise): shot noise grows with the counts, so a
+//      band's top or a strong background is noisier than the floor between bands;
 //   4. a light Whittaker smoothing against the noise (banded_whittaker.h);
 //   5. the baseline removed: penalised least squares reweighted with the logistic weight of arPLS
 //      (S.-J. Baek, A. Park, Y.-J. Ahn and J. Choi, "Baseline correction using asymmetrically
@@ -44,6 +43,8 @@ struct PreparationOptions {
   double noiseSmoothness = 4;        // lambda of the smoothing, in grid points
   double baselineSmoothness = 3e4;   // lambda of the baseline, in grid points
   int baselineRounds = 40;           // reweightings at most; they settle in some ten
+  // The share of the strongest band the baseline tolerates, however little noise there is.
+  double toleranceShare = 0.05;
 };
 
 // A spectrum on the grid, before normalisation.
@@ -52,8 +53,13 @@ struct PreparedSpectrum {
   // common range, 0 outside it and in the slide band.
   std::vector<double> signal;
   int first = 0, last = -1;
-  double noise = 0;  // sigma of the measured spectrum's noise, in its counts
+  // sigma of the noise of the intensities on the grid before the smoothing, point by point (0
+  // outside the common range), in the spectrum's counts.
+  std::vector<double> deviation;
+  double noise = 0;  // the deviation at the largest value of `signal`
+  double noiseCorrelation = 0;  // of neighbouring points' noise (an interpolated axis's)
   double peak = 0;   // the largest value of `signal`
+  int peakAt = -1;   // its grid point
   int spikes = 0;    // points replaced as cosmic rays
   bool covered() const { return last >= first; }
   // The noise against the strongest band: 1 / peak signal-to-noise ratio.
@@ -66,10 +72,25 @@ struct PreparedSpectrum {
 PreparedSpectrum prepareSpectrum(std::span<const double> x, std::span<const double> y, const ComparisonGrid& grid,
                                  const PreparationOptions& options = {}, int lowest = 0, int highest = -1);
 
-// sigma of white noise from the second differences of y (step 2 above); 0 for fewer than 4 points.
-double differenceNoise(std::span<const double> y);
+// sigma of white noise from the second differences of y: 1.4826 MAD(d) / sqrt(6), to which white
+// noise of deviation sigma gives a deviation of sqrt(6) sigma and a smooth background almost
+// nothing; 0 for fewer than 4 points. With `lag`, d_i = y_{i+lag} - 2 y_i + y_{i-lag}.
+double differenceNoise(std::span<const double> y, int lag = 1);
+// The deviation of the noise of y point by point (step 3 above), by the noise model of a
+// photon-counting detector: read noise and shot noise, the variance a + b m growing with the
+// counts m (`level`, the smoothed y). The variance of each block of 64 points (differenceNoise
+// squared) is fitted against the block's median level, a and b kept >= 0. Noise that an
+// interpolation onto a denser axis has spread over neighbouring points hides from the
+// differences of neighbours; the differences two points apart see it whole, so the deviations are
+// scaled by the ratio of the two over the spectrum when it exceeds 1.
+// Also the correlation of the noise of neighbouring points that this ratio shows.
+struct LocalNoise {
+  std::vector<double> deviation;
+  double correlation = 0;
+};
+LocalNoise localNoise(std::span<const double> y, std::span<const double> level);
 // 1.4826 MAD / sqrt(2) of the first differences of y: the noise of white noise, and more where y
-// itself changes from point to point; in blocks of 64 points, interpolated between their centres.
+// itself changes from point to point; localRoughness in blocks as localNoise.
 double differenceRoughness(std::span<const double> y);
 std::vector<double> localRoughness(std::span<const double> y);
 // The variance a Whittaker smoothing of `lambda` leaves of unit white noise far from the ends:

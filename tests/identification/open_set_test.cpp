@@ -104,12 +104,14 @@ struct Synthetic {
     std::normal_distribution<double> gauss(0, 1);
     std::uniform_real_distribution<double> jitter(0.9, 1.1);
     const double centres[3][3] = {{600, 1000, 1450}, {750, 1200, 1650}, {900, 1300, 1500}};
+    double heights[3];
+    for (double& h : heights) h = 3000 * jitter(random);
     std::vector<double> y(x.size());
     for (std::size_t i = 0; i < x.size(); ++i) {
       y[i] = 500 + 0.2 * x[i];
-      for (double c : centres[kind]) {
-        const double d = (x[i] - c - shift) / 12;
-        y[i] += 3000 * jitter(random) / (1 + d * d);
+      for (int b = 0; b < 3; ++b) {
+        const double d = (x[i] - centres[kind][b] - shift) / 12;
+        y[i] += heights[b] / (1 + d * d);
       }
       y[i] += noise * gauss(random);
     }
@@ -200,6 +202,31 @@ TEST_F(OpenSetLibraryTest, ComparesByAbscissaOverTheCommonRange) {
   const OpenSetVerdict out = library.place(far, std::vector<double>(far.size(), 1000.0));
   EXPECT_FALSE(out.compared);
   EXPECT_NE(out.message.find("less than half"), std::string::npos) << out.message;
+}
+
+TEST_F(OpenSetLibraryTest, ANoisierSpectrumOfALibraryKindIsNamedAndABandOfItsOwnIsFound) {
+  // Shot-like noise seven times the library's (a peak signal-to-noise ratio of about 20): its
+  // own noise is weighed, so it is named.
+  std::mt19937_64 random(31);
+  int refused = 0;
+  for (int n = 0; n < 20; ++n) refused += library.place(synthetic.x, synthetic.spectrum(n % 2, random, 140)).noMatch();
+  EXPECT_LE(refused, 1);
+  // One band of its own, 12 cm^-1 wide at a tenth of the others' height (fifteen times the
+  // noise) between two of kind A's: the matched filter finds it, and without it the spectrum is
+  // named.
+  for (int n = 0; n < 5; ++n) {
+    std::vector<double> y = synthetic.spectrum(0, random, 20);
+    const OpenSetVerdict plain = library.place(synthetic.x, y);
+    ASSERT_TRUE(plain.compared);
+    EXPECT_LE(plain.placement.bandExcess, plain.placement.bandThreshold) << n;
+    for (std::size_t i = 0; i < y.size(); ++i) {
+      const double d = (synthetic.x[i] - 1230) / 6;
+      y[i] += 300 / (1 + d * d);
+    }
+    const OpenSetVerdict own = library.place(synthetic.x, y);
+    EXPECT_GT(own.placement.bandExcess, own.placement.bandThreshold) << n;
+    EXPECT_TRUE(own.noMatch()) << n;
+  }
 }
 
 TEST(OpenSetLibraryTraining, KeepsABoundedEvenlySpreadShareOfALargeClassAndAllOfASmallOne) {

@@ -61,12 +61,19 @@ std::vector<double> smoothSpectrum(int n, unsigned seed) {
   return y;
 }
 
+// An axis of 2 cm^-1 a point, as the workstation's detector has.
+std::vector<double> axisOf(std::size_t n) {
+  std::vector<double> x(n);
+  for (std::size_t i = 0; i < n; ++i) x[i] = 400 + 2.0 * static_cast<double>(i);
+  return x;
+}
+
 TEST(CosmicRays, ARayAndItsTailAreReplacedByTheirNeighbours) {
   const std::vector<double> clean = smoothSpectrum(400, 1);
   std::vector<double> y = clean;
   // A ray at 200 spilling a half and a quarter into the next two pixels, and one at 40.
   y[200] += 20000, y[201] += 10000, y[202] += 5000, y[40] += 8000;
-  EXPECT_EQ(removeCosmicRays(y), 4);
+  EXPECT_EQ(removeCosmicRays(axisOf(y.size()), y), 4);
   // Each point replaced by the mean of the clean points within four of it, by hand:
   // for 200, points 196..199 and 203, 204.
   const double expected200 = (clean[196] + clean[197] + clean[198] + clean[199] + clean[203] + clean[204]) / 6;
@@ -79,13 +86,43 @@ TEST(CosmicRays, ARayAndItsTailAreReplacedByTheirNeighbours) {
 TEST(CosmicRays, BandsOfSeveralPointsAndFlatSpectraAreLeftAlone) {
   std::vector<double> y = smoothSpectrum(400, 2);
   const std::vector<double> before = y;
-  EXPECT_EQ(removeCosmicRays(y), 0);
+  EXPECT_EQ(removeCosmicRays(axisOf(y.size()), y), 0);
   EXPECT_EQ(y, before);
   std::vector<double> flat(50, 3.0);
   flat[20] = 1e6;  // no spread in the differences to measure it against
-  EXPECT_EQ(removeCosmicRays(flat), 0);
+  EXPECT_EQ(removeCosmicRays(axisOf(flat.size()), flat), 0);
   std::vector<double> tiny = {1, 2, 3};
-  EXPECT_EQ(removeCosmicRays(tiny), 0);
+  EXPECT_EQ(removeCosmicRays(axisOf(tiny.size()), tiny), 0);
+}
+
+TEST(CosmicRays, ARaySpreadOverADenserAxisGoesAndANarrowBandStays) {
+  // A detector of 2 cm^-1 a pixel: a band of 8 cm^-1 (the narrowest of a cell) and a ray of
+  // one pixel spilling a half and a quarter into the next two, both ten times the noise and
+  // more; then the spectrum interpolated onto an axis of 1.4 cm^-1 a point, where the ray spreads
+  // over several points.
+  std::mt19937_64 random(21);
+  std::normal_distribution<double> noise(0, 30);
+  const std::vector<double> ccd = axisOf(600);
+  std::vector<double> clean(ccd.size()), rayed(ccd.size());
+  for (std::size_t i = 0; i < ccd.size(); ++i) {
+    const double d = (ccd[i] - 900) / 4;
+    clean[i] = 1000 + 4000 / (1 + d * d) + noise(random);
+  }
+  rayed = clean;
+  rayed[400] += 6000, rayed[401] += 3000, rayed[402] += 1500;  // at 1200 cm^-1
+  std::vector<double> fine, cleanFine, y;
+  for (double at = 400; at <= 1590; at += 1.4) {
+    const auto k = static_cast<std::size_t>((at - 400) / 2);
+    const double share = (at - ccd[k]) / 2;
+    fine.push_back(at);
+    cleanFine.push_back(clean[k] + share * (clean[k + 1] - clean[k]));
+    y.push_back(rayed[k] + share * (rayed[k + 1] - rayed[k]));
+  }
+  EXPECT_GT(removeCosmicRays(fine, y), 0);
+  for (std::size_t i = 0; i < fine.size(); ++i) {
+    if (std::abs(fine[i] - 1202) < 8) EXPECT_NEAR(y[i], 1000, 150) << fine[i];  // the ray: the floor again
+    if (std::abs(fine[i] - 900) < 12) EXPECT_EQ(y[i], cleanFine[i]) << fine[i];  // the band: untouched
+  }
 }
 
 TEST(SpectralAxis, AxesAreTheSameWithinAHundredthOfAWavenumber) {
@@ -131,6 +168,35 @@ TEST(SpectrumPreparation, TheDifferenceNoiseOfWhiteNoiseIsItsDeviation) {
   EXPECT_NEAR(differenceNoise(y), 40, 1.5);
 }
 
+TEST(SpectrumPreparation, TheNoiseGrowsWithTheCountsAsShotNoiseDoes) {
+  // Read noise of 10 counts and shot noise of variance 2 m: a floor rising from 200 to 20000
+  // counts. The deviation at each point is sqrt(100 + 2 m), within the error of estimating it
+  // from blocks of 64 points (some tenth); a constant estimate would miss by up to eight times.
+  std::mt19937_64 random(13);
+  std::normal_distribution<double> gauss(0, 1);
+  const int n = 1500;
+  std::vector<double> level(n), y(n);
+  for (int i = 0; i < n; ++i) {
+    level[i] = 200 + 19800.0 * i * i / (double(n) * n);
+    y[i] = level[i] + std::sqrt(100 + 2 * level[i]) * gauss(random);
+  }
+  const LocalNoise noise = localNoise(y, level);
+  for (int i : {50, 400, 800, 1200, 1450}) {
+    const double expected = std::sqrt(100 + 2 * level[i]);
+    EXPECT_NEAR(noise.deviation[i], expected, 0.2 * expected) << i;
+  }
+  EXPECT_LT(noise.correlation, 0.1);
+  // The same white noise interpolated half way between neighbours: they correlate by 1/2 (the
+  // mean of two independent values shares one of them with the next), and the deviation of the
+  // values is 1/sqrt(2) of the noise's.
+  std::vector<double> white(4001), between(4000), flat(4000, 1000.0);
+  for (double& v : white) v = 1000 + 40 * gauss(random);
+  for (std::size_t i = 0; i < between.size(); ++i) between[i] = (white[i] + white[i + 1]) / 2;
+  const LocalNoise spread = localNoise(between, flat);
+  EXPECT_NEAR(spread.correlation, 0.5, 0.1);
+  EXPECT_NEAR(spread.deviation[2000], 40 / std::sqrt(2.0), 3);
+}
+
 TEST(SpectrumPreparation, TheBaselineFollowsANarrowStrongHumpAndLeavesTheBands) {
   // Bands of 4 and 12 points on a Gaussian hump of sigma 100 points at ten times their height.
   const int n = 1200;
@@ -150,11 +216,14 @@ TEST(SpectrumPreparation, TheBaselineFollowsANarrowStrongHumpAndLeavesTheBands) 
   for (int i = 100; i < n - 100; ++i)
     if (std::abs(i - 300) > 20 && std::abs(i - 800) > 40) off = std::max(off, std::abs(p.signal[i])), ++count;
   EXPECT_LT(off, 100);  // the hump is gone where there is no band ...
-  // ... and the bands stand on nothing, as the smoothing alone leaves them.
+  // ... and the bands stand on nothing, as the smoothing alone leaves them, but for their wings
+  // below a twentieth of the strongest band, which the baseline takes for background whatever
+  // the noise: some tenth of each band's height.
   std::vector<double> smoothed(bands.size());
   ASSERT_TRUE(WhittakerSystem(n, PreparationOptions().noiseSmoothness)
                   .solve(std::vector<double>(bands.size(), 1.0), bands, smoothed));
-  for (int i : {296, 300, 304, 790, 800, 810}) EXPECT_NEAR(p.signal[i], smoothed[i], 60) << i;
+  for (int i : {296, 300, 304}) EXPECT_NEAR(p.signal[i], smoothed[i], 150) << i;
+  for (int i : {790, 800, 810}) EXPECT_NEAR(p.signal[i], smoothed[i], 105) << i;
   EXPECT_NEAR(p.noise, 20, 2);
 }
 
