@@ -37,8 +37,19 @@ constexpr double kPowersOfTen[kMaxDecimals + 1] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5,
 // this many of them is not worth caching.
 constexpr std::size_t kMaxExceptionalRows = 1 << 14;
 constexpr std::int32_t kExceptional = -1;
-// Texts a row's record keeps: ID, Name, Image, Rpath and its spectrum text's tail.
+// Texts a row's record keeps: ID, Name, Image, Rpath and where its spectrum text's tail lies.
 constexpr std::size_t kRecordTexts = 5;
+
+// A row's text past its compared points, in the tails section (the file's last, outside the
+// sections' digest, so that opening a large library does not read it): each tail has a digest
+// of its own, checked when it is read.
+struct TailRef {
+  std::uint64_t offset;  // into the tails section
+  std::uint64_t digest;  // of its bytes
+  std::uint32_t bytes;
+  std::uint32_t lines;  // of the compared points the text holds
+};
+static_assert(sizeof(TailRef) == 24);
 
 // The lower bound of the first pass: the intensities' sums over kSummaryBlocks blocks of
 // kSummaryPoints consecutive points each.
@@ -61,6 +72,7 @@ struct Header {
   std::uint64_t axesOffset, axes;
   std::uint64_t exceptionsOffset, exceptions;
   std::uint64_t recordsOffset, recordsBytes;
+  std::uint64_t tailsOffset, tailsBytes;
   std::uint64_t fileBytes;
   std::uint64_t sectionsDigest;  // of every byte after the values
   std::uint32_t markerBytes, digestBytes;
@@ -168,9 +180,13 @@ struct SpectraCache::Writer::State {
   std::vector<double> exceptions;           // kPoints per exceptional row
   std::string records;
   std::vector<std::uint64_t> recordStarts;
+  // The rows' tails, kept aside as the summaries are: they are the file's last section.
+  std::FILE* tails = std::tmpfile();
+  std::uint64_t tailBytes = 0;
 
   ~State() {
     if (summaries) std::fclose(summaries);
+    if (tails) std::fclose(tails);
   }
   void fail(const std::string& reason) {
     if (!failed) why = reason;
@@ -206,7 +222,7 @@ celvane::Expected<std::unique_ptr<SpectraCache::Writer>> SpectraCache::Writer::c
   if (!file) return file.status();
   state->file = std::move(*file);
   state->file->write(std::string(kHeaderBytes, '\0'));
-  if (!state->summaries) state->fail("no temporary file for the rows' summaries");
+  if (!state->summaries || !state->tails) state->fail("no temporary file for the rows' summaries");
   return std::unique_ptr<Writer>(new Writer(std::move(state)));
 }
 
@@ -286,7 +302,14 @@ void SpectraCache::Writer::addEncoded(const StoredRecord& record, const double* 
   if (s.buffer.size() >= (1u << 20)) s.flush();
   s.recordStarts.push_back(s.records.size());
   for (const std::string* text : {&record.id, &record.name, &record.image, &record.rpath}) appendText(s.records, *text);
-  appendText(s.records, rest);
+  TailRef tail{s.tailBytes, 0, static_cast<std::uint32_t>(rest.size() - sizeof(std::uint32_t)), 0};
+  std::memcpy(&tail.lines, rest.data(), sizeof tail.lines);
+  const std::string_view text = rest.substr(sizeof(std::uint32_t));
+  tail.digest = digestOf(text.data(), text.size());
+  if (!text.empty() && std::fwrite(text.data(), 1, text.size(), s.tails) != text.size())
+    return s.fail("the spectra's tails could not be kept");
+  s.tailBytes += text.size();
+  appendText(s.records, {reinterpret_cast<const char*>(&tail), sizeof tail});
 }
 
 celvane::Status SpectraCache::Writer::finish(const LibraryVersion& version) {
@@ -308,7 +331,9 @@ celvane::Status SpectraCache::Writer::finish(const LibraryVersion& version) {
   h.exceptions = s.exceptions.size() / kPoints;
   h.recordsOffset = h.exceptionsOffset + s.exceptions.size() * sizeof(double);
   h.recordsBytes = s.recordStarts.size() * sizeof(std::uint64_t) + s.records.size();
-  h.fileBytes = h.recordsOffset + h.recordsBytes;
+  h.tailsOffset = h.recordsOffset + h.recordsBytes;
+  h.tailsBytes = s.tailBytes;
+  h.fileBytes = h.tailsOffset + h.tailsBytes;
   XXH3_state_t* sections = XXH3_createState();
   XXH3_64bits_reset(sections);
   const auto put = [&](const void* p, std::size_t n) {
@@ -334,6 +359,17 @@ celvane::Status SpectraCache::Writer::finish(const LibraryVersion& version) {
   put(s.records.data(), s.records.size());
   h.sectionsDigest = XXH3_64bits_digest(sections);
   XXH3_freeState(sections);
+  if (s.tails && !s.failed) {
+    std::rewind(s.tails);
+    std::vector<char> piece(1 << 20);
+    std::uint64_t left = s.tailBytes;
+    while (left > 0 && !s.failed) {
+      const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, piece.size()));
+      if (std::fread(piece.data(), 1, n, s.tails) != n) s.fail("the spectra's tails could not be read back");
+      s.file->write({piece.data(), n});
+      left -= n;
+    }
+  }
   std::vector<char> page;
   if (!fillHeaderPage(h, version, &page)) s.fail("the library's version is too long to keep");
   s.file->writeAt(0, {page.data(), page.size()});
@@ -357,6 +393,7 @@ struct SpectraCache::Map {
   const std::uint64_t* recordStarts = nullptr;
   const char* records = nullptr;
   std::size_t recordTextBytes = 0;
+  const char* tails = nullptr;  // header.tailsBytes of them
 
   ~Map() {
     if (base) ::munmap(const_cast<char*>(base), bytes);
@@ -438,9 +475,10 @@ celvane::Expected<std::unique_ptr<SpectraCache>> SpectraCache::open(const std::s
       h.exceptionsOffset == h.axesOffset + h.axes * kPoints * sizeof(double) &&
       h.recordsOffset == h.exceptionsOffset + h.exceptions * kPoints * sizeof(double) &&
       h.recordsBytes >= (h.rows + 1) * sizeof(std::uint64_t) && h.recordsOffset <= size &&
-      h.recordsBytes <= size - h.recordsOffset && h.fileBytes == size && h.recordsOffset + h.recordsBytes == size;
+      h.recordsBytes <= size - h.recordsOffset && h.tailsOffset == h.recordsOffset + h.recordsBytes &&
+      h.tailsBytes == size - h.tailsOffset && h.fileBytes == size;
   if (!shaped) return refused("its layout does not hold together");
-  if (digestOf(map->base + h.metaOffset, size - h.metaOffset) != h.sectionsDigest) return refused("it is damaged");
+  if (digestOf(map->base + h.metaOffset, h.tailsOffset - h.metaOffset) != h.sectionsDigest) return refused("it is damaged");
   map->meta = reinterpret_cast<const RowMeta*>(map->base + h.metaOffset);
   map->rowDigests = reinterpret_cast<const std::uint64_t*>(map->base + h.rowDigestsOffset);
   map->summaries = reinterpret_cast<const RowSummary*>(map->base + h.summariesOffset);
@@ -449,6 +487,7 @@ celvane::Expected<std::unique_ptr<SpectraCache>> SpectraCache::open(const std::s
   map->recordStarts = reinterpret_cast<const std::uint64_t*>(map->base + h.recordsOffset);
   map->records = map->base + h.recordsOffset + (h.rows + 1) * sizeof(std::uint64_t);
   map->recordTextBytes = h.recordsBytes - (h.rows + 1) * sizeof(std::uint64_t);
+  map->tails = map->base + h.tailsOffset;
   for (std::uint64_t r = 0; r < h.rows; ++r) {
     const RowMeta& m = map->meta[r];
     const bool fits = m.axis < h.axes && (m.decimals == kExceptional ? m.exception < h.exceptions
@@ -497,16 +536,20 @@ celvane::Status SpectraCache::row(std::size_t row, StoredRecord* record, double*
 celvane::Expected<SpectrumPoints> SpectraCache::wholeSpectrum(std::size_t row) const {
   const Map& m = *map_;
   std::string_view texts[kRecordTexts];
-  std::uint32_t lines = 0;
-  if (row >= m.header.rows || !m.rowIntact(row) || !m.recordTexts(row, texts) || texts[4].size() < sizeof lines ||
-      (std::memcpy(&lines, texts[4].data(), sizeof lines), lines > kPoints))
-    return celvane::Status::error("The spectra cache " + m.path + " is damaged");
-  SpectrumPoints whole = allStoredPoints(texts[4].substr(sizeof lines));
+  TailRef tail{};
+  const auto damaged = [&] { return celvane::Status::error("The spectra cache " + m.path + " is damaged"); };
+  if (row >= m.header.rows || !m.rowIntact(row) || !m.recordTexts(row, texts) || texts[4].size() != sizeof tail)
+    return damaged();
+  std::memcpy(&tail, texts[4].data(), sizeof tail);
+  if (tail.lines > kPoints || tail.offset > m.header.tailsBytes || tail.bytes > m.header.tailsBytes - tail.offset ||
+      digestOf(m.tails + tail.offset, tail.bytes) != tail.digest)
+    return damaged();
+  SpectrumPoints whole = allStoredPoints({m.tails + tail.offset, tail.bytes});
   std::vector<double> x(kPoints), y(kPoints);
   std::memcpy(x.data(), m.axes + m.meta[row].axis * kPoints, kPoints * sizeof(double));
   m.intensities(row, y.data());
-  whole.x.insert(whole.x.begin(), x.begin(), x.begin() + lines);
-  whole.y.insert(whole.y.begin(), y.begin(), y.begin() + lines);
+  whole.x.insert(whole.x.begin(), x.begin(), x.begin() + tail.lines);
+  whole.y.insert(whole.y.begin(), y.begin(), y.begin() + tail.lines);
   return whole;
 }
 

@@ -71,6 +71,8 @@ void InputDriver::chooseMenu(platform::Dialog& dialog, const QString& menu, cons
     QRect r = bar->actionGeometry(top);
     clickAt(bar, r.center().x(), r.center().y());
     QMenu* popup = top->menu();
+    // Under a window manager on a busy machine the menu may show a moment after the click.
+    waitFor([&] { return popup->isVisible(); });
     for (QAction* entry : popup->actions()) {
       if (platform::templateText(*entry) != item.toStdString()) continue;
       QRect e = popup->actionGeometry(entry);

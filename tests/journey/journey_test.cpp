@@ -75,7 +75,7 @@ TEST_F(JourneyTest, FromSpecimenToSpectraByMouseAndKeyboard) {
   input.screenshot("start");
 
   input.chooseMenu(*dlg, "Para", "Cell Set...");
-  ASSERT_TRUE(dlg->m_dlgScell.isVisible());
+  ASSERT_TRUE(input.waitFor([&] { return dlg->m_dlgScell.isVisible(); }));
   dlg->m_dlgScell.moveTo(300, 200);
   input.typeInto(dlg->m_dlgScell.item(1073), "150");
   input.screenshot("cell-size");
@@ -128,7 +128,7 @@ TEST_F(JourneyTest, FromSpecimenToSpectraByMouseAndKeyboard) {
   clickTab(dlg->m_Tab2, 0);
   EXPECT_FALSE(dlg->m_pageInformation.isVisible());
   input.chooseMenu(*dlg, "DB", "Open...");
-  ASSERT_TRUE(dlg->m_dlgDBset.isVisible());
+  ASSERT_TRUE(input.waitFor([&] { return dlg->m_dlgDBset.isVisible(); }));
   dlg->m_dlgDBset.moveTo(300, 200);
   input.typeInto(dlg->m_dlgDBset.item(res::dbset::kDataSource), db->dataSourceName());
   input.typeInto(dlg->m_dlgDBset.item(res::dbset::kPassword), db->password());
