@@ -1,5 +1,9 @@
 #include "formats/spectrum_text.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -333,26 +337,53 @@ SpectrumPoints allStoredPoints(std::string_view text) {
   return std::move(readSpectrumPoints(text, SpectrumTextRule::kStoredPoints, static_cast<int>(lines)).value());
 }
 
-SpectrumTail spectrumTail(std::string_view text) {
-  SpectrumTail tail;
-  std::size_t at = 0;
-  // Lines end at CR LF, as allStoredPoints counts them; a last line without one counts too.
-  while (tail.lines < static_cast<std::uint32_t>(kSpectrumTextPoints) && at < text.size()) {
-    std::size_t end = at;
-    for (;;) {
-      const void* lf = std::memchr(text.data() + end, '\n', text.size() - end);
-      if (!lf) {
-        end = std::string_view::npos;
-        break;
-      }
-      end = static_cast<std::size_t>(static_cast<const char*>(lf) - text.data());
-      if (end > at && text[end - 1] == '\r') break;
-      ++end;
-    }
-    ++tail.lines;
-    at = end == std::string_view::npos ? text.size() : end + 1;
+namespace {
+
+// How many of the 64 bytes at `p` are an LF after a CR (p[-1] is read too).
+unsigned lineEndsIn64(const char* p) {
+#ifdef __SSE2__
+  // Each match is 0xFF, so subtracting it counts one in its byte; the byte sums are added up at
+  // the end (at most 4 a byte), without a popcount instruction the baseline may lack.
+  const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), zero = _mm_setzero_si128();
+  __m128i counts = zero;
+  for (int k = 0; k < 64; k += 16) {
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k - 1));
+    counts = _mm_sub_epi8(counts, _mm_and_si128(_mm_cmpeq_epi8(here, lf), _mm_cmpeq_epi8(before, cr)));
   }
-  tail.rest = text.substr(at);
+  const __m128i sums = _mm_sad_epu8(counts, zero);
+  return static_cast<unsigned>(_mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4));
+#else
+  unsigned ends = 0;
+  for (int k = 0; k < 64; ++k) ends += static_cast<unsigned>((p[k] == '\n') & (p[k - 1] == '\r'));
+  return ends;
+#endif
+}
+
+}  // namespace
+
+SpectrumTail spectrumTail(std::string_view text) {
+  // Lines end at CR LF, as allStoredPoints counts them; a last line without one counts too. The
+  // line ends are counted 64 bytes at a time without a branch per byte (every stored spectrum
+  // of a library goes through here), and only the block holding the last one wanted is walked.
+  const char* p = text.data();
+  const std::size_t size = text.size();
+  const auto wanted = static_cast<std::uint32_t>(kSpectrumTextPoints);
+  SpectrumTail tail;
+  std::size_t i = 1;
+  while (tail.lines < wanted && i + 64 <= size) {
+    const unsigned ends = lineEndsIn64(p + i);
+    if (tail.lines + ends >= wanted) break;
+    tail.lines += ends;
+    i += 64;
+  }
+  for (; i < size && tail.lines < wanted; ++i)
+    if (p[i] == '\n' && p[i - 1] == '\r' && ++tail.lines == wanted) {
+      tail.rest = text.substr(i + 1);
+      return tail;
+    }
+  // The text ended first: a last line without CR LF is a line of its own.
+  if (tail.lines < wanted && size > 0 && !text.ends_with("\r\n")) ++tail.lines;
   return tail;
 }
 

@@ -223,6 +223,8 @@ celvane::Expected<std::unique_ptr<SpectraCache::Writer>> SpectraCache::Writer::c
   state->file = std::move(*file);
   state->file->write(std::string(kHeaderBytes, '\0'));
   if (!state->summaries || !state->tails) state->fail("no temporary file for the rows' summaries");
+  // A tail is a few KB: with stdio's own buffer nearly every row would cost a write call.
+  else std::setvbuf(state->tails, nullptr, _IOFBF, 1 << 20);
   return std::unique_ptr<Writer>(new Writer(std::move(state)));
 }
 
