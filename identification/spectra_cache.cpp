@@ -196,6 +196,20 @@ struct SpectraCache::Writer::State {
     file->write({buffer.data(), buffer.size()});
     buffer.clear();
   }
+  // Hands the `bytes` kept aside in `aside` to `put` a piece at a time; `what` names them in the
+  // failure.
+  template <class Put>
+  void copyAside(std::FILE* aside, std::uint64_t bytes, const char* what, Put put) {
+    if (!aside || failed) return;
+    std::rewind(aside);
+    std::vector<char> piece(1 << 20);
+    for (std::uint64_t left = bytes; left > 0 && !failed;) {
+      const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, piece.size()));
+      if (std::fread(piece.data(), 1, n, aside) != n) return fail(std::string(what) + " could not be read back");
+      put(piece.data(), n);
+      left -= n;
+    }
+  }
   std::uint32_t axisOf(const double* x, std::uint64_t digest) {
     const auto [first, last] = axisByDigest.equal_range(digest);
     for (auto k = first; k != last; ++k)
@@ -344,34 +358,15 @@ celvane::Status SpectraCache::Writer::finish(const LibraryVersion& version) {
   };
   put(s.meta.data(), s.meta.size() * sizeof(RowMeta));
   put(s.rowDigests.data(), s.rowDigests.size() * sizeof(std::uint64_t));
-  if (s.summaries) {
-    std::rewind(s.summaries);
-    std::vector<char> piece(1 << 20);
-    std::uint64_t left = s.rows * sizeof(RowSummary);
-    while (left > 0 && !s.failed) {
-      const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, piece.size()));
-      if (std::fread(piece.data(), 1, n, s.summaries) != n) s.fail("the rows' summaries could not be read back");
-      put(piece.data(), n);
-      left -= n;
-    }
-  }
+  s.copyAside(s.summaries, s.rows * sizeof(RowSummary), "the rows' summaries", put);
   put(s.axes.data(), s.axes.size() * sizeof(double));
   put(s.exceptions.data(), s.exceptions.size() * sizeof(double));
   put(s.recordStarts.data(), s.recordStarts.size() * sizeof(std::uint64_t));
   put(s.records.data(), s.records.size());
   h.sectionsDigest = XXH3_64bits_digest(sections);
   XXH3_freeState(sections);
-  if (s.tails && !s.failed) {
-    std::rewind(s.tails);
-    std::vector<char> piece(1 << 20);
-    std::uint64_t left = s.tailBytes;
-    while (left > 0 && !s.failed) {
-      const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, piece.size()));
-      if (std::fread(piece.data(), 1, n, s.tails) != n) s.fail("the spectra's tails could not be read back");
-      s.file->write({piece.data(), n});
-      left -= n;
-    }
-  }
+  s.copyAside(s.tails, s.tailBytes, "the spectra's tails",
+              [&](const void* p, std::size_t n) { s.file->write({static_cast<const char*>(p), n}); });
   std::vector<char> page;
   if (!fillHeaderPage(h, version, &page)) s.fail("the library's version is too long to keep");
   s.file->writeAt(0, {page.data(), page.size()});

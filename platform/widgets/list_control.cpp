@@ -235,9 +235,13 @@ void ListControl::setFitColumnsToContents(bool on) {
   connect(&model_, &QAbstractItemModel::modelReset, this, schedule);
 }
 
+int ListControl::contentWidth(int column) const {
+  return std::max(sizeHintForColumn(column), horizontalHeader()->sectionSizeHint(column));
+}
+
 void ListControl::fitColumnsToContents() {
   for (int c = 0; c < columnCount(); ++c) {
-    const int content = std::max(sizeHintForColumn(c), horizontalHeader()->sectionSizeHint(c));
+    const int content = contentWidth(c);
     const int given = c < static_cast<int>(givenWidths_.size()) ? givenWidths_[c] : 0;
     setColumnWidth(c, std::max(given, std::min(content, kMaxFittedWidth)));
   }
@@ -247,7 +251,7 @@ void ListControl::fitColumnsAround(int stretch) {
   int others = 0;
   for (int c = 0; c < columnCount(); ++c) {
     if (c == stretch) continue;
-    const int content = std::max(sizeHintForColumn(c), horizontalHeader()->sectionSizeHint(c));
+    const int content = contentWidth(c);
     setColumnWidth(c, content);
     others += content;
   }

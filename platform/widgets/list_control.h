@@ -127,6 +127,8 @@ class ListControl : public QTableView {
  private:
   int shownRow(int row) const;
   int rowShownAt(int shown) const;
+  // The width column `column` needs for its widest text, its heading included.
+  int contentWidth(int column) const;
 
   ListModel model_;
   SortedRows sorted_;
