@@ -1,20 +1,15 @@
 #include "identification/held_open_set_library.h"
 
+#include <charconv>
+#include <cstdint>
 #include <filesystem>
 
-#include "formats/spectrum_text.h"
 #include "identification/library_cache_files.h"
 #include "identification/open_set_cache.h"
 #include "identification/safe_file.h"
+#include "identification/stored_training_rows.h"
 
 namespace identification {
-
-namespace {
-
-// The query the library is trained from: the record fields and each stored text.
-constexpr const char* kLibraryQuery = "select ID, Name, Image, Rpath, Raman from data";
-
-}  // namespace
 
 std::string HeldOpenSetLibrary::cachePath(const platform::DataSourceProperties& source) {
   return libraryCachePath(source, kOpenSetCacheExtension);
@@ -58,35 +53,19 @@ celvane::Status HeldOpenSetLibrary::train(platform::Connection& db) {
   library_.clear();
   version_ = {};
   lastSource_ = LibraryOrigin::kNone;
-  // The table's marker taken before it is read.
+  // The table's marker taken before its first pass.
   platform::TableMarker before;
   if (platform::Status s = versionBefore(db, &before); !s.ok()) return platform::toStatus(s);
-  platform::Result rows;
-  if (platform::Status s = db.readTable(kLibraryQuery, &rows); !s.ok()) return platform::toStatus(s);
-  // Each stored text whole, one point a line; a text that is not is left out of the library.
-  celvane::Status trained = library_.train([&](LibrarySpectrum* out) {
-    if (!rows.next()) return false;
-    *out = {};
-    out->id = rows.takeText(0);
-    out->name = rows.takeText(1);
-    out->image = rows.takeText(2);
-    out->rpath = rows.takeText(3);
-    celvane::Expected<SpectrumPoints> points = readSpectrumPoints(rows.takeText(4), SpectrumTextRule::kColumns);
-    if (points) {
-      out->x = std::move(points->x);
-      out->y = std::move(points->y);
-    }
-    return true;
-  });
-  if (!rows.status().ok()) {
-    library_.clear();
-    return platform::toStatus(rows.status());
-  }
+  // The chosen rows alone read (stored_training_rows.h), their texts parsed on every core.
+  TrainingSet set;
+  if (platform::Status s = readTrainingSet(db, kTrainingRowsPerClass, &set, betweenPasses_); !s.ok())
+    return platform::toStatus(s);
+  celvane::Status trained = library_.train(std::move(set));
   if (!trained.ok()) return trained;
   lastSource_ = LibraryOrigin::kTrained;
   bool sealed = false;
-  // A table that changed while it was read, or one the data source cannot vouch for, is trained
-  // again next time: its library is used once and not kept.
+  // A table that changed while it was read (between the passes too), or one the data source
+  // cannot vouch for, is trained again next time: its library is used once and not kept.
   if (platform::Status s = sealVersion(db, before, &version_, &sealed); !s.ok() || !sealed) {
     version_ = {};
     return {};
@@ -102,9 +81,17 @@ void HeldOpenSetLibrary::writeFile() {
   if (celvane::Status s = replaceFile(path_, openSetCacheBytes(library_, version_)); !s.ok()) writeProblem_ = s.message();
 }
 
-std::string storedRamanText(platform::Connection& db, const std::string& id) {
+std::string storedRamanText(platform::Connection& db, const LibrarySpectrum& row) {
+  const std::string& rowIdColumn = db.properties().rowIdColumn;
+  std::int64_t rowId = 0;
+  const char* end = row.rowId.data() + row.rowId.size();
+  const bool byRowId = !rowIdColumn.empty() && !row.rowId.empty() &&
+                       std::from_chars(row.rowId.data(), end, rowId).ptr == end;
   platform::Result rows;
-  if (!db.query("select Raman from data where ID = ?", {id}, &rows).ok() || !rows.next()) return {};
+  const std::string sql = "select Raman from data where " + (byRowId ? rowIdColumn : std::string("ID")) + " = ?";
+  if (!db.query(sql, {byRowId ? platform::Value(static_cast<long long>(rowId)) : platform::Value(row.id)}, &rows).ok() ||
+      !rows.next())
+    return {};
   return rows.takeText(0);
 }
 

@@ -8,7 +8,9 @@
 // trained anew (and the file replaced) otherwise. A library the data source cannot vouch for
 // (its state unknown, or changed while it was read) is used once and trained again next time.
 
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "formats/status.h"
 #include "identification/library_version.h"
@@ -32,6 +34,10 @@ class HeldOpenSetLibrary {
   // Why the cache file could not be written when the last ensure() trained; empty otherwise.
   const std::string& writeProblem() const { return writeProblem_; }
 
+  // Runs `hook` between the two passes of every training (stored_training_rows.h), where a
+  // test changes the table.
+  void runBetweenPasses(std::function<void()> hook) { betweenPasses_ = std::move(hook); }
+
   // The cache file of the data source `source`.
   static std::string cachePath(const platform::DataSourceProperties& source);
 
@@ -45,9 +51,11 @@ class HeldOpenSetLibrary {
   std::string path_;        // the cache file library_ belongs to
   LibraryOrigin lastSource_ = LibraryOrigin::kNone;
   std::string writeProblem_;
+  std::function<void()> betweenPasses_;
 };
 
-// The stored spectrum text of the record `id` on `db`; empty when the row is gone.
-std::string storedRamanText(platform::Connection& db, const std::string& id);
+// The stored spectrum text of the training row `row` on `db` (by its rowid where it has one, else
+// the first row of its ID); empty when the row is gone.
+std::string storedRamanText(platform::Connection& db, const LibrarySpectrum& row);
 
 }  // namespace identification

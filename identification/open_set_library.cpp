@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "formats/number_text.h"
+#include "formats/spectrum_text.h"
 #include "identification/parallel_for.h"
 #include "identification/spectral_axis.h"
 
@@ -33,57 +34,81 @@ void OpenSetLibrary::clear() {
   parts_.clear();
 }
 
-celvane::Status OpenSetLibrary::train(const LibrarySource& source) {
+celvane::Status OpenSetLibrary::train(const LibrarySource& source, std::size_t perClass) {
+  TrainingRowChooser chooser(perClass);
+  std::vector<LibrarySpectrum> offered;
+  for (LibrarySpectrum row; source(&row); row = {}) {
+    chooser.add(row.name);
+    offered.push_back(std::move(row));
+  }
+  TrainingSet set;
+  set.classes = chooser.classes();
+  for (const ChosenRow& c : chooser.chosen()) {
+    set.rows.push_back(std::move(offered[c.row]));
+    set.labels.push_back(c.label);
+  }
+  return train(std::move(set));
+}
+
+celvane::Status OpenSetLibrary::train(TrainingSet set) {
   clear();
-  // Per class (in the order names are met), the n-th rows kept: every stride-th row, the stride
-  // doubling whenever kTrainingRowsPerClass are kept, so the rows spread over the whole table.
-  struct Kept {
-    std::size_t seen = 0, stride = 1;
-    std::vector<std::pair<std::size_t, LibrarySpectrum>> rows;
-  };
-  std::map<std::string, Kept> kept;
-  LibrarySpectrum row;
-  bool haveGrid = false;
-  while (source(&row)) {
-    if (!haveGrid) {
-      if (row.x.size() < 16) { ++skipped_; continue; }
-      std::vector<double> x = row.x;
-      if (x.front() > x.back()) std::reverse(x.begin(), x.end());
-      grid_ = ComparisonGrid::on(x);
-      haveGrid = true;
+  std::vector<LibrarySpectrum>& chosen = set.rows;
+  // Each stored text read, one point a line; a text that is no spectrum leaves the row without
+  // points.
+  parallelFor(chosen.size(), [&](std::size_t i) {
+    LibrarySpectrum& r = chosen[i];
+    if (r.x.empty() && !r.raman.empty()) {
+      if (celvane::Expected<SpectrumPoints> points = readSpectrumPoints(r.raman, SpectrumTextRule::kColumns)) {
+        r.x = std::move(points->x);
+        r.y = std::move(points->y);
+      }
     }
-    const Resampled onGrid = resampleOnto(row.x, row.y, grid_.x);
-    if (onGrid.first != 0 || onGrid.last != grid_.points() - 1 ||
-        !std::all_of(onGrid.y.begin(), onGrid.y.end(), [](double v) { return std::isfinite(v); })) {
-      ++skipped_;
-      continue;
-    }
-    Kept& k = kept[row.name];
-    const std::size_t n = k.seen++;
-    if (n % k.stride != 0) continue;
-    row.x.clear();
-    row.y = onGrid.y;
-    row.raman.clear();
-    k.rows.emplace_back(n, std::move(row));
-    row = {};
-    if (k.rows.size() > kTrainingRowsPerClass) {
-      k.stride *= 2;
-      std::erase_if(k.rows, [&](const auto& r) { return r.first % k.stride != 0; });
-    }
+    std::string().swap(r.raman);
+  });
+  // The grid: the axis of the first chosen row of 16 points or more.
+  const auto first = std::find_if(chosen.begin(), chosen.end(), [](const LibrarySpectrum& r) { return r.x.size() >= 16; });
+  if (first != chosen.end()) {
+    std::vector<double> x = first->x;
+    if (x.front() > x.back()) std::reverse(x.begin(), x.end());
+    grid_ = ComparisonGrid::on(x);
   }
-  if (kept.size() < 2) {
-    const std::string held = kept.empty() ? "none" : "only " + quoted(kept.begin()->first);
+  // Each row on the grid; one that does not cover it, or not with finite values, is left out.
+  std::vector<char> usable(chosen.size(), 0);
+  if (first != chosen.end())
+    parallelFor(chosen.size(), [&](std::size_t i) {
+      LibrarySpectrum& r = chosen[i];
+      if (r.x.empty()) return;
+      Resampled onGrid = resampleOnto(r.x, r.y, grid_.x);
+      if (onGrid.first != 0 || onGrid.last != grid_.points() - 1 ||
+          !std::all_of(onGrid.y.begin(), onGrid.y.end(), [](double v) { return std::isfinite(v); }))
+        return;
+      std::vector<double>().swap(r.x);
+      r.y = std::move(onGrid.y);
+      usable[i] = 1;
+    });
+  skipped_ = static_cast<int>(std::count(usable.begin(), usable.end(), 0));
+  // The classes in byte order of their names, each with its usable rows in table order.
+  std::vector<std::vector<std::size_t>> members(set.classes.size());
+  for (std::size_t i = 0; i < chosen.size(); ++i)
+    if (usable[i]) members[static_cast<std::size_t>(set.labels[i])].push_back(i);
+  std::size_t held = 0;
+  for (const auto& m : members) held += !m.empty();
+  if (held < 2) {
+    std::string names = "none";
+    for (std::size_t c = 0; c < members.size(); ++c)
+      if (!members[c].empty()) names = "only " + quoted(set.classes[c].name);
     return celvane::Status::error("The method needs stored spectra of at least two different names; the table holds " +
-                                  held + ".");
+                                  names + ".");
   }
-  for (auto& [name, k] : kept) {
-    if (k.seen < 2)
-      return celvane::Status::error("The method needs at least two stored spectra of each name; " + quoted(name) +
-                                    " has only one.");
+  for (std::size_t c = 0; c < members.size(); ++c) {
+    if (members[c].empty()) continue;
+    if (members[c].size() < 2)
+      return celvane::Status::error("The method needs at least two stored spectra of each name; " +
+                                    quoted(set.classes[c].name) + " has only one.");
     const int label = static_cast<int>(classes_.size());
-    classes_.push_back({name, k.seen, k.rows.size()});
-    for (auto& r : k.rows) {
-      rows_.push_back(std::move(r.second));
+    classes_.push_back({set.classes[c].name, set.classes[c].rows, members[c].size()});
+    for (std::size_t i : members[c]) {
+      rows_.push_back(std::move(chosen[i]));
       labels_.push_back(label);
     }
   }
@@ -203,7 +228,7 @@ std::string OpenSetLibrary::trainingNote() const {
 OpenSetShape OpenSetLibrary::shape() const {
   OpenSetShape shape{grid_.x.size(), classes_.size(), rows_.size(), full_ ? full_->space.components() : 0, 0};
   for (const ClassInfo& k : classes_) shape.textBytes += k.name.size();
-  for (const LibrarySpectrum& r : rows_) shape.textBytes += r.id.size() + r.image.size() + r.rpath.size();
+  for (const LibrarySpectrum& r : rows_) shape.textBytes += r.id.size() + r.image.size() + r.rpath.size() + r.rowId.size();
   return shape;
 }
 
@@ -218,6 +243,7 @@ void OpenSetLibrary::write(ByteWriter& out) const {
     out.text(rows_[i].id);
     out.text(rows_[i].image);
     out.text(rows_[i].rpath);
+    out.text(rows_[i].rowId);
     out.word(static_cast<std::uint64_t>(labels_[i]));
     out.numbers(rows_[i].y);
     out.word(rows_[i].vector.size());
@@ -251,9 +277,9 @@ bool OpenSetLibrary::read(ByteReader& in, const OpenSetShape& shape, std::uint64
     return true;
   };
   // Nothing is sized before the bytes left are known to hold it: a class takes three words
-  // further on, a training row five words and its intensities.
+  // further on, a training row six words and its intensities.
   if (shape.classes > in.left() / (3 * sizeof(std::uint64_t)) ||
-      shape.trainingRows > in.left() / (5 * sizeof(std::uint64_t) + points * sizeof(double)))
+      shape.trainingRows > in.left() / (6 * sizeof(std::uint64_t) + points * sizeof(double)))
     return fail();
   classes_.resize(static_cast<std::size_t>(shape.classes));
   for (ClassInfo& c : classes_) {
@@ -269,7 +295,8 @@ bool OpenSetLibrary::read(ByteReader& in, const OpenSetShape& shape, std::uint64
   for (std::size_t i = 0; i < rows_.size(); ++i) {
     std::uint64_t label = 0;
     std::uint64_t vectorPoints = 0;
-    if (!text(&rows_[i].id) || !text(&rows_[i].image) || !text(&rows_[i].rpath) || !in.word(&label, shape.classes - 1) ||
+    if (!text(&rows_[i].id) || !text(&rows_[i].image) || !text(&rows_[i].rpath) || !text(&rows_[i].rowId) ||
+        !in.word(&label, shape.classes - 1) ||
         !in.numbers(points, &rows_[i].y) || !in.word(&vectorPoints, points) || (vectorPoints != 0 && vectorPoints != points) ||
         !in.numbers(static_cast<std::size_t>(vectorPoints), &rows_[i].vector))
       return fail();
@@ -300,7 +327,7 @@ std::uint64_t OpenSetLibrary::maxWrittenBytes(const OpenSetShape& shape) {
   constexpr std::uint64_t kWord = sizeof(std::uint64_t), kNumber = sizeof(double);
   const std::uint64_t g = shape.gridPoints, c = shape.classes, r = shape.trainingRows, k = shape.components;
   return saturatingSum({saturatingProduct(g, kNumber), saturatingProduct(c, 3 * kWord), shape.textBytes,
-                        saturatingProduct(r, saturatingSum({5 * kWord, saturatingProduct(2 * g, kNumber)})), kWord,
+                        saturatingProduct(r, saturatingSum({6 * kWord, saturatingProduct(2 * g, kNumber)})), kWord,
                         LibrarySpace::maxWrittenBytes(g, c, k), SvmClassifier::maxWrittenBytes({r, k, c}),
                         saturatingProduct(r, kWord + saturatingProduct(k, kNumber))});
 }

@@ -24,12 +24,9 @@
 #include "identification/byte_io.h"
 #include "identification/library_space.h"
 #include "identification/svm_classifier.h"
+#include "identification/training_rows.h"
 
 namespace identification {
-
-// Training rows kept of each class at most: all rows of a smaller class, this many of a larger
-// one, spread evenly over its rows in table order.
-inline constexpr std::size_t kTrainingRowsPerClass = 200;
 
 // One stored spectrum with the fields a result shows.
 struct LibrarySpectrum {
@@ -39,13 +36,25 @@ struct LibrarySpectrum {
   // A training row's vector as the library's space of the whole grid sees it (prepared, unit
   // length), made once when the library is trained; empty for other spectra.
   std::vector<double> vector;
+  // The row's rowid where the data source has one, "" elsewhere: while the library is current it
+  // finds the row's text again without a search by ID (the ID column has no index).
+  std::string rowId;
 };
 // Offers the next stored spectrum, or returns false after the last.
 using LibrarySource = std::function<bool(LibrarySpectrum*)>;
 
+// The rows a library is trained on (training_rows.h) and the classes of the table.
+struct TrainingSet {
+  std::vector<TrainingClass> classes;
+  // The chosen rows in table order, each with its points (x, y) or, where x is empty, its stored
+  // text (raman) to be read one point a line.
+  std::vector<LibrarySpectrum> rows;
+  std::vector<int> labels;  // of each row, an index into classes
+};
+
 // The sizes of a library's binary form, written ahead of it so that a reader can bound the
 // whole before reading it: the grid's points, the classes, the training rows, the components of
-// the space, and the bytes of every text (class names and the rows' ID, Image and Rpath).
+// the space, and the bytes of every text (class names and the rows' ID, Image, Rpath and rowid).
 struct OpenSetShape {
   std::uint64_t gridPoints = 0, classes = 0, trainingRows = 0, components = 0, textBytes = 0;
   bool operator==(const OpenSetShape&) const = default;
@@ -68,16 +77,21 @@ class OpenSetLibrary {
     std::size_t trained = 0;  // of them among the training rows
   };
 
-  // Reads every stored spectrum `source` offers. Fails, with the message for the user, on a
+  // Trains on the chosen rows of `set`, reading their texts and bringing them onto the grid on
+  // every core. A chosen row that is no spectrum on the grid is left out (skipped()), not
+  // replaced; a class left with no row is no class. Fails, with the message for the user, on a
   // library of fewer than two classes or with a class of one usable row, or whose spectra do not
   // differ.
-  celvane::Status train(const LibrarySource& source);
+  celvane::Status train(TrainingSet set);
+  // The same for a library offered whole: every stored spectrum `source` offers is read, and
+  // at most `perClass` of each class chosen from them.
+  celvane::Status train(const LibrarySource& source, std::size_t perClass = kTrainingRowsPerClass);
   void clear();
   bool trained() const { return full_ != nullptr; }
 
   const ComparisonGrid& grid() const { return grid_; }
   const std::vector<ClassInfo>& classes() const { return classes_; }
-  int skipped() const { return skipped_; }  // stored spectra left out (other range, not finite)
+  int skipped() const { return skipped_; }  // chosen rows left out (no spectrum, other range, not finite)
 
   // Places the test spectrum (x, y) in the space of its common range with the grid.
   OpenSetVerdict place(std::span<const double> x, std::span<const double> y) const;

@@ -23,7 +23,7 @@ std::string libraryNote(const HeldOpenSetLibrary& held) {
 }
 
 void showStoredRecord(platform::Connection& db, const LibrarySpectrum& row, Identification* result) {
-  celvane::Expected<SpectrumPoints> points = readSpectrumPoints(storedRamanText(db, row.id), SpectrumTextRule::kColumns);
+  celvane::Expected<SpectrumPoints> points = readSpectrumPoints(storedRamanText(db, row), SpectrumTextRule::kColumns);
   if (points) result->shown = Identification::Points{std::move(points->x), std::move(points->y)};
   result->shownRpath = row.rpath;
   result->shownImage = row.image;

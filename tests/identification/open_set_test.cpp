@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -266,3 +268,40 @@ TEST(OpenSetLibraryTraining, KeepsABoundedEvenlySpreadShareOfALargeClassAndAllOf
 }
 
 }  // namespace
+
+TEST(OpenSetLibraryTraining, BoundedTrainingNamesFreshSpectraAsTrainingOnEveryRowDoes) {
+  // Sixty rows of each of two kinds: trained on fifteen of each (every fourth) and on all.
+  Synthetic synthetic;
+  for (int i = 0; i < 500; ++i) synthetic.x.push_back(400 + 3.0 * i);
+  std::mt19937_64 random(61);
+  std::vector<LibrarySpectrum> rows;
+  for (int n = 0; n < 120; ++n)
+    rows.push_back({std::to_string(n + 1), n % 2 ? "B" : "A", "", "", "", synthetic.x, synthetic.spectrum(n % 2, random, 20)});
+  auto source = [&rows] {
+    auto next = std::make_shared<std::size_t>(0);
+    return LibrarySource([&rows, next](LibrarySpectrum* out) {
+      if (*next >= rows.size()) return false;
+      *out = rows[(*next)++];
+      return true;
+    });
+  };
+  OpenSetLibrary bounded, every;
+  ASSERT_TRUE(bounded.train(source(), 15).ok());
+  ASSERT_TRUE(every.train(source(), rows.size()).ok());
+  ASSERT_EQ(bounded.rows().size(), 30u);
+  ASSERT_EQ(every.rows().size(), 120u);
+  // Fresh spectra of both kinds, shifted a little, and of the third kind the library lacks.
+  auto named = [](const OpenSetLibrary& library, const std::vector<double>& x, const std::vector<double>& y) {
+    const OpenSetVerdict v = library.place(x, y);
+    if (v.noMatch()) return -1;
+    const std::vector<double> p = library.probabilities(v);
+    return static_cast<int>(std::max_element(p.begin(), p.end()) - p.begin());
+  };
+  for (int n = 0; n < 24; ++n) {
+    const int kind = n % 3;
+    const std::vector<double> y = synthetic.spectrum(kind, random, 20, n % 5 - 2.0);
+    const int expected = kind == 2 ? -1 : kind;
+    EXPECT_EQ(named(every, synthetic.x, y), expected) << n;
+    EXPECT_EQ(named(bounded, synthetic.x, y), expected) << n;
+  }
+}
