@@ -10,11 +10,12 @@
 // refused by it.
 //
 // Not a timed benchmark: it prints its tables.
-//   open_world_accuracy [PROJECT_FOLDER] [--drawn ROWS] [--held-out]
+//   open_world_accuracy [PROJECT_FOLDER] [--drawn ROWS] [--held-out | --against-every-row]
 // The library is the sixty cell signals of data/, or with --drawn ROWS as many cells drawn
 // from the model with seeds of their own (the detector's noise included). --held-out measures
 // instead the kinds of open_world_held_out.h, which the rule was not developed on, and a library
-// of unequal class sizes.
+// of unequal class sizes. --against-every-row compares the library trained on its bounded set
+// with the library trained on every row (a library larger than the bound: --drawn 1800).
 
 #include <unistd.h>
 
@@ -250,17 +251,74 @@ int heldOut(const fs::path& project, int drawn) {
   return 0;
 }
 
+// The library's training rows on its grid, as the methods search them.
+std::vector<LibrarySpectrum> trainingRows(const OpenSetLibrary& lib) {
+  std::vector<LibrarySpectrum> rows = lib.rows();
+  for (LibrarySpectrum& r : rows) r.x = lib.grid().x;
+  return rows;
+}
+
+// The library trained on its bounded set (at most kTrainingRowsPerClass of a class) and on
+// every row: per condition, the share of the test cells that both name alike, and the share
+// each names right (or, for the kinds it lacks, rejects).
+int againstEveryRow(const fs::path& project, int drawn) {
+  const std::vector<LibrarySpectrum> rows = library(project, drawn);
+  OpenSetLibrary bounded, every;
+  if (celvane::Status s = bounded.train(sourceOf(rows)); !s.ok()) return std::fprintf(stderr, "%s\n", s.message().c_str()), 1;
+  if (celvane::Status s = every.train(sourceOf(rows), rows.size()); !s.ok())
+    return std::fprintf(stderr, "%s\n", s.message().c_str()), 1;
+  std::printf("library: %zu rows; bounded: %zu training rows, every row: %zu\n\n", rows.size(), bounded.rows().size(),
+              every.rows().size());
+  const std::vector<LibrarySpectrum> boundedRows = trainingRows(bounded), everyRows = trainingRows(every);
+  std::printf("%-40s %9s %12s %17s %17s\n", "condition", "SVM same", "Corr. same", "SVM right b / e",
+              "Corr. right b / e");
+  Draw draw(20261219);
+  auto row = [&](const char* name, int cases, auto spectrumAndTruth) {
+    int svm = 0, correlation = 0, svmRight[2] = {0, 0}, correlationRight[2] = {0, 0};
+    for (int n = 0; n < cases; ++n) {
+      std::string truth;
+      const Spectrum s = spectrumAndTruth(n, &truth);
+      const Answer a = identify(bounded, boundedRows, s), b = identify(every, everyRows, s);
+      svm += a.svm == b.svm, correlation += a.correlation == b.correlation;
+      svmRight[0] += a.svm == truth, svmRight[1] += b.svm == truth;
+      correlationRight[0] += a.correlation == truth, correlationRight[1] += b.correlation == truth;
+    }
+    const double total = cases;
+    std::printf("%-40s %9.3f %12.3f %8.3f / %.3f %8.3f / %.3f\n", name, svm / total, correlation / total,
+                svmRight[0] / total, svmRight[1] / total, correlationRight[0] / total, correlationRight[1] / total);
+  };
+  const int types = datagen::kCellTypes;
+  for (const Condition& c : conditions())
+    row(c.name, kPerType * types, [&](int n, std::string* truth) {
+      const int t = n % types;
+      *truth = typeName(t);
+      Parts p = cellParts(datagen::kTypes[static_cast<std::size_t>(t)], draw.uniform(-c.m.maxShift, c.m.maxShift), draw);
+      addFluorescence(p, c.m.fluorescence, draw);
+      return throughTheReader(measure(p, c.m, draw), c.form);
+    });
+  for (Unknown u : {Unknown::kPolystyreneBead, Unknown::kBandlessDebris, Unknown::kCellWithBandsOfItsOwn,
+                    Unknown::kRandomBands, Unknown::kNovelComposition})
+    row(unknownName(u), kPerUnknown, [&](int, std::string* truth) {
+      truth->clear();  // "no match"
+      return throughTheReader(measure(unknownParts(u, draw.uniform(-2, 2), draw), {}, draw), FileForm::kTabCrLf);
+    });
+  fs::remove(scratchFile());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   fs::path project = fs::path(__FILE__).parent_path().parent_path();
   int drawn = 0;
-  bool held = false;
+  bool held = false, everyRow = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--drawn") == 0 && i + 1 < argc) drawn = std::atoi(argv[++i]);
     else if (std::strcmp(argv[i], "--held-out") == 0) held = true;
+    else if (std::strcmp(argv[i], "--against-every-row") == 0) everyRow = true;
     else project = argv[i];
   }
+  if (everyRow) return againstEveryRow(project, drawn);
   if (held) {
     const int status = heldOut(project, drawn);
     fs::remove(scratchFile());

@@ -1,17 +1,24 @@
 #include "identification/stored_training_rows.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
+
+#include "identification/parallel_for.h"
 
 namespace identification {
 
 namespace {
 
-// Keys asked for in one statement at most, and the share of the data source's statement limit
-// their values may take.
+// Keys asked for in one statement at most (their values take at most half the data source's
+// statement limit).
 constexpr std::size_t kKeysPerBatch = 500;
+// Readers of the names side by side at most, and the rowids each takes at least.
+constexpr unsigned long long kNameReaders = 8;
+constexpr unsigned long long kRowidsPerNameReader = 20000;
 
 // A key's rows in table order and which of them are chosen.
 struct KeyRows {
@@ -19,6 +26,79 @@ struct KeyRows {
   std::vector<std::pair<std::size_t, std::size_t>> chosen;  // (its place among them, its slot)
   std::size_t next = 0;                                  // the next of `chosen` to be met
 };
+
+// The rows of one stretch of the table, in table order: each row's key (and whether it has one)
+// and name.
+struct NamedRows {
+  std::vector<std::string> keys, names;
+  std::vector<char> keyed;
+};
+
+platform::Status readNamesBy(platform::Connection& db, const std::string& sql, const std::vector<platform::Value>& params,
+                             NamedRows* out) {
+  platform::Result rows;
+  platform::Status s = params.empty() ? db.readTable(sql, &rows) : db.query(sql, params, &rows);
+  if (!s.ok()) return s;
+  while (rows.next()) {
+    out->keyed.push_back(!rows.isNull(0));
+    out->keys.push_back(rows.takeText(0));
+    out->names.push_back(rows.takeText(1));
+  }
+  return rows.status();
+}
+
+// Every row's key and name, in table order, in parts. Where the data source opens more readers
+// of its file and numbers its rows, the rowids are cut into as many stretches as there are
+// readers and read side by side (on a large SQLite library the pass waits on scattered pages,
+// which several readers fetch at once); elsewhere one statement reads the table.
+platform::Status readNames(platform::Connection& db, const std::string& key, std::vector<NamedRows>* parts) {
+  const std::string sql = "select " + key + ", Name from data";
+  const platform::DataSourceProperties& source = db.properties();
+  long long first = 0, last = 0;
+  if (!source.rowIdColumn.empty() && source.extraReaders) {
+    platform::Result extent;
+    if (platform::Status s = db.query("select min(" + key + "), max(" + key + ") from data", {}, &extent); !s.ok())
+      return s;
+    // An empty table has no smallest key.
+    if (extent.next() && !extent.isNull(0)) {
+      first = std::stoll(extent.text(0));
+      last = std::stoll(extent.text(1));
+    }
+    if (!extent.status().ok()) return extent.status();
+  }
+  // In unsigned arithmetic, so that rowids at either end of the 64-bit range cannot overflow.
+  const auto span = static_cast<unsigned long long>(last) - static_cast<unsigned long long>(first);
+  const std::size_t readers = static_cast<std::size_t>(
+      std::min<unsigned long long>({usableProcessors(), kNameReaders, span / kRowidsPerNameReader + 1}));
+  std::vector<platform::Connection*> beside;
+  for (std::size_t k = 1; k < readers; ++k)
+    if (platform::Connection* c = db.keptBeside(static_cast<int>(k - 1))) beside.push_back(c);
+  if (beside.empty()) {
+    parts->resize(1);
+    return readNamesBy(db, sql, {}, &(*parts)[0]);
+  }
+  const std::size_t stretches = beside.size() + 1;
+  parts->resize(stretches);
+  std::vector<platform::Status> status(stretches);
+  auto read = [&](std::size_t k) {
+    // Stretch k: the rowids from first + k span / n up to the next one's first.
+    const auto from = [&](std::size_t j) {
+      return static_cast<long long>(static_cast<unsigned long long>(first) +
+                                    static_cast<unsigned long long>(static_cast<double>(span) * j / stretches));
+    };
+    std::vector<platform::Value> bounds{from(k)};
+    std::string where = sql + " where " + key + " >= ?";
+    if (k + 1 < stretches) where += " and " + key + " < ?", bounds.emplace_back(from(k + 1));
+    status[k] = readNamesBy(k == 0 ? db : *beside[k - 1], where + " order by " + key, bounds, &(*parts)[k]);
+  };
+  std::vector<std::thread> threads;
+  for (std::size_t k = 1; k < stretches; ++k) threads.emplace_back(read, k);
+  read(0);
+  for (std::thread& t : threads) t.join();
+  for (const platform::Status& s : status)
+    if (!s.ok()) return s;
+  return {};
+}
 
 }  // namespace
 
@@ -33,16 +113,14 @@ platform::Status readTrainingSet(platform::Connection& db, std::size_t perClass,
   std::vector<std::string> keys;
   std::vector<char> keyed;
   {
-    platform::Result rows;
-    if (platform::Status s = db.readTable("select " + key + ", Name from data", &rows); !s.ok()) return s;
-    std::string name;
-    while (rows.next()) {
-      keyed.push_back(!rows.isNull(0));
-      keys.push_back(rows.takeText(0));
-      rows.swapText(1, name);
-      chooser.add(name);
+    std::vector<NamedRows> parts;
+    if (platform::Status s = readNames(db, key, &parts); !s.ok()) return s;
+    for (NamedRows& part : parts) {
+      for (const std::string& name : part.names) chooser.add(name);
+      std::move(part.keys.begin(), part.keys.end(), std::back_inserter(keys));
+      keyed.insert(keyed.end(), part.keyed.begin(), part.keyed.end());
+      part = {};
     }
-    if (!rows.status().ok()) return rows.status();
   }
   if (betweenPasses) betweenPasses();
 

@@ -90,6 +90,9 @@ TEST_P(StoredTrainingRowsTest, FetchesTheChosenRowsAloneAndTellsRowsOfOneIdApart
   for (std::size_t r = 0; r < names.size(); ++r)
     insert(r == 2 || r == 6 ? "D" : "S" + std::to_string(r), names[r], signalText(static_cast<int>(r) + 1),
            "image " + std::to_string(r));
+  // On SQLite the rowids spread so far apart that the names are read in stretches side by side.
+  if (GetParam() == testsupport::Backend::kSqlite)
+    ASSERT_TRUE(db_->connection().execute("update data set rowid = rowid * 25000").ok());
   TrainingSet set;
   ASSERT_TRUE(readTrainingSet(db_->connection(), 3, &set).ok());
   ASSERT_EQ(set.classes.size(), 2u);
