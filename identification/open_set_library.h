@@ -6,8 +6,9 @@
 // covers only part of the grid is compared within that part, by a space and an SVM built for it
 // from the same training rows (once per part, then kept).
 //
-// The grid is the axis of the first stored spectrum; stored spectra on another axis are
-// interpolated onto it, and one whose common range with it is under half its own is left out.
+// The grid is the axis of the first training row of 16 points or more (the table's first row,
+// which is always chosen, unless its text is no spectrum); stored spectra on another axis are
+// interpolated onto it, and one that does not cover it is left out.
 
 #include <cstddef>
 #include <cstdint>

@@ -13,19 +13,11 @@ namespace identification {
 
 namespace {
 
-// Keys asked for in one statement at most (their values take at most half the data source's
-// statement limit).
-constexpr std::size_t kKeysPerBatch = 500;
+// Rowids asked for in one statement at most.
+constexpr std::size_t kRowidsPerBatch = 500;
 // Readers of the names side by side at most, and the rowids each takes at least.
 constexpr unsigned long long kNameReaders = 8;
 constexpr unsigned long long kRowidsPerNameReader = 20000;
-
-// A key's rows in table order and which of them are chosen.
-struct KeyRows {
-  std::size_t seen = 0;                                  // rows of the key met so far
-  std::vector<std::pair<std::size_t, std::size_t>> chosen;  // (its place among them, its slot)
-  std::size_t next = 0;                                  // the next of `chosen` to be met
-};
 
 // The rows of one stretch of the table, in table order: each row's key (and whether it has one)
 // and name.
@@ -100,6 +92,62 @@ platform::Status readNames(platform::Connection& db, const std::string& key, std
   return {};
 }
 
+// The chosen rows by their rowids, in batches: each a seek in the table's tree.
+platform::Status fetchByRowid(platform::Connection& db, const std::string& rowId, const std::vector<std::string>& keys,
+                              const std::vector<ChosenRow>& chosen, TrainingSet* out) {
+  std::unordered_map<std::string, std::size_t> slotOf;
+  for (std::size_t slot = 0; slot < chosen.size(); ++slot) slotOf.emplace(keys[chosen[slot].row], slot);
+  for (std::size_t begin = 0; begin < chosen.size();) {
+    const std::size_t end = std::min(chosen.size(), begin + kRowidsPerBatch);
+    std::vector<platform::Value> params;
+    std::string sql = "select " + rowId + ", ID, Image, Rpath, Raman from data where " + rowId + " in (";
+    for (std::size_t slot = begin; slot < end; ++slot) {
+      params.emplace_back(std::stoll(keys[chosen[slot].row]));
+      sql += slot == begin ? "?" : ", ?";
+    }
+    platform::Result rows;
+    if (platform::Status s = db.query(sql + ")", params, &rows); !s.ok()) return s;
+    while (rows.next()) {
+      const auto it = slotOf.find(rows.text(0));
+      if (it == slotOf.end()) continue;
+      LibrarySpectrum& r = out->rows[it->second];
+      r.rowId = it->first;
+      r.id = rows.takeText(1);
+      r.image = rows.takeText(2);
+      r.rpath = rows.takeText(3);
+      r.raman = rows.takeText(4);
+    }
+    if (!rows.status().ok()) return rows.status();
+    begin = end;
+  }
+  return {};
+}
+
+// The chosen rows by their place in one more reading of the whole table, in the same order as
+// the first (a data source without rowids can find a row by nothing else: an ID may be shared,
+// and a search by ID reads the whole table on the server, the texts of every row with it). Only
+// the chosen rows' columns are taken; a row whose ID is not the one the first pass saw there
+// (the table changed) is left without text.
+platform::Status fetchByPlace(platform::Connection& db, const std::vector<std::string>& ids,
+                              const std::vector<char>& hasId, const std::vector<ChosenRow>& chosen, TrainingSet* out) {
+  platform::Result rows;
+  if (platform::Status s = db.readTable("select ID, Image, Rpath, Raman from data", &rows); !s.ok()) return s;
+  std::size_t slot = 0;
+  for (std::size_t row = 0; slot < chosen.size() && rows.next(); ++row) {
+    if (chosen[slot].row != row) continue;
+    LibrarySpectrum& r = out->rows[slot++];
+    const bool sameId = row < ids.size() && rows.isNull(0) != static_cast<bool>(hasId[row]) && rows.text(0) == ids[row];
+    if (!sameId) continue;
+    r.id = rows.takeText(0);
+    r.image = rows.takeText(1);
+    r.rpath = rows.takeText(2);
+    r.raman = rows.takeText(3);
+  }
+  const platform::Status status = rows.status();
+  rows.close();  // the rows after the last chosen one are not wanted
+  return status;
+}
+
 }  // namespace
 
 platform::Status readTrainingSet(platform::Connection& db, std::size_t perClass, TrainingSet* out,
@@ -128,61 +176,13 @@ platform::Status readTrainingSet(platform::Connection& db, std::size_t perClass,
   const std::vector<ChosenRow> chosen = chooser.chosen();
   out->rows.resize(chosen.size());
   out->labels.resize(chosen.size());
-  std::unordered_map<std::string, KeyRows> wanted;
-  std::vector<std::string> order;  // the keys asked for, by their first chosen row
-  std::vector<std::size_t> slotOf(keys.size(), chosen.size());
-  for (std::size_t slot = 0; slot < chosen.size(); ++slot) {
-    const std::size_t row = chosen[slot].row;
-    out->labels[slot] = chosen[slot].label;
-    if (!keyed[row]) continue;
-    slotOf[row] = slot;
-    if (wanted.try_emplace(keys[row]).second) order.push_back(keys[row]);
-  }
-  // Which of each key's rows are the chosen ones.
-  for (std::size_t row = 0; row < keys.size(); ++row) {
-    if (!keyed[row]) continue;
-    const auto it = wanted.find(keys[row]);
-    if (it == wanted.end()) continue;
-    KeyRows& k = it->second;
-    if (slotOf[row] < chosen.size()) k.chosen.push_back({k.seen, slotOf[row]});
-    ++k.seen;
-  }
-  for (auto& entry : wanted) entry.second.seen = 0;
-  std::vector<std::string>().swap(keys);
-
-  // Second pass: the chosen rows' fields and texts, by key in batches.
-  const std::size_t statementBytes = db.properties().maxStatementBytes ? db.properties().maxStatementBytes / 2 : 0;
-  for (std::size_t begin = 0; begin < order.size();) {
-    std::vector<platform::Value> params;
-    std::string sql = "select " + key + ", ID, Image, Rpath, Raman from data where " + key + " in (";
-    std::size_t bytes = sql.size(), end = begin;
-    while (end < order.size() && params.size() < kKeysPerBatch &&
-           (statementBytes == 0 || params.empty() || bytes + order[end].size() + 2 < statementBytes)) {
-      bytes += order[end].size() + 2;
-      params.emplace_back(rowId.empty() ? platform::Value(order[end]) : platform::Value(std::stoll(order[end])));
-      sql += params.size() == 1 ? "?" : ", ?";
-      ++end;
-    }
-    sql += ")";
-    platform::Result rows;
-    if (platform::Status s = db.query(sql, params, &rows); !s.ok()) return s;
-    while (rows.next()) {
-      const auto it = wanted.find(rows.text(0));
-      if (it == wanted.end()) continue;
-      KeyRows& k = it->second;
-      const std::size_t place = k.seen++;
-      if (k.next >= k.chosen.size() || k.chosen[k.next].first != place) continue;
-      LibrarySpectrum& r = out->rows[k.chosen[k.next++].second];
-      if (!rowId.empty()) r.rowId = rows.text(0);
-      r.id = rows.takeText(1);
-      r.image = rows.takeText(2);
-      r.rpath = rows.takeText(3);
-      r.raman = rows.takeText(4);
-    }
-    if (!rows.status().ok()) return rows.status();
-    begin = end;
-  }
-  for (std::size_t slot = 0; slot < chosen.size(); ++slot) out->rows[slot].name = out->classes[static_cast<std::size_t>(out->labels[slot])].name;
+  for (std::size_t slot = 0; slot < chosen.size(); ++slot) out->labels[slot] = chosen[slot].label;
+  // Second pass: the chosen rows' fields and texts.
+  const platform::Status fetched =
+      rowId.empty() ? fetchByPlace(db, keys, keyed, chosen, out) : fetchByRowid(db, rowId, keys, chosen, out);
+  if (!fetched.ok()) return fetched;
+  for (std::size_t slot = 0; slot < chosen.size(); ++slot)
+    out->rows[slot].name = out->classes[static_cast<std::size_t>(out->labels[slot])].name;
   return {};
 }
 
