@@ -344,7 +344,7 @@ void BM_SvmCached(benchmark::State& state) {
 
 // Training the open-set library of "SVM" and "Correlation" from the table, its cache file
 // removed first: the whole of what the first "SVM" search after a change costs, with the
-// processor time of every thread and the program's own memory at its peak.
+// processor time of every thread, the program's own memory at its peak and the rows trained on.
 void BM_Train(benchmark::State& state) {
   const int source = static_cast<int>(state.range(0)), rows = static_cast<int>(state.range(1));
   std::string why;
@@ -355,6 +355,7 @@ void BM_Train(benchmark::State& state) {
   const std::string cache = identification::HeldOpenSetLibrary::cachePath(db.properties());
   AnonymousPeak peak;
   double cpu = 0;
+  std::size_t trainingRows = 0;
   for (auto _ : state) {
     state.PauseTiming();
     fs::remove(cache);
@@ -364,8 +365,10 @@ void BM_Train(benchmark::State& state) {
     if (celvane::Status s = held.ensure(db); !s.ok()) return state.SkipWithError(s.message().c_str());
     if (held.lastSource() != identification::LibraryOrigin::kTrained) return state.SkipWithError("not trained");
     cpu += processCpuMs() - before;
+    trainingRows = held.library().rows().size();
   }
   state.counters["rows"] = rows;
+  state.counters["training_rows"] = static_cast<double>(trainingRows);
   state.counters["all_threads_cpu_ms"] = cpu / static_cast<double>(state.iterations());
   state.counters["peak_anon_MiB"] = peak.mib();
 }
