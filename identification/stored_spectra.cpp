@@ -113,9 +113,9 @@ bool StoredSpectra::planStripes(platform::Connection& db) {
   const platform::DataSourceProperties& source = db.properties();
   rowId_ = source.rowIdColumn;
   // The smallest and largest row key come from the two ends of the table's tree, without
-  // reading the table.
+  // reading the table; read as the rows will be, so within the snapshot they will be read in.
   platform::Result extent;
-  if (!db.query("select min(" + rowId_ + "), max(" + rowId_ + ") from data", {}, &extent).ok() ||
+  if (!db.readTable("select min(" + rowId_ + "), max(" + rowId_ + ") from data", &extent).ok() ||
       !extent.next())
     return false;
   long long first = 0, last = 0;
@@ -284,7 +284,7 @@ void StoredSpectra::readRows(Reader& reader, std::size_t first) {
        stripe += step) {
     if (stripes_ > 0) {
       if (hooks_.beforeStripe) hooks_.beforeStripe(stripe);
-      if (platform::Status s = reader.db->query(stripeQuery(stripe), {}, &reader.result); !s.ok())
+      if (platform::Status s = reader.db->readTable(stripeQuery(stripe), &reader.result); !s.ok())
         return fail(s);
     }
     const long long begin = stripes_ == 0 ? 0 : stripe * kBatchesPerStripe;
