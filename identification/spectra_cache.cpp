@@ -231,8 +231,10 @@ SpectraCache::Writer::~Writer() = default;
 celvane::Expected<std::unique_ptr<SpectraCache::Writer>> SpectraCache::Writer::create(const std::string& path) {
   auto state = std::make_unique<State>();
   state->path = path;
-  // Written as the library cache is: under a new name of its own, exclusively, renamed when whole.
-  celvane::Expected<std::unique_ptr<FileReplacement>> file = FileReplacement::begin(path);
+  // Written as the library cache is: under a new name of its own, exclusively, renamed when whole;
+  // but not waited for on its way to the disk (a first search at a million spectra would wait
+  // for gigabytes), since every part of it is checked against its digest when read.
+  celvane::Expected<std::unique_ptr<FileReplacement>> file = FileReplacement::begin(path, Durability::kCheckedOnRead);
   if (!file) return file.status();
   state->file = std::move(*file);
   state->file->write(std::string(kHeaderBytes, '\0'));
@@ -244,14 +246,24 @@ celvane::Expected<std::unique_ptr<SpectraCache::Writer>> SpectraCache::Writer::c
 
 namespace {
 
-// What encode() writes: the abscissae's digest, the row's form and summary, then its values
-// (int32 each for a scaled row, double each for an exceptional one).
+// What encode() writes: the digests of the abscissae, of the values the file keeps and of the
+// tail (made beside the parsing, so that the thread that writes the file only copies), the row's
+// form and summary, then its values (int32 each for a scaled row, double each for an exceptional
+// one).
 struct EncodedRow {
   std::uint64_t axisDigest;
+  std::uint64_t valuesDigest;
+  std::uint64_t tailDigest;
   std::int32_t decimals;
   std::uint32_t largest;
   RowSummary summary;
 };
+
+// The values section's bytes for an exceptional row, whose doubles are kept aside.
+const std::vector<char>& noValues() {
+  static const std::vector<char> kNoValues(kRowValueBytes, '\0');
+  return kNoValues;
+}
 
 RowSummary summaryOf(const double* y) {
   RowSummary summary{};
@@ -269,19 +281,23 @@ RowSummary summaryOf(const double* y) {
 }  // namespace
 
 void SpectraCache::Writer::encode(std::string_view text, const double* x, const double* y, std::string* out) {
-  EncodedRow row{digestOf(x, kPoints * sizeof(double)), 0, 0, summaryOf(y)};
+  EncodedRow row{digestOf(x, kPoints * sizeof(double)), 0, 0, 0, 0, summaryOf(y)};
   out->resize(sizeof row + kRowValueBytes);
   auto* values = reinterpret_cast<std::int32_t*>(out->data() + sizeof row);
   row.decimals = scaleRow(y, values, &row.largest);
   if (row.decimals < 0) {
     row.decimals = kExceptional;
+    row.valuesDigest = digestOf(noValues().data(), kRowValueBytes);
     out->resize(sizeof row + kPoints * sizeof(double));
     std::memcpy(out->data() + sizeof row, y, kPoints * sizeof(double));
+  } else {
+    row.valuesDigest = digestOf(values, kRowValueBytes);
   }
-  std::memcpy(out->data(), &row, sizeof row);
   // The rest of the text, for drawing the whole spectrum: its lines past the compared points,
   // after how many of those the text holds.
   const SpectrumTail tail = spectrumTail(text);
+  row.tailDigest = digestOf(tail.rest.data(), tail.rest.size());
+  std::memcpy(out->data(), &row, sizeof row);
   out->append(reinterpret_cast<const char*>(&tail.lines), sizeof tail.lines);
   out->append(tail.rest);
 }
@@ -302,17 +318,16 @@ void SpectraCache::Writer::addEncoded(const StoredRecord& record, const double* 
   if (encoded.size() < sizeof row + valueBytes + sizeof(std::uint32_t)) return s.fail("a row was not encoded");
   const std::string_view rest(encoded.data() + sizeof row + valueBytes, encoded.size() - sizeof row - valueBytes);
   RowMeta meta{s.axisOf(x, row.axisDigest), row.decimals, 0, row.largest};
-  static const std::vector<char> kNoValues(kRowValueBytes, '\0');
   if (row.decimals == kExceptional) {
     if (s.exceptions.size() / kPoints >= kMaxExceptionalRows) return s.fail("too many spectra hold numbers of many digits");
     meta.exception = static_cast<std::uint32_t>(s.exceptions.size() / kPoints);
     const auto* doubles = reinterpret_cast<const double*>(values);
     s.exceptions.insert(s.exceptions.end(), doubles, doubles + kPoints);
-    values = kNoValues.data();
+    values = noValues().data();
   }
   s.meta.push_back(meta);
   s.buffer.insert(s.buffer.end(), values, values + kRowValueBytes);
-  s.rowDigests.push_back(digestOf(values, kRowValueBytes));
+  s.rowDigests.push_back(row.valuesDigest);
   if (std::fwrite(&row.summary, sizeof row.summary, 1, s.summaries) != 1) return s.fail("the rows' summaries could not be kept");
   ++s.rows;
   if (s.buffer.size() >= (1u << 20)) s.flush();
@@ -321,7 +336,7 @@ void SpectraCache::Writer::addEncoded(const StoredRecord& record, const double* 
   TailRef tail{s.tailBytes, 0, static_cast<std::uint32_t>(rest.size() - sizeof(std::uint32_t)), 0};
   std::memcpy(&tail.lines, rest.data(), sizeof tail.lines);
   const std::string_view text = rest.substr(sizeof(std::uint32_t));
-  tail.digest = digestOf(text.data(), text.size());
+  tail.digest = row.tailDigest;
   if (!text.empty() && std::fwrite(text.data(), 1, text.size(), s.tails) != text.size())
     return s.fail("the spectra's tails could not be kept");
   s.tailBytes += text.size();

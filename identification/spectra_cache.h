@@ -17,7 +17,8 @@
 // those of reading the table.
 //
 // Safety, as for the open-set library's cache: the file is written under an exclusive temporary name in its
-// folder and renamed when complete; every count and offset read is checked against the file's
+// folder and renamed when complete (not synced to the disk first: a file torn by a power cut
+// fails its digests, as a damaged one does); every count and offset read is checked against the file's
 // size before use, the header and every block of rows carry a digest checked when they are
 // read, and anything wrong means "no cache" (the caller reads the table and makes it again).
 // The file is mapped, not read into memory: its pages are the page cache's.

@@ -79,9 +79,11 @@ int StoredSpectra::parserThreads(int readers) {
   // processor time and memory bandwidth from the readers, which set the pace: with three
   // readers, five parsers were faster than three, seven or nine. The caller parses too when it
   // finds a batch no parser has taken.
+  // Where the readers and the caller take every processor there is, the readers parse what they
+  // fetch themselves: a thread more would only take turns with them.
   const int enoughToKeepUp = readers + 2;
   const int spare = static_cast<int>(usableProcessors()) - readers - 1;
-  return std::clamp(spare, 1, enoughToKeepUp);
+  return std::clamp(spare, 0, enoughToKeepUp);
 }
 
 StoredSpectra::StoredSpectra() = default;
@@ -226,10 +228,11 @@ platform::Status StoredSpectra::open(platform::Connection& db, int readers) {
   }
   callerAxes_ = std::make_unique<AxisMemo>();
   readersAtWork_ = static_cast<int>(readers_.size());
+  const int parsers = parserThreads(static_cast<int>(readers_.size()));
+  readersParse_ = parsers == 0;
   for (std::size_t k = 0; k < readers_.size(); ++k)
     readers_[k]->thread = std::thread(&StoredSpectra::readRows, this, std::ref(*readers_[k]), k);
-  for (int k = parserThreads(static_cast<int>(readers_.size())); k > 0; --k)
-    parsers_.emplace_back(&StoredSpectra::parseRows, this);
+  for (int k = parsers; k > 0; --k) parsers_.emplace_back(&StoredSpectra::parseRows, this);
   return openStatus_;
 }
 
@@ -278,6 +281,7 @@ bool StoredSpectra::fillBatch(Reader& reader, Batch& batch) {
 // Reader number `first` reads stripes first, first + readers, ...; a plain reading is one
 // stripe of every batch.
 void StoredSpectra::readRows(Reader& reader, std::size_t first) {
+  AxisMemo axes;
   const long long step = static_cast<long long>(readers_.size());
   const long long ring = static_cast<long long>(batches_.size());
   for (long long stripe = static_cast<long long>(first); stripes_ == 0 || stripe < stripes_;
@@ -303,6 +307,10 @@ void StoredSpectra::readRows(Reader& reader, std::size_t first) {
       else batch.rows = 0;
       if (!reader.result.status().ok()) return fail(reader.result.status());
       markFetched(batch, n);
+      if (readersParse_) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        parseFirstFetched(lock, axes);
+      }
       if (!more && stripes_ == 0) {
         std::lock_guard<std::mutex> lock(mutex_);
         endBatch_ = n + 1;
@@ -328,26 +336,30 @@ void StoredSpectra::parseRows() {
   for (;;) {
     fetched_.wait(lock, [&] { return stopping_ || failed_ || toParse_ > 0 || readersAtWork_ == 0; });
     if (stopping_ || failed_ || toParse_ == 0) return;
-    // The batch the caller will need first.
-    Batch* batch = nullptr;
-    for (long long n = taken_; n < taken_ + static_cast<long long>(batches_.size()); ++n) {
-      Batch& candidate = slot(n);
-      if (candidate.number == n && candidate.state == BatchState::kFetched) {
-        batch = &candidate;
-        break;
-      }
-    }
-    // Every fetched batch lies in that window, so one is found while toParse_ counts any.
-    if (!batch) continue;
-    batch->state = BatchState::kParsing;
-    --toParse_;
-    lock.unlock();
-    parseBatch(*batch, axes);
-    lock.lock();
-    batch->state = BatchState::kParsed;
-    // The caller waits for one particular batch, which may not be this one.
-    parsed_.notify_all();
+    parseFirstFetched(lock, axes);
   }
+}
+
+void StoredSpectra::parseFirstFetched(std::unique_lock<std::mutex>& lock, AxisMemo& axes) {
+  // The batch the caller will need first.
+  Batch* batch = nullptr;
+  for (long long n = taken_; n < taken_ + static_cast<long long>(batches_.size()) && toParse_ > 0; ++n) {
+    Batch& candidate = slot(n);
+    if (candidate.number == n && candidate.state == BatchState::kFetched) {
+      batch = &candidate;
+      break;
+    }
+  }
+  // None where the caller took it first; every fetched batch lies in that window.
+  if (!batch) return;
+  batch->state = BatchState::kParsing;
+  --toParse_;
+  lock.unlock();
+  parseBatch(*batch, axes);
+  lock.lock();
+  batch->state = BatchState::kParsed;
+  // The caller waits for one particular batch, which may not be this one.
+  parsed_.notify_all();
 }
 
 void StoredSpectra::parseBatch(Batch& batch, AxisMemo& axes) const {
