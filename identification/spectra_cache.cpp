@@ -19,6 +19,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "identification/background_writes.h"
+#include "identification/parallel_for.h"
 #include "identification/safe_file.h"
 
 namespace identification {
@@ -163,13 +165,16 @@ bool fillHeaderPage(Header header, const LibraryVersion& version, std::vector<ch
 
 // ---- writing
 
+// Bytes gathered before they are handed over to be written: few enough calls, little memory.
+constexpr std::size_t kFlushBytes = 1 << 20;
+
 struct SpectraCache::Writer::State {
   std::string path;
   std::unique_ptr<FileReplacement> file;
   bool failed = false;
   std::string why;
   std::uint64_t rows = 0;
-  std::vector<char> buffer;                 // values not yet written
+  std::string buffer;                       // values not yet written
   std::vector<std::uint64_t> rowDigests;    // of every row's values
   // The rows' summaries, kept aside until the values are all written: they follow them in the
   // file, and in memory they would grow with the library.
@@ -183,8 +188,23 @@ struct SpectraCache::Writer::State {
   // The rows' tails, kept aside as the summaries are: they are the file's last section.
   std::FILE* tails = std::tmpfile();
   std::uint64_t tailBytes = 0;
+  // What goes to the temporary files, not yet handed over.
+  std::string summaryBuffer, tailBuffer;
+  const BackgroundWrites::Sink toFile = [this](std::string_view bytes) {
+    file->write(bytes);  // a failure is the commit's
+    return true;
+  };
+  const BackgroundWrites::Sink toSummaries = [this](std::string_view bytes) { return aside(summaries, bytes); };
+  const BackgroundWrites::Sink toTails = [this](std::string_view bytes) { return aside(tails, bytes); };
+  // Last, so that it is gone, its writes done, before what they write to.
+  BackgroundWrites writes{usableProcessors() >= 3};
+
+  static bool aside(std::FILE* to, std::string_view bytes) {
+    return std::fwrite(bytes.data(), 1, bytes.size(), to) == bytes.size();
+  }
 
   ~State() {
+    writes.finish();
     if (summaries) std::fclose(summaries);
     if (tails) std::fclose(tails);
   }
@@ -192,9 +212,12 @@ struct SpectraCache::Writer::State {
     if (!failed) why = reason;
     failed = true;
   }
-  void flush() {
-    file->write({buffer.data(), buffer.size()});
-    buffer.clear();
+  // Hands the buffers over to be written once they hold kFlushBytes, or whatever they hold at the
+  // end (`all`).
+  void flush(bool all) {
+    if (all || buffer.size() >= kFlushBytes) writes.append(toFile, buffer);
+    if (all || summaryBuffer.size() >= kFlushBytes) writes.append(toSummaries, summaryBuffer);
+    if (all || tailBuffer.size() >= kFlushBytes) writes.append(toTails, tailBuffer);
   }
   // Hands the `bytes` kept aside in `aside` to `put` a piece at a time; `what` names them in the
   // failure.
@@ -239,8 +262,6 @@ celvane::Expected<std::unique_ptr<SpectraCache::Writer>> SpectraCache::Writer::c
   state->file = std::move(*file);
   state->file->write(std::string(kHeaderBytes, '\0'));
   if (!state->summaries || !state->tails) state->fail("no temporary file for the rows' summaries");
-  // A tail is a few KB: with stdio's own buffer nearly every row would cost a write call.
-  else std::setvbuf(state->tails, nullptr, _IOFBF, 1 << 20);
   return std::unique_ptr<Writer>(new Writer(std::move(state)));
 }
 
@@ -326,26 +347,26 @@ void SpectraCache::Writer::addEncoded(const StoredRecord& record, const double* 
     values = noValues().data();
   }
   s.meta.push_back(meta);
-  s.buffer.insert(s.buffer.end(), values, values + kRowValueBytes);
+  s.buffer.append(values, kRowValueBytes);
   s.rowDigests.push_back(row.valuesDigest);
-  if (std::fwrite(&row.summary, sizeof row.summary, 1, s.summaries) != 1) return s.fail("the rows' summaries could not be kept");
+  s.summaryBuffer.append(reinterpret_cast<const char*>(&row.summary), sizeof row.summary);
   ++s.rows;
-  if (s.buffer.size() >= (1u << 20)) s.flush();
   s.recordStarts.push_back(s.records.size());
   for (const std::string* text : {&record.id, &record.name, &record.image, &record.rpath}) appendText(s.records, *text);
   TailRef tail{s.tailBytes, 0, static_cast<std::uint32_t>(rest.size() - sizeof(std::uint32_t)), 0};
   std::memcpy(&tail.lines, rest.data(), sizeof tail.lines);
   const std::string_view text = rest.substr(sizeof(std::uint32_t));
   tail.digest = row.tailDigest;
-  if (!text.empty() && std::fwrite(text.data(), 1, text.size(), s.tails) != text.size())
-    return s.fail("the spectra's tails could not be kept");
+  s.tailBuffer.append(text);
   s.tailBytes += text.size();
   appendText(s.records, {reinterpret_cast<const char*>(&tail), sizeof tail});
+  s.flush(false);
 }
 
 celvane::Status SpectraCache::Writer::finish(const LibraryVersion& version) {
   State& s = *state_;
-  s.flush();
+  s.flush(true);
+  if (!s.writes.finish()) s.fail("the rows' summaries or tails could not be kept");
   s.recordStarts.push_back(s.records.size());
   Header h{};
   std::memcpy(h.magic, kMagic, sizeof kMagic);
