@@ -20,7 +20,7 @@ namespace identification {
 
 class BackgroundWrites {
  public:
-  static constexpr std::size_t kWaiting = 4;
+  static constexpr std::size_t kWaiting = 2;
   // Writes `bytes` whole where it belongs; false when it could not.
   using Sink = std::function<bool(std::string_view bytes)>;
 
