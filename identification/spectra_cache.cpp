@@ -183,7 +183,11 @@ struct SpectraCache::Writer::State {
   std::vector<double> axes;                 // kPoints per axis
   std::unordered_multimap<std::uint64_t, std::uint32_t> axisByDigest;
   std::vector<double> exceptions;           // kPoints per exceptional row
-  std::string records;
+  // The rows' records (ID, Name, Image, Rpath, where the tail lies), kept aside as the summaries
+  // are: at a million rows they would hold a hundred megabytes or more in memory.
+  std::FILE* records = std::tmpfile();
+  std::string recordBuffer;
+  std::uint64_t recordBytes = 0;
   std::vector<std::uint64_t> recordStarts;
   // The rows' tails, kept aside as the summaries are: they are the file's last section.
   std::FILE* tails = std::tmpfile();
@@ -196,6 +200,7 @@ struct SpectraCache::Writer::State {
   };
   const BackgroundWrites::Sink toSummaries = [this](std::string_view bytes) { return aside(summaries, bytes); };
   const BackgroundWrites::Sink toTails = [this](std::string_view bytes) { return aside(tails, bytes); };
+  const BackgroundWrites::Sink toRecords = [this](std::string_view bytes) { return aside(records, bytes); };
   // Last, so that it is gone, its writes done, before what they write to.
   BackgroundWrites writes{usableProcessors() >= 3};
 
@@ -207,6 +212,7 @@ struct SpectraCache::Writer::State {
     writes.finish();
     if (summaries) std::fclose(summaries);
     if (tails) std::fclose(tails);
+    if (records) std::fclose(records);
   }
   void fail(const std::string& reason) {
     if (!failed) why = reason;
@@ -218,6 +224,7 @@ struct SpectraCache::Writer::State {
     if (all || buffer.size() >= kFlushBytes) writes.append(toFile, buffer);
     if (all || summaryBuffer.size() >= kFlushBytes) writes.append(toSummaries, summaryBuffer);
     if (all || tailBuffer.size() >= kFlushBytes) writes.append(toTails, tailBuffer);
+    if (all || recordBuffer.size() >= kFlushBytes) writes.append(toRecords, recordBuffer);
   }
   // Hands the `bytes` kept aside in `aside` to `put` a piece at a time; `what` names them in the
   // failure.
@@ -261,7 +268,7 @@ celvane::Expected<std::unique_ptr<SpectraCache::Writer>> SpectraCache::Writer::c
   if (!file) return file.status();
   state->file = std::move(*file);
   state->file->write(std::string(kHeaderBytes, '\0'));
-  if (!state->summaries || !state->tails) state->fail("no temporary file for the rows' summaries");
+  if (!state->summaries || !state->tails || !state->records) state->fail("no temporary file for the rows' sections");
   return std::unique_ptr<Writer>(new Writer(std::move(state)));
 }
 
@@ -351,23 +358,25 @@ void SpectraCache::Writer::addEncoded(const StoredRecord& record, const double* 
   s.rowDigests.push_back(row.valuesDigest);
   s.summaryBuffer.append(reinterpret_cast<const char*>(&row.summary), sizeof row.summary);
   ++s.rows;
-  s.recordStarts.push_back(s.records.size());
-  for (const std::string* text : {&record.id, &record.name, &record.image, &record.rpath}) appendText(s.records, *text);
+  s.recordStarts.push_back(s.recordBytes);
+  const std::size_t recordStart = s.recordBuffer.size();
+  for (const std::string* text : {&record.id, &record.name, &record.image, &record.rpath}) appendText(s.recordBuffer, *text);
   TailRef tail{s.tailBytes, 0, static_cast<std::uint32_t>(rest.size() - sizeof(std::uint32_t)), 0};
   std::memcpy(&tail.lines, rest.data(), sizeof tail.lines);
   const std::string_view text = rest.substr(sizeof(std::uint32_t));
   tail.digest = row.tailDigest;
   s.tailBuffer.append(text);
   s.tailBytes += text.size();
-  appendText(s.records, {reinterpret_cast<const char*>(&tail), sizeof tail});
+  appendText(s.recordBuffer, {reinterpret_cast<const char*>(&tail), sizeof tail});
+  s.recordBytes += s.recordBuffer.size() - recordStart;
   s.flush(false);
 }
 
 celvane::Status SpectraCache::Writer::finish(const LibraryVersion& version) {
   State& s = *state_;
   s.flush(true);
-  if (!s.writes.finish()) s.fail("the rows' summaries or tails could not be kept");
-  s.recordStarts.push_back(s.records.size());
+  if (!s.writes.finish()) s.fail("the rows' summaries, tails or records could not be kept");
+  s.recordStarts.push_back(s.recordBytes);
   Header h{};
   std::memcpy(h.magic, kMagic, sizeof kMagic);
   h.points = kPoints;
@@ -382,7 +391,7 @@ celvane::Status SpectraCache::Writer::finish(const LibraryVersion& version) {
   h.exceptionsOffset = h.axesOffset + s.axes.size() * sizeof(double);
   h.exceptions = s.exceptions.size() / kPoints;
   h.recordsOffset = h.exceptionsOffset + s.exceptions.size() * sizeof(double);
-  h.recordsBytes = s.recordStarts.size() * sizeof(std::uint64_t) + s.records.size();
+  h.recordsBytes = s.recordStarts.size() * sizeof(std::uint64_t) + s.recordBytes;
   h.tailsOffset = h.recordsOffset + h.recordsBytes;
   h.tailsBytes = s.tailBytes;
   h.fileBytes = h.tailsOffset + h.tailsBytes;
@@ -398,7 +407,7 @@ celvane::Status SpectraCache::Writer::finish(const LibraryVersion& version) {
   put(s.axes.data(), s.axes.size() * sizeof(double));
   put(s.exceptions.data(), s.exceptions.size() * sizeof(double));
   put(s.recordStarts.data(), s.recordStarts.size() * sizeof(std::uint64_t));
-  put(s.records.data(), s.records.size());
+  s.copyAside(s.records, s.recordBytes, "the rows' records", put);
   h.sectionsDigest = XXH3_64bits_digest(sections);
   XXH3_freeState(sections);
   s.copyAside(s.tails, s.tailBytes, "the spectra's tails",
