@@ -202,7 +202,7 @@ struct SpectraCache::Writer::State {
   const BackgroundWrites::Sink toTails = [this](std::string_view bytes) { return aside(tails, bytes); };
   const BackgroundWrites::Sink toRecords = [this](std::string_view bytes) { return aside(records, bytes); };
   // Last, so that it is gone, its writes done, before what they write to.
-  BackgroundWrites writes{usableProcessors() >= 3};
+  BackgroundWrites writes{Writer::threads() > 0};
 
   static bool aside(std::FILE* to, std::string_view bytes) {
     return std::fwrite(bytes.data(), 1, bytes.size(), to) == bytes.size();
@@ -254,6 +254,8 @@ struct SpectraCache::Writer::State {
     return axis;
   }
 };
+
+int SpectraCache::Writer::threads() { return usableProcessors() >= 3 ? 1 : 0; }
 
 SpectraCache::Writer::Writer(std::unique_ptr<State> state) : state_(std::move(state)) {}
 SpectraCache::Writer::~Writer() = default;

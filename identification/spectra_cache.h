@@ -60,6 +60,9 @@ class SpectraCache {
    public:
     // Starts the file `path` (under a temporary name beside it). On failure the Status says why.
     static celvane::Expected<std::unique_ptr<Writer>> create(const std::string& path);
+    // Threads a writer runs beside its caller: one that writes the file where the process may
+    // use three processors or more (background_writes.h), else none.
+    static int threads();
     ~Writer();
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;

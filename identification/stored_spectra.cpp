@@ -73,7 +73,7 @@ int StoredSpectra::readerThreads() {
   return cores >= 8 ? 3 : cores >= 6 ? 2 : 1;
 }
 
-int StoredSpectra::parserThreads(int readers) {
+int StoredSpectra::parserThreads(int readers, int kept) {
   // Reading a spectrum text costs about one and a half times what fetching its row does alone;
   // beside other readers a fetch slows down. More parsers than keep up only wait, or take
   // processor time and memory bandwidth from the readers, which set the pace: with three
@@ -82,7 +82,7 @@ int StoredSpectra::parserThreads(int readers) {
   // Where the readers and the caller take every processor there is, the readers parse what they
   // fetch themselves: a thread more would only take turns with them.
   const int enoughToKeepUp = readers + 2;
-  const int spare = static_cast<int>(usableProcessors()) - readers - 1;
+  const int spare = static_cast<int>(usableProcessors()) - readers - 1 - kept;
   return std::clamp(spare, 0, enoughToKeepUp);
 }
 
@@ -228,7 +228,7 @@ platform::Status StoredSpectra::open(platform::Connection& db, int readers) {
   }
   callerAxes_ = std::make_unique<AxisMemo>();
   readersAtWork_ = static_cast<int>(readers_.size());
-  const int parsers = parserThreads(static_cast<int>(readers_.size()));
+  const int parsers = parserThreads(static_cast<int>(readers_.size()), keptProcessors_);
   readersParse_ = parsers == 0;
   for (std::size_t k = 0; k < readers_.size(); ++k)
     readers_[k]->thread = std::thread(&StoredSpectra::readRows, this, std::ref(*readers_[k]), k);

@@ -89,7 +89,8 @@ class StoredSpectra {
   // Parser threads beside `readers` readers: what the machine has left beside them and the
   // caller, and no more than keep up with the readers; none where nothing is left, and the
   // readers parse then.
-  static int parserThreads(int readers);
+  // `kept` processors are left to threads of the caller's own beside the reading.
+  static int parserThreads(int readers, int kept = 0);
 
   StoredSpectra();
   ~StoredSpectra();
@@ -127,6 +128,9 @@ class StoredSpectra {
   platform::Status status() const;
   // Rows handed to the caller so far.
   int rows() const { return rows_; }
+  // Processors the caller keeps for threads of its own that run beside the reading (the cache's
+  // writer): so many fewer parsers run. Call before open().
+  void keepProcessors(int kept) { keptProcessors_ = kept; }
   // Sets the hooks; call before open().
   void setHooks(Hooks hooks) { hooks_ = std::move(hooks); }
   // Readers at work since open().
@@ -210,6 +214,7 @@ class StoredSpectra {
   platform::Status readStatus_;
   std::vector<std::unique_ptr<Reader>> readers_;
   std::vector<std::thread> parsers_;
+  int keptProcessors_ = 0;
   bool readersParse_ = false;  // no parser threads: each reader parses the batches it fetched
   std::unique_ptr<AxisMemo> callerAxes_;  // the caller's, for the batches it parses itself
 };
