@@ -301,7 +301,6 @@ Status readCell(const Handle& stmt, SQLUSMALLINT column, Cell* cell) {
   return Status();
 }
 
-
 // How long the SQLite file's own connection waits for a writer's lock: as long as the data
 // source's entry tells its driver to (Timeout, milliseconds), or else the query timeout.
 int busyMilliseconds(const Session& session) {

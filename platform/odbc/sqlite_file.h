@@ -13,6 +13,7 @@
 // read-only, and with the busy timeout the caller gives: a writer's lock is waited for that long
 // and then fails with SQLite's text, as the driver's reads do.
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -50,7 +51,8 @@ class SqliteFile : public std::enable_shared_from_this<SqliteFile> {
   friend class SqliteRows;
 
   sqlite3* db_ = nullptr;
-  bool closed_ = false;
+  // Set by the owner's thread, read by the thread that reads the rows.
+  std::atomic<bool> closed_ = false;
 };
 
 }  // namespace platform::odbc_detail
