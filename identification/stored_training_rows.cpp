@@ -26,11 +26,9 @@ struct NamedRows {
   std::vector<char> keyed;
 };
 
-platform::Status readNamesBy(platform::Connection& db, const std::string& sql, const std::vector<platform::Value>& params,
-                             NamedRows* out) {
+platform::Status readNamesBy(platform::Connection& db, const std::string& sql, NamedRows* out) {
   platform::Result rows;
-  platform::Status s = params.empty() ? db.readTable(sql, &rows) : db.query(sql, params, &rows);
-  if (!s.ok()) return s;
+  if (platform::Status s = db.readTable(sql, &rows); !s.ok()) return s;
   while (rows.next()) {
     out->keyed.push_back(!rows.isNull(0));
     out->keys.push_back(rows.takeText(0));
@@ -67,7 +65,7 @@ platform::Status readNames(platform::Connection& db, const std::string& key, std
     if (platform::Connection* c = db.keptBeside(static_cast<int>(k - 1))) beside.push_back(c);
   if (beside.empty()) {
     parts->resize(1);
-    return readNamesBy(db, sql, {}, &(*parts)[0]);
+    return readNamesBy(db, sql, &(*parts)[0]);
   }
   const std::size_t stretches = beside.size() + 1;
   parts->resize(stretches);
@@ -78,10 +76,10 @@ platform::Status readNames(platform::Connection& db, const std::string& key, std
       return static_cast<long long>(static_cast<unsigned long long>(first) +
                                     static_cast<unsigned long long>(static_cast<double>(span) * j / stretches));
     };
-    std::vector<platform::Value> bounds{from(k)};
-    std::string where = sql + " where " + key + " >= ?";
-    if (k + 1 < stretches) where += " and " + key + " < ?", bounds.emplace_back(from(k + 1));
-    status[k] = readNamesBy(k == 0 ? db : *beside[k - 1], where + " order by " + key, bounds, &(*parts)[k]);
+    // The bounds are numbers of ours, written into the statement: readTable takes no parameters.
+    std::string where = sql + " where " + key + " >= " + std::to_string(from(k));
+    if (k + 1 < stretches) where += " and " + key + " < " + std::to_string(from(k + 1));
+    status[k] = readNamesBy(k == 0 ? db : *beside[k - 1], where + " order by " + key, &(*parts)[k]);
   };
   std::vector<std::thread> threads;
   for (std::size_t k = 1; k < stretches; ++k) threads.emplace_back(read, k);
