@@ -69,7 +69,10 @@ celvane::Expected<NearestMatch> searchNearest(platform::Connection& db, const do
   }
   StoredSpectra rows;
   // The rows take their cache form on the parser threads, beside the parsing.
-  if (writer) rows.setRowWork(&SpectraCache::Writer::encode);
+  if (writer) {
+    rows.setRowWork(&SpectraCache::Writer::encode);
+    rows.keepProcessors(SpectraCache::Writer::threads());
+  }
   if (platform::Status s = rows.open(db); !s.ok()) return platform::toStatus(s);
   NearestSpectrum nearest;
   NearestMatch match;

@@ -22,10 +22,12 @@ celvane::Status notWritten(const std::string& path, int error) {
 
 }  // namespace
 
-FileReplacement::FileReplacement(const std::string& path) : path_(path), file_(path, path, &syncToDisk) {}
+FileReplacement::FileReplacement(const std::string& path, Durability durability)
+    : path_(path), file_(path, path, durability == Durability::kSynced ? &syncToDisk : nullptr) {}
 
-celvane::Expected<std::unique_ptr<FileReplacement>> FileReplacement::begin(const std::string& path) {
-  std::unique_ptr<FileReplacement> file(new FileReplacement(path));
+celvane::Expected<std::unique_ptr<FileReplacement>> FileReplacement::begin(const std::string& path,
+                                                                          Durability durability) {
+  std::unique_ptr<FileReplacement> file(new FileReplacement(path, durability));
   if (file->file_.error() != 0) return notWritten(path, file->file_.error());
   return file;
 }

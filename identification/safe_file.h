@@ -20,13 +20,22 @@ namespace identification {
 // system's reason ("The file ... could not be written: No space left on device").
 celvane::Status replaceFile(const std::string& path, std::string_view bytes);
 
+// Whether a replacement waits for its bytes to reach the disk before it takes the name.
+enum class Durability {
+  kSynced,         // a power cut leaves the old file or the new one whole
+  kCheckedOnRead,  // the system writes it back when it will: for a file whose every part its
+                   // reader checks against a digest, so that one torn by a power cut reads as
+                   // damaged, not as other content
+};
+
 // The same replacement for a file written in pieces (the cache of parsed spectra, gigabytes
 // long): begin() makes the new file as replaceFile does, write() and writeAt() add to it, commit()
-// syncs, closes and renames it. Destroyed uncommitted, or after any failure, it removes the new
-// file and leaves `path` as it was.
+// syncs (as `durability` says), closes and renames it. Destroyed uncommitted, or after any
+// failure, it removes the new file and leaves `path` as it was.
 class FileReplacement {
  public:
-  static celvane::Expected<std::unique_ptr<FileReplacement>> begin(const std::string& path);
+  static celvane::Expected<std::unique_ptr<FileReplacement>> begin(const std::string& path,
+                                                                   Durability durability = Durability::kSynced);
   FileReplacement(const FileReplacement&) = delete;
   FileReplacement& operator=(const FileReplacement&) = delete;
 
@@ -37,7 +46,7 @@ class FileReplacement {
   celvane::Status commit();
 
  private:
-  explicit FileReplacement(const std::string& path);
+  FileReplacement(const std::string& path, Durability durability);
   std::string path_;
   celvane::FileWriter file_;
 };

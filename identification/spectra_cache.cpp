@@ -19,6 +19,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "identification/background_writes.h"
+#include "identification/parallel_for.h"
 #include "identification/safe_file.h"
 
 namespace identification {
@@ -163,13 +165,16 @@ bool fillHeaderPage(Header header, const LibraryVersion& version, std::vector<ch
 
 // ---- writing
 
+// Bytes gathered before they are handed over to be written: few enough calls, little memory.
+constexpr std::size_t kFlushBytes = 1 << 20;
+
 struct SpectraCache::Writer::State {
   std::string path;
   std::unique_ptr<FileReplacement> file;
   bool failed = false;
   std::string why;
   std::uint64_t rows = 0;
-  std::vector<char> buffer;                 // values not yet written
+  std::string buffer;                       // values not yet written
   std::vector<std::uint64_t> rowDigests;    // of every row's values
   // The rows' summaries, kept aside until the values are all written: they follow them in the
   // file, and in memory they would grow with the library.
@@ -178,23 +183,48 @@ struct SpectraCache::Writer::State {
   std::vector<double> axes;                 // kPoints per axis
   std::unordered_multimap<std::uint64_t, std::uint32_t> axisByDigest;
   std::vector<double> exceptions;           // kPoints per exceptional row
-  std::string records;
+  // The rows' records (ID, Name, Image, Rpath, where the tail lies), kept aside as the summaries
+  // are: at a million rows they would hold a hundred megabytes or more in memory.
+  std::FILE* records = std::tmpfile();
+  std::string recordBuffer;
+  std::uint64_t recordBytes = 0;
   std::vector<std::uint64_t> recordStarts;
   // The rows' tails, kept aside as the summaries are: they are the file's last section.
   std::FILE* tails = std::tmpfile();
   std::uint64_t tailBytes = 0;
+  // What goes to the temporary files, not yet handed over.
+  std::string summaryBuffer, tailBuffer;
+  const BackgroundWrites::Sink toFile = [this](std::string_view bytes) {
+    file->write(bytes);  // a failure is the commit's
+    return true;
+  };
+  const BackgroundWrites::Sink toSummaries = [this](std::string_view bytes) { return aside(summaries, bytes); };
+  const BackgroundWrites::Sink toTails = [this](std::string_view bytes) { return aside(tails, bytes); };
+  const BackgroundWrites::Sink toRecords = [this](std::string_view bytes) { return aside(records, bytes); };
+  // Last, so that it is gone, its writes done, before what they write to.
+  BackgroundWrites writes{Writer::threads() > 0};
+
+  static bool aside(std::FILE* to, std::string_view bytes) {
+    return std::fwrite(bytes.data(), 1, bytes.size(), to) == bytes.size();
+  }
 
   ~State() {
+    writes.finish();
     if (summaries) std::fclose(summaries);
     if (tails) std::fclose(tails);
+    if (records) std::fclose(records);
   }
   void fail(const std::string& reason) {
     if (!failed) why = reason;
     failed = true;
   }
-  void flush() {
-    file->write({buffer.data(), buffer.size()});
-    buffer.clear();
+  // Hands the buffers over to be written once they hold kFlushBytes, or whatever they hold at the
+  // end (`all`).
+  void flush(bool all) {
+    if (all || buffer.size() >= kFlushBytes) writes.append(toFile, buffer);
+    if (all || summaryBuffer.size() >= kFlushBytes) writes.append(toSummaries, summaryBuffer);
+    if (all || tailBuffer.size() >= kFlushBytes) writes.append(toTails, tailBuffer);
+    if (all || recordBuffer.size() >= kFlushBytes) writes.append(toRecords, recordBuffer);
   }
   // Hands the `bytes` kept aside in `aside` to `put` a piece at a time; `what` names them in the
   // failure.
@@ -225,33 +255,45 @@ struct SpectraCache::Writer::State {
   }
 };
 
+int SpectraCache::Writer::threads() { return usableProcessors() >= 3 ? 1 : 0; }
+
 SpectraCache::Writer::Writer(std::unique_ptr<State> state) : state_(std::move(state)) {}
 SpectraCache::Writer::~Writer() = default;
 
 celvane::Expected<std::unique_ptr<SpectraCache::Writer>> SpectraCache::Writer::create(const std::string& path) {
   auto state = std::make_unique<State>();
   state->path = path;
-  // Written as the library cache is: under a new name of its own, exclusively, renamed when whole.
-  celvane::Expected<std::unique_ptr<FileReplacement>> file = FileReplacement::begin(path);
+  // Written as the library cache is: under a new name of its own, exclusively, renamed when whole;
+  // but not waited for on its way to the disk (a first search at a million spectra would wait
+  // for gigabytes), since every part of it is checked against its digest when read.
+  celvane::Expected<std::unique_ptr<FileReplacement>> file = FileReplacement::begin(path, Durability::kCheckedOnRead);
   if (!file) return file.status();
   state->file = std::move(*file);
   state->file->write(std::string(kHeaderBytes, '\0'));
-  if (!state->summaries || !state->tails) state->fail("no temporary file for the rows' summaries");
-  // A tail is a few KB: with stdio's own buffer nearly every row would cost a write call.
-  else std::setvbuf(state->tails, nullptr, _IOFBF, 1 << 20);
+  if (!state->summaries || !state->tails || !state->records) state->fail("no temporary file for the rows' sections");
   return std::unique_ptr<Writer>(new Writer(std::move(state)));
 }
 
 namespace {
 
-// What encode() writes: the abscissae's digest, the row's form and summary, then its values
-// (int32 each for a scaled row, double each for an exceptional one).
+// What encode() writes: the digests of the abscissae, of the values the file keeps and of the
+// tail (made beside the parsing, so that the thread that writes the file only copies), the row's
+// form and summary, then its values (int32 each for a scaled row, double each for an exceptional
+// one).
 struct EncodedRow {
   std::uint64_t axisDigest;
+  std::uint64_t valuesDigest;
+  std::uint64_t tailDigest;
   std::int32_t decimals;
   std::uint32_t largest;
   RowSummary summary;
 };
+
+// The values section's bytes for an exceptional row, whose doubles are kept aside.
+const std::vector<char>& noValues() {
+  static const std::vector<char> kNoValues(kRowValueBytes, '\0');
+  return kNoValues;
+}
 
 RowSummary summaryOf(const double* y) {
   RowSummary summary{};
@@ -269,19 +311,23 @@ RowSummary summaryOf(const double* y) {
 }  // namespace
 
 void SpectraCache::Writer::encode(std::string_view text, const double* x, const double* y, std::string* out) {
-  EncodedRow row{digestOf(x, kPoints * sizeof(double)), 0, 0, summaryOf(y)};
+  EncodedRow row{digestOf(x, kPoints * sizeof(double)), 0, 0, 0, 0, summaryOf(y)};
   out->resize(sizeof row + kRowValueBytes);
   auto* values = reinterpret_cast<std::int32_t*>(out->data() + sizeof row);
   row.decimals = scaleRow(y, values, &row.largest);
   if (row.decimals < 0) {
     row.decimals = kExceptional;
+    row.valuesDigest = digestOf(noValues().data(), kRowValueBytes);
     out->resize(sizeof row + kPoints * sizeof(double));
     std::memcpy(out->data() + sizeof row, y, kPoints * sizeof(double));
+  } else {
+    row.valuesDigest = digestOf(values, kRowValueBytes);
   }
-  std::memcpy(out->data(), &row, sizeof row);
   // The rest of the text, for drawing the whole spectrum: its lines past the compared points,
   // after how many of those the text holds.
   const SpectrumTail tail = spectrumTail(text);
+  row.tailDigest = digestOf(tail.rest.data(), tail.rest.size());
+  std::memcpy(out->data(), &row, sizeof row);
   out->append(reinterpret_cast<const char*>(&tail.lines), sizeof tail.lines);
   out->append(tail.rest);
 }
@@ -302,36 +348,37 @@ void SpectraCache::Writer::addEncoded(const StoredRecord& record, const double* 
   if (encoded.size() < sizeof row + valueBytes + sizeof(std::uint32_t)) return s.fail("a row was not encoded");
   const std::string_view rest(encoded.data() + sizeof row + valueBytes, encoded.size() - sizeof row - valueBytes);
   RowMeta meta{s.axisOf(x, row.axisDigest), row.decimals, 0, row.largest};
-  static const std::vector<char> kNoValues(kRowValueBytes, '\0');
   if (row.decimals == kExceptional) {
     if (s.exceptions.size() / kPoints >= kMaxExceptionalRows) return s.fail("too many spectra hold numbers of many digits");
     meta.exception = static_cast<std::uint32_t>(s.exceptions.size() / kPoints);
     const auto* doubles = reinterpret_cast<const double*>(values);
     s.exceptions.insert(s.exceptions.end(), doubles, doubles + kPoints);
-    values = kNoValues.data();
+    values = noValues().data();
   }
   s.meta.push_back(meta);
-  s.buffer.insert(s.buffer.end(), values, values + kRowValueBytes);
-  s.rowDigests.push_back(digestOf(values, kRowValueBytes));
-  if (std::fwrite(&row.summary, sizeof row.summary, 1, s.summaries) != 1) return s.fail("the rows' summaries could not be kept");
+  s.buffer.append(values, kRowValueBytes);
+  s.rowDigests.push_back(row.valuesDigest);
+  s.summaryBuffer.append(reinterpret_cast<const char*>(&row.summary), sizeof row.summary);
   ++s.rows;
-  if (s.buffer.size() >= (1u << 20)) s.flush();
-  s.recordStarts.push_back(s.records.size());
-  for (const std::string* text : {&record.id, &record.name, &record.image, &record.rpath}) appendText(s.records, *text);
+  s.recordStarts.push_back(s.recordBytes);
+  const std::size_t recordStart = s.recordBuffer.size();
+  for (const std::string* text : {&record.id, &record.name, &record.image, &record.rpath}) appendText(s.recordBuffer, *text);
   TailRef tail{s.tailBytes, 0, static_cast<std::uint32_t>(rest.size() - sizeof(std::uint32_t)), 0};
   std::memcpy(&tail.lines, rest.data(), sizeof tail.lines);
   const std::string_view text = rest.substr(sizeof(std::uint32_t));
-  tail.digest = digestOf(text.data(), text.size());
-  if (!text.empty() && std::fwrite(text.data(), 1, text.size(), s.tails) != text.size())
-    return s.fail("the spectra's tails could not be kept");
+  tail.digest = row.tailDigest;
+  s.tailBuffer.append(text);
   s.tailBytes += text.size();
-  appendText(s.records, {reinterpret_cast<const char*>(&tail), sizeof tail});
+  appendText(s.recordBuffer, {reinterpret_cast<const char*>(&tail), sizeof tail});
+  s.recordBytes += s.recordBuffer.size() - recordStart;
+  s.flush(false);
 }
 
 celvane::Status SpectraCache::Writer::finish(const LibraryVersion& version) {
   State& s = *state_;
-  s.flush();
-  s.recordStarts.push_back(s.records.size());
+  s.flush(true);
+  if (!s.writes.finish()) s.fail("the rows' summaries, tails or records could not be kept");
+  s.recordStarts.push_back(s.recordBytes);
   Header h{};
   std::memcpy(h.magic, kMagic, sizeof kMagic);
   h.points = kPoints;
@@ -346,7 +393,7 @@ celvane::Status SpectraCache::Writer::finish(const LibraryVersion& version) {
   h.exceptionsOffset = h.axesOffset + s.axes.size() * sizeof(double);
   h.exceptions = s.exceptions.size() / kPoints;
   h.recordsOffset = h.exceptionsOffset + s.exceptions.size() * sizeof(double);
-  h.recordsBytes = s.recordStarts.size() * sizeof(std::uint64_t) + s.records.size();
+  h.recordsBytes = s.recordStarts.size() * sizeof(std::uint64_t) + s.recordBytes;
   h.tailsOffset = h.recordsOffset + h.recordsBytes;
   h.tailsBytes = s.tailBytes;
   h.fileBytes = h.tailsOffset + h.tailsBytes;
@@ -362,7 +409,7 @@ celvane::Status SpectraCache::Writer::finish(const LibraryVersion& version) {
   put(s.axes.data(), s.axes.size() * sizeof(double));
   put(s.exceptions.data(), s.exceptions.size() * sizeof(double));
   put(s.recordStarts.data(), s.recordStarts.size() * sizeof(std::uint64_t));
-  put(s.records.data(), s.records.size());
+  s.copyAside(s.records, s.recordBytes, "the rows' records", put);
   h.sectionsDigest = XXH3_64bits_digest(sections);
   XXH3_freeState(sections);
   s.copyAside(s.tails, s.tailBytes, "the spectra's tails",

@@ -17,7 +17,8 @@
 // those of reading the table.
 //
 // Safety, as for the open-set library's cache: the file is written under an exclusive temporary name in its
-// folder and renamed when complete; every count and offset read is checked against the file's
+// folder and renamed when complete (not synced to the disk first: a file torn by a power cut
+// fails its digests, as a damaged one does); every count and offset read is checked against the file's
 // size before use, the header and every block of rows carry a digest checked when they are
 // read, and anything wrong means "no cache" (the caller reads the table and makes it again).
 // The file is mapped, not read into memory: its pages are the page cache's.
@@ -59,6 +60,9 @@ class SpectraCache {
    public:
     // Starts the file `path` (under a temporary name beside it). On failure the Status says why.
     static celvane::Expected<std::unique_ptr<Writer>> create(const std::string& path);
+    // Threads a writer runs beside its caller: one that writes the file where the process may
+    // use three processors or more (background_writes.h), else none.
+    static int threads();
     ~Writer();
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;

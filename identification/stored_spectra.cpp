@@ -73,15 +73,17 @@ int StoredSpectra::readerThreads() {
   return cores >= 8 ? 3 : cores >= 6 ? 2 : 1;
 }
 
-int StoredSpectra::parserThreads(int readers) {
+int StoredSpectra::parserThreads(int readers, int kept) {
   // Reading a spectrum text costs about one and a half times what fetching its row does alone;
   // beside other readers a fetch slows down. More parsers than keep up only wait, or take
   // processor time and memory bandwidth from the readers, which set the pace: with three
   // readers, five parsers were faster than three, seven or nine. The caller parses too when it
   // finds a batch no parser has taken.
+  // Where the readers and the caller take every processor there is, the readers parse what they
+  // fetch themselves: a thread more would only take turns with them.
   const int enoughToKeepUp = readers + 2;
-  const int spare = static_cast<int>(usableProcessors()) - readers - 1;
-  return std::clamp(spare, 1, enoughToKeepUp);
+  const int spare = static_cast<int>(usableProcessors()) - readers - 1 - kept;
+  return std::clamp(spare, 0, enoughToKeepUp);
 }
 
 StoredSpectra::StoredSpectra() = default;
@@ -113,9 +115,9 @@ bool StoredSpectra::planStripes(platform::Connection& db) {
   const platform::DataSourceProperties& source = db.properties();
   rowId_ = source.rowIdColumn;
   // The smallest and largest row key come from the two ends of the table's tree, without
-  // reading the table.
+  // reading the table; read as the rows will be, so within the snapshot they will be read in.
   platform::Result extent;
-  if (!db.query("select min(" + rowId_ + "), max(" + rowId_ + ") from data", {}, &extent).ok() ||
+  if (!db.readTable("select min(" + rowId_ + "), max(" + rowId_ + ") from data", &extent).ok() ||
       !extent.next())
     return false;
   long long first = 0, last = 0;
@@ -226,10 +228,11 @@ platform::Status StoredSpectra::open(platform::Connection& db, int readers) {
   }
   callerAxes_ = std::make_unique<AxisMemo>();
   readersAtWork_ = static_cast<int>(readers_.size());
+  const int parsers = parserThreads(static_cast<int>(readers_.size()), keptProcessors_);
+  readersParse_ = parsers == 0;
   for (std::size_t k = 0; k < readers_.size(); ++k)
     readers_[k]->thread = std::thread(&StoredSpectra::readRows, this, std::ref(*readers_[k]), k);
-  for (int k = parserThreads(static_cast<int>(readers_.size())); k > 0; --k)
-    parsers_.emplace_back(&StoredSpectra::parseRows, this);
+  for (int k = parsers; k > 0; --k) parsers_.emplace_back(&StoredSpectra::parseRows, this);
   return openStatus_;
 }
 
@@ -278,13 +281,14 @@ bool StoredSpectra::fillBatch(Reader& reader, Batch& batch) {
 // Reader number `first` reads stripes first, first + readers, ...; a plain reading is one
 // stripe of every batch.
 void StoredSpectra::readRows(Reader& reader, std::size_t first) {
+  AxisMemo axes;
   const long long step = static_cast<long long>(readers_.size());
   const long long ring = static_cast<long long>(batches_.size());
   for (long long stripe = static_cast<long long>(first); stripes_ == 0 || stripe < stripes_;
        stripe += step) {
     if (stripes_ > 0) {
       if (hooks_.beforeStripe) hooks_.beforeStripe(stripe);
-      if (platform::Status s = reader.db->query(stripeQuery(stripe), {}, &reader.result); !s.ok())
+      if (platform::Status s = reader.db->readTable(stripeQuery(stripe), &reader.result); !s.ok())
         return fail(s);
     }
     const long long begin = stripes_ == 0 ? 0 : stripe * kBatchesPerStripe;
@@ -303,6 +307,10 @@ void StoredSpectra::readRows(Reader& reader, std::size_t first) {
       else batch.rows = 0;
       if (!reader.result.status().ok()) return fail(reader.result.status());
       markFetched(batch, n);
+      if (readersParse_) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        parseFirstFetched(lock, axes);
+      }
       if (!more && stripes_ == 0) {
         std::lock_guard<std::mutex> lock(mutex_);
         endBatch_ = n + 1;
@@ -328,26 +336,30 @@ void StoredSpectra::parseRows() {
   for (;;) {
     fetched_.wait(lock, [&] { return stopping_ || failed_ || toParse_ > 0 || readersAtWork_ == 0; });
     if (stopping_ || failed_ || toParse_ == 0) return;
-    // The batch the caller will need first.
-    Batch* batch = nullptr;
-    for (long long n = taken_; n < taken_ + static_cast<long long>(batches_.size()); ++n) {
-      Batch& candidate = slot(n);
-      if (candidate.number == n && candidate.state == BatchState::kFetched) {
-        batch = &candidate;
-        break;
-      }
-    }
-    // Every fetched batch lies in that window, so one is found while toParse_ counts any.
-    if (!batch) continue;
-    batch->state = BatchState::kParsing;
-    --toParse_;
-    lock.unlock();
-    parseBatch(*batch, axes);
-    lock.lock();
-    batch->state = BatchState::kParsed;
-    // The caller waits for one particular batch, which may not be this one.
-    parsed_.notify_all();
+    parseFirstFetched(lock, axes);
   }
+}
+
+void StoredSpectra::parseFirstFetched(std::unique_lock<std::mutex>& lock, AxisMemo& axes) {
+  // The batch the caller will need first.
+  Batch* batch = nullptr;
+  for (long long n = taken_; n < taken_ + static_cast<long long>(batches_.size()) && toParse_ > 0; ++n) {
+    Batch& candidate = slot(n);
+    if (candidate.number == n && candidate.state == BatchState::kFetched) {
+      batch = &candidate;
+      break;
+    }
+  }
+  // None where the caller took it first; every fetched batch lies in that window.
+  if (!batch) return;
+  batch->state = BatchState::kParsing;
+  --toParse_;
+  lock.unlock();
+  parseBatch(*batch, axes);
+  lock.lock();
+  batch->state = BatchState::kParsed;
+  // The caller waits for one particular batch, which may not be this one.
+  parsed_.notify_all();
 }
 
 void StoredSpectra::parseBatch(Batch& batch, AxisMemo& axes) const {

@@ -8,8 +8,11 @@
 //
 // Fetching the rows from the driver and parsing their spectrum texts are done beside the
 // caller: reader threads fetch rows in batches of kBatchRows while a few parser threads turn
-// whole batches into intensities, and the caller takes them in query order. Threads meet once
-// per batch, not once per row. At most kRowsAhead rows per reader are in flight, each batch
+// whole batches into intensities, and the caller takes them in query order. Where the readers
+// and the caller take every processor the process may use (two), there are no parser threads:
+// each reader parses the batch it fetched, unless the caller, waiting for it, took it first, so
+// that no more threads run than there are processors. Threads meet once per batch, not once per
+// row. At most kRowsAhead rows per reader are in flight, each batch
 // keeping its buffers from one use to the next, so memory stays the same whatever the number of
 // rows.
 //
@@ -83,9 +86,11 @@ class StoredSpectra {
   // Readers for this machine: one, or up to three where the processor has room for them and
   // their parsers.
   static int readerThreads();
-  // Parser threads beside `readers` readers: what the machine has left, at least one, and no
-  // more than keep up with the readers.
-  static int parserThreads(int readers);
+  // Parser threads beside `readers` readers: what the machine has left beside them and the
+  // caller, and no more than keep up with the readers; none where nothing is left, and the
+  // readers parse then.
+  // `kept` processors are left to threads of the caller's own beside the reading.
+  static int parserThreads(int readers, int kept = 0);
 
   StoredSpectra();
   ~StoredSpectra();
@@ -123,6 +128,9 @@ class StoredSpectra {
   platform::Status status() const;
   // Rows handed to the caller so far.
   int rows() const { return rows_; }
+  // Processors the caller keeps for threads of its own that run beside the reading (the cache's
+  // writer): so many fewer parsers run. Call before open().
+  void keepProcessors(int kept) { keptProcessors_ = kept; }
   // Sets the hooks; call before open().
   void setHooks(Hooks hooks) { hooks_ = std::move(hooks); }
   // Readers at work since open().
@@ -163,6 +171,9 @@ class StoredSpectra {
   // The abscissae of the axes a parser met last, by the text they were read from.
   class AxisMemo;
   void parseRows();
+  // Takes the fetched batch the caller needs first, when there is one, and parses it; `lock`
+  // holds mutex_ and holds it again on return.
+  void parseFirstFetched(std::unique_lock<std::mutex>& lock, AxisMemo& axes);
   void parseBatch(Batch& batch, AxisMemo& axes) const;
   Batch& slot(long long number) { return batches_[static_cast<std::size_t>(number) % batches_.size()]; }
   void markFetched(Batch& batch, long long number);
@@ -203,6 +214,8 @@ class StoredSpectra {
   platform::Status readStatus_;
   std::vector<std::unique_ptr<Reader>> readers_;
   std::vector<std::thread> parsers_;
+  int keptProcessors_ = 0;
+  bool readersParse_ = false;  // no parser threads: each reader parses the batches it fetched
   std::unique_ptr<AxisMemo> callerAxes_;  // the caller's, for the batches it parses itself
 };
 

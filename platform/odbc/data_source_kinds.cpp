@@ -40,6 +40,9 @@ constexpr std::array kKinds = {
         // snapshot, or a shared lock that holds writers off until the end).
         .beginSnapshot = "BEGIN",
         .endSnapshot = "COMMIT",
+        // The driver copies each text twice on its way to the caller: a read of the stored spectra
+        // takes its rows from the file through the library itself.
+        .tableReads = TableReads::kDatabaseFile,
         .changeMarker = ChangeMarker::kDatabaseFile,
         // length() counts a text's characters, a blob's bytes.
         .textBytesExpression = "length(cast(%s as blob))",
@@ -56,7 +59,7 @@ constexpr std::array kKinds = {
         // seconds (0: none); it ends a statement waiting for a lock as well as a long one.
         .sessionTimeoutPrefix = "SET SESSION max_statement_time = ",
         // Connector/ODBC 3.1 reads every result whole into the client's memory whatever it is told.
-        .streamsBeside = true,
+        .tableReads = TableReads::kServerStream,
         .changeMarker = ChangeMarker::kServerTimes,
         .tableMarkerQuery =
             // InnoDB stamps a change with the coarse system clock, which in the first milliseconds
@@ -117,6 +120,11 @@ DataSourceKind kindOfDataSourceName(const std::string& dsn) {
     if (std::find(entry.driverFiles.begin(), entry.driverFiles.end(), stem) != entry.driverFiles.end())
       return entry.kind;
   return DataSourceKind::kUnknown;
+}
+
+std::string dataSourceValue(const std::string& dsn, const char* key) {
+  // An empty section name would read the first section.
+  return dsn.empty() ? std::string() : profileValue(dsn, key, "odbc.ini");
 }
 
 bool meansStorageFull(const KindEntry& kind, int native) {

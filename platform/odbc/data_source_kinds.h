@@ -31,8 +31,8 @@ struct KindEntry {
   std::string_view changeCounterQuery;
   std::string_view beginSnapshot;  // starts a read transaction that sees one state throughout
   std::string_view endSnapshot;
-  // Whole-table reads through the server's client library (the driver holds results whole).
-  bool streamsBeside = false;
+  // How readTable reads: beside the driver where the database's own library does it better.
+  TableReads tableReads = TableReads::kOdbc;
   ChangeMarker changeMarker = ChangeMarker::kNone;
   // One row: creation time, update time, engine, whether the update lies before the current
   // second, host, port, database, milliseconds to the next second (table_version.cpp).
@@ -55,6 +55,9 @@ const KindEntry& kindEntry(DataSourceKind kind);
 // not. The driver manager keeps what it once read of an entry (its absence too) for the life of
 // the process, and connects by what it kept, so this answer agrees with the connection's.
 DataSourceKind kindOfDataSourceName(const std::string& dsn);
+
+// The value of `key` in data source `dsn`'s entry (odbc.ini); "" when it has none.
+std::string dataSourceValue(const std::string& dsn, const char* key);
 
 // Whether native error `native` of a `kind` data source says the database can take no more.
 bool meansStorageFull(const KindEntry& kind, int native);

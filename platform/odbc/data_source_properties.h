@@ -17,6 +17,14 @@ enum class TimeoutMechanism {
   kServerSessionLimit,  // the server's own limit for the session (MariaDB's max_statement_time)
 };
 
+// How Connection::readTable reads the rows of a table.
+enum class TableReads {
+  kOdbc,          // through the driver, as every other statement
+  kServerStream,  // through the server's own client library, streamed: the driver holds results whole
+  kDatabaseFile,  // through the SQLite library, on a read-only connection of the layer's own to the
+                  // file: the texts as SQLite holds them, without the driver's two copies of each
+};
+
 // What tells that a table changed, without reading it (table_version.h).
 enum class ChangeMarker {
   kNone,          // nothing: every check must assume a change
@@ -53,9 +61,8 @@ struct DataSourceProperties {
   // The column of the integer key that every table has and that a plain scan follows ("rowid"
   // on SQLite), by which ranges of rows are read fast; "" when there is none.
   std::string rowIdColumn;
-  // Whether the driver holds every result whole in memory, so that a read of a whole table goes
-  // through the server's own client library as a stream instead (Connection::readTable).
-  bool streamsBeside = false;
+  // How Connection::readTable reads, and so where the read snapshots are (beginReadSnapshot).
+  TableReads tableReads = TableReads::kOdbc;
   ChangeMarker changeMarker = ChangeMarker::kNone;
   // Whether the server computes a digest of a table's rows (serverTableDigest).
   bool serverDigest = false;

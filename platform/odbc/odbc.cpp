@@ -15,6 +15,7 @@
 #include "platform/odbc/odbc_handle.h"
 #include "platform/odbc/server_login.h"
 #include "platform/odbc/server_stream.h"
+#include "platform/odbc/sqlite_file.h"
 #include "platform/odbc/sqlite_reads.h"
 
 namespace platform {
@@ -35,11 +36,14 @@ struct Session {
   const KindEntry* kind = &kindEntry(DataSourceKind::kUnknown);
   // Kept across connections: a setting of the Connection, not of one connection.
   int queryTimeoutSeconds = Connection::kDefaultQueryTimeoutSeconds;
-  // Where a whole-table read logs in beside ODBC, where properties.streamsBeside. Holds the
+  // Where a whole-table read logs in beside ODBC, where properties.tableReads streams. Holds the
   // password: memory only, never logged.
   ServerLogin login;
   std::vector<std::weak_ptr<Statement>> statements;
   std::vector<std::unique_ptr<Connection>> keptBeside;  // Connection::keptBeside()
+  // readTable's connection to an SQLite file, where properties.tableReads says so; opened at
+  // the first read and kept, with its map of the file, while this one is open.
+  std::shared_ptr<SqliteFile> file;
 
   ~Session() { disconnect(); }
 
@@ -50,6 +54,8 @@ struct Session {
 
   void disconnect() {
     keptBeside.clear();
+    if (file) file->close();
+    file.reset();
     for (auto& weak : statements) {
       if (auto statement = weak.lock()) statement->handle.reset();
     }
@@ -89,6 +95,7 @@ using odbc_detail::Cursor;
 using odbc_detail::Handle;
 using odbc_detail::KindEntry;
 using odbc_detail::Session;
+using odbc_detail::SqliteFile;
 using odbc_detail::Statement;
 using odbc_detail::check;
 
@@ -294,6 +301,30 @@ Status readCell(const Handle& stmt, SQLUSMALLINT column, Cell* cell) {
   return Status();
 }
 
+// How long the SQLite file's own connection waits for a writer's lock: as long as the data
+// source's entry tells its driver to (Timeout, milliseconds), or else the query timeout.
+int busyMilliseconds(const Session& session) {
+  const std::string entry = odbc_detail::dataSourceValue(session.properties.dataSource, "Timeout");
+  char* end = nullptr;
+  const long ms = std::strtol(entry.c_str(), &end, 10);
+  if (!entry.empty() && *end == '\0' && ms > 0 && ms <= std::numeric_limits<int>::max()) return static_cast<int>(ms);
+  return session.queryTimeoutSeconds > std::numeric_limits<int>::max() / 1000 ? 0 : session.queryTimeoutSeconds * 1000;
+}
+
+// readTable's connection to the SQLite file, opened the first time; null where reads go
+// through the driver (the Status says why when opening failed).
+Status fileReads(Session& session, SqliteFile** out) {
+  *out = nullptr;
+  if (session.properties.tableReads != TableReads::kDatabaseFile) return Status();
+  if (!session.file) {
+    Status s = SqliteFile::open(session.properties.databaseFile, busyMilliseconds(session), session.kind->afterOpen,
+                                &session.file);
+    if (!s.ok()) return s;
+  }
+  *out = session.file.get();
+  return Status();
+}
+
 }  // namespace
 
 // ---- Result
@@ -304,10 +335,10 @@ Result::Result(Result&&) noexcept = default;
 Result& Result::operator=(Result&&) noexcept = default;
 
 bool Result::next() {
-  if (stream_) {
-    if (stream_->next()) return true;
-    if (status_.ok()) status_ = stream_->status();
-    stream_.reset();
+  if (beside_) {
+    if (beside_->next()) return true;
+    if (status_.ok()) status_ = beside_->status();
+    beside_.reset();
     return false;
   }
   if (!cursor_ || !cursor_->statement) return false;
@@ -335,21 +366,21 @@ bool Result::next() {
 }
 
 int Result::columnCount() const {
-  if (stream_) return stream_->columns();
+  if (beside_) return beside_->columns();
   return cursor_ ? cursor_->columns : 0;
 }
 
 std::string Result::columnName(int column) const {
-  if (stream_) return stream_->columnName(column);
+  if (beside_) return beside_->columnName(column);
   if (!cursor_ || column < 0 || column >= cursor_->columns) return {};
   return cursor_->names[static_cast<size_t>(column)];
 }
 
 Status Result::fetchUpTo(int column) {
-  if (stream_) {
-    if (column < 0 || column >= stream_->columns())
+  if (beside_) {
+    if (column < 0 || column >= beside_->columns())
       return Status::error("Column " + std::to_string(column) + " is out of range: the result has " +
-                           std::to_string(stream_->columns()) + " columns");
+                           std::to_string(beside_->columns()) + " columns");
     return Status();
   }
   if (!cursor_ || !cursor_->onRow || !cursor_->statement || !cursor_->statement->handle) {
@@ -379,7 +410,7 @@ bool Result::isNull(int column) {
     if (status_.ok()) status_ = s;
     return false;
   }
-  if (stream_) return stream_->isNull(column);
+  if (beside_) return beside_->isNull(column);
   return cursor_->cells[static_cast<size_t>(column)].null;
 }
 
@@ -389,7 +420,7 @@ std::string Result::text(int column) {
     if (status_.ok()) status_ = s;
     return {};
   }
-  if (stream_) return std::string(stream_->field(column));
+  if (beside_) return std::string(beside_->field(column));
   const Cell& cell = cursor_->cells[static_cast<size_t>(column)];
   return cell.taken || cell.null ? std::string() : std::string(cell.buffer.data(), cell.length);
 }
@@ -407,10 +438,10 @@ void Result::swapText(int column, std::string& into) {
     into.clear();
     return;
   }
-  if (stream_) {
+  if (beside_) {
     // The row stays in the library's buffer until next(); `into` keeps its room for the next
     // row's value.
-    into.assign(stream_->field(column));
+    into.assign(beside_->field(column));
     return;
   }
   Cell& cell = cursor_->cells[static_cast<size_t>(column)];
@@ -424,7 +455,7 @@ void Result::swapText(int column, std::string& into) {
 }
 
 void Result::close() {
-  stream_.reset();
+  beside_.reset();
   if (!cursor_) return;
   cursor_->statement.reset();
   cursor_->onRow = false;
@@ -469,7 +500,9 @@ void learnProperties(Session& s) {
   p.extraReaders = !p.databaseFile.empty() && !p.dataSource.empty();
   p.readSnapshots = !kind.changeCounterQuery.empty() && !kind.beginSnapshot.empty();
   p.rowIdColumn = kind.rowIdColumn;
-  p.streamsBeside = kind.streamsBeside;
+  // A database without a file of its own (in memory, temporary) is read through the driver.
+  p.tableReads = kind.tableReads == TableReads::kDatabaseFile && p.databaseFile.empty() ? TableReads::kOdbc
+                                                                                        : kind.tableReads;
   p.changeMarker = kind.changeMarker == ChangeMarker::kDatabaseFile && p.databaseFile.empty() ? ChangeMarker::kNone
                                                                                               : kind.changeMarker;
   p.serverDigest = !kind.rowsDigestQuery.empty();
@@ -550,7 +583,7 @@ Status Connection::open(const std::string& connectString) {
     return status;
   }
   // The driver holds every result whole: whole-table reads go beside it, with this login.
-  if (s.properties.streamsBeside) {
+  if (s.properties.tableReads == TableReads::kServerStream) {
     s.login = serverLoginFor(in);
     s.login.database = s.properties.database;
   }
@@ -601,6 +634,7 @@ bool Connection::isOpen() const { return session_ && session_->connected; }
 Status Connection::setQueryTimeout(int seconds) {
   if (!session_) session_ = std::make_shared<Session>();
   session_->queryTimeoutSeconds = std::max(seconds, 0);
+  if (session_->file) session_->file->setBusyTimeout(busyMilliseconds(*session_));
   return session_->connected ? applyServerTimeout(*session_) : Status();
 }
 
@@ -657,15 +691,44 @@ Status Connection::query(const std::string& sql, const std::vector<Value>& param
 }
 
 Status Connection::readTable(const std::string& sql, Result* out) {
-  if (!isOpen() || !session_->properties.streamsBeside) return query(sql, {}, out);
+  if (!isOpen()) return query(sql, {}, out);
   *out = Result();
-  return ServerStream::open(session_->login, session_->queryTimeoutSeconds, sql, &out->stream_);
+  switch (session_->properties.tableReads) {
+    case TableReads::kServerStream: {
+      std::unique_ptr<ServerStream> stream;
+      Status s = ServerStream::open(session_->login, session_->queryTimeoutSeconds, sql, &stream);
+      out->beside_ = std::move(stream);
+      return s;
+    }
+    case TableReads::kDatabaseFile: {
+      SqliteFile* file = nullptr;
+      if (Status s = fileReads(*session_, &file); !s.ok()) return s;
+      return file->rows(sql, &out->beside_);
+    }
+    case TableReads::kOdbc:
+      break;
+  }
+  return query(sql, {}, out);
 }
+
+namespace {
+
+// Begins or ends a read snapshot on the connection readTable reads through.
+Status snapshotStatement(Session& session, std::string_view sql) {
+  SqliteFile* file = nullptr;
+  if (Status s = fileReads(session, &file); !s.ok()) return s;
+  if (file) return file->execute(sql);
+  if (!session.connected) return Status::error(kNotOpen);
+  std::shared_ptr<Statement> statement;
+  return run(session, std::string(sql), {}, &statement);
+}
+
+}  // namespace
 
 Status Connection::changeCounter(std::int64_t* out) {
   if (!properties().readSnapshots) return Status::error("This data source keeps no change counter");
   Result counter;
-  Status s = query(std::string(session_->kind->changeCounterQuery), {}, &counter);
+  Status s = readTable(std::string(session_->kind->changeCounterQuery), &counter);
   if (!s.ok()) return s;
   if (!counter.next())
     return counter.status().ok() ? Status::error("The data source gave no change counter") : counter.status();
@@ -681,7 +744,7 @@ Status Connection::changeCounter(std::int64_t* out) {
 
 Status Connection::beginReadSnapshot(std::int64_t* counter) {
   if (!properties().readSnapshots) return Status::error("This data source gives no read snapshots");
-  Status s = execute(std::string(session_->kind->beginSnapshot));
+  Status s = snapshotStatement(*session_, session_->kind->beginSnapshot);
   if (!s.ok()) return s;
   // The transaction takes its snapshot at its first read, this one.
   s = changeCounter(counter);
@@ -691,7 +754,7 @@ Status Connection::beginReadSnapshot(std::int64_t* counter) {
 
 Status Connection::endReadSnapshot() {
   if (!properties().readSnapshots) return Status::error("This data source gives no read snapshots");
-  return execute(std::string(session_->kind->endSnapshot));
+  return snapshotStatement(*session_, session_->kind->endSnapshot);
 }
 
 std::string Connection::quoteIdentifier(const std::string& name) const {

@@ -49,7 +49,7 @@ namespace odbc_detail {
 struct Session;
 struct Cursor;
 }  // namespace odbc_detail
-class ServerStream;
+class BesideRows;
 
 // A forward-only, read-only result. Rows are fetched from the driver one at a time and only the
 // current row is held here, so memory does not grow with the number of rows as far as this layer
@@ -57,7 +57,8 @@ class ServerStream;
 // MariaDB driver 3.1 reads a whole result into its own memory when the query runs, whatever its
 // "don't cache forward-only results" option says, which is why Connection::readTable reads a
 // MariaDB table through the server's own client library instead. A Result made by default, or
-// one whose connection was closed, has no rows.
+// one whose connection was closed, has no rows. An SQLite table is read by readTable through the
+// SQLite library itself, which hands its texts over without the driver's copies.
 class Result {
  public:
   Result();
@@ -97,7 +98,7 @@ class Result {
   Status fetchUpTo(int column);
 
   std::unique_ptr<odbc_detail::Cursor> cursor_;
-  std::unique_ptr<ServerStream> stream_;  // rows of readTable() on a server, in place of cursor_
+  std::unique_ptr<BesideRows> beside_;  // rows of readTable() beside the driver, in place of cursor_
   Status status_;
 };
 
@@ -169,13 +170,20 @@ class Connection {
   // failure `out` is left without rows. While `out` is not at its end, run no other statement on
   // this connection: a streaming MariaDB connection has one result in flight at a time.
   Status query(const std::string& sql, const std::vector<Value>& params, Result* out);
-  // Runs `sql`, a query without parameters that reads every row of a table, and hands its rows
-  // to `out`. Where the driver would hold the whole result in memory (a MariaDB data source),
-  // the rows come through MariaDB Connector/C as the server sends them, on a login of their
-  // own with this connection's server, port, database, user and password (server_stream.h):
-  // memory stays flat, the statement limit does not cut a read that makes progress, and a
-  // server that sends nothing for queryTimeout() seconds ends it with the library's text.
-  // Anywhere else this is query(). `out` may be read on another thread than this connection's.
+  // Runs `sql`, a query without parameters that reads the rows of a table (all of them, or a
+  // range of its row keys), and hands its rows to `out`, as properties().tableReads says:
+  // - where the driver would hold the whole result in memory (a MariaDB data source), the rows
+  //   come through MariaDB Connector/C as the server sends them, on a login of their own with
+  //   this connection's server, port, database, user and password (server_stream.h): memory
+  //   stays flat, the statement limit does not cut a read that makes progress, and a server that
+  //   sends nothing for queryTimeout() seconds ends it with the library's text;
+  // - on an SQLite file, through the SQLite library on a read-only connection of this one's own
+  //   to the file (sqlite_file.h), kept open with it, whose texts come without the driver's two
+  //   copies; it waits for a writer's lock as long as the data source's entry says (its
+  //   Timeout, in milliseconds), or else queryTimeout(). The values are the texts the driver
+  //   gives;
+  // - anywhere else this is query().
+  // `out` may be read on another thread than this connection's.
   Status readTable(const std::string& sql, Result* out);
 
   // `name` as a delimited identifier of this data source ("Acquisition time" becomes
@@ -185,13 +193,15 @@ class Connection {
 
   // The database's change counter, where properties().readSnapshots: a number that changes
   // whenever another connection commits a change. Outside a snapshot it is read anew; inside one
-  // it is the snapshot's.
+  // it is the snapshot's. The counter and the snapshots are those of the connection readTable
+  // reads through.
   Status changeCounter(std::int64_t* out);
   // Starts a read transaction, where properties().readSnapshots: every read on this connection
   // until endReadSnapshot() sees the database as it is now, whatever other connections commit
   // meanwhile (on SQLite without WAL, by holding their commits off until the end). `*counter`
   // receives the change counter as the snapshot sees it: connections whose counters did not
-  // change between a reading before their snapshots began and this one see one state.
+  // change between a reading before their snapshots began and this one see one state. The
+  // snapshot holds for readTable's reads, where they go beside the driver (an SQLite file).
   Status beginReadSnapshot(std::int64_t* counter);
   // Ends the read transaction; run no other statement on this connection while its results are
   // open.

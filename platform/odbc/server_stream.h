@@ -17,29 +17,30 @@
 #include <string>
 #include <string_view>
 
+#include "platform/odbc/beside_rows.h"
 #include "platform/odbc/server_login.h"
 #include "platform/odbc/odbc_status.h"
 
 namespace platform {
 
-class ServerStream {
+class ServerStream final : public BesideRows {
  public:
   // Logs in with `login` and runs `sql` (no parameters). On failure the Status carries the
   // client library's text, SQLSTATE and error number, and *out is left empty.
   static Status open(const ServerLogin& login, int stallSeconds, const std::string& sql,
                      std::unique_ptr<ServerStream>* out);
-  ~ServerStream();
+  ~ServerStream() override;
   ServerStream(const ServerStream&) = delete;
   ServerStream& operator=(const ServerStream&) = delete;
 
   // Moves to the next row; false after the last row or on an error (status() tells which).
-  bool next();
-  int columns() const { return columns_; }
-  std::string columnName(int column) const;
+  bool next() override;
+  int columns() const override { return columns_; }
+  std::string columnName(int column) const override;
   // Column `column` of the current row; valid until next(). Callers check the range.
-  bool isNull(int column) const;
-  std::string_view field(int column) const;
-  const Status& status() const { return status_; }
+  bool isNull(int column) const override;
+  std::string_view field(int column) const override;
+  const Status& status() const override { return status_; }
 
  private:
   struct Library;

@@ -61,6 +61,7 @@ TEST_P(ConnectionTest, LearnsWhatTheDataSourceIsAndCanDoWhenItOpens) {
     EXPECT_TRUE(p.extraReaders);
     EXPECT_TRUE(p.readSnapshots);
     EXPECT_EQ(p.rowIdColumn, "rowid");
+    EXPECT_EQ(p.tableReads, platform::TableReads::kDatabaseFile);
   } else {
     EXPECT_EQ(p.kind, platform::DataSourceKind::kMariaDb);
     EXPECT_EQ(p.product, "MariaDB");
@@ -73,6 +74,7 @@ TEST_P(ConnectionTest, LearnsWhatTheDataSourceIsAndCanDoWhenItOpens) {
     EXPECT_FALSE(p.extraReaders);
     EXPECT_FALSE(p.readSnapshots);
     EXPECT_EQ(p.rowIdColumn, "");
+    EXPECT_EQ(p.tableReads, platform::TableReads::kServerStream);
   }
   c.close();
   EXPECT_EQ(c.properties().kind, platform::DataSourceKind::kUnknown);
@@ -151,6 +153,15 @@ TEST_P(ConnectionTest, AnInMemorySqliteDatabaseIsNotOpenedBesideItself) {
   db_->addDataSource("memory", entries);
   Connection first;
   ASSERT_TRUE(first.open("DSN=memory").ok());
+  // Nor read beside the driver: the table is the driver's connection's alone.
+  EXPECT_EQ(first.properties().tableReads, platform::TableReads::kOdbc);
+  ASSERT_TRUE(first.execute("create table data (ID text)").ok());
+  ASSERT_TRUE(first.execute("insert into data values ('in memory')").ok());
+  Result table;
+  ASSERT_TRUE(first.readTable("select ID from data", &table).ok());
+  ASSERT_TRUE(table.next());
+  EXPECT_EQ(table.text(0), "in memory");
+  table.close();
   Connection second;
   EXPECT_FALSE(second.openBeside(first).ok());
   EXPECT_FALSE(second.isOpen());
@@ -261,15 +272,25 @@ TEST_P(ConnectionTest, ClosedConnectionRefusesWorkAndReopens) {
 
 TEST_P(ConnectionTest, ClosingUnderAnOpenResultEndsItWithAnError) {
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(db_->insertRow(DataRow{}).ok());
-  Connection c;
-  ASSERT_TRUE(c.open(db_->connectString()).ok());
-  Result r;
-  ASSERT_TRUE(c.query("select ID from data", {}, &r).ok());
-  ASSERT_TRUE(r.next());
-  c.close();
-  EXPECT_EQ(r.text(0), "");
-  EXPECT_FALSE(r.status().ok());
-  EXPECT_FALSE(r.next());
+  for (const bool wholeTable : {false, true}) {
+    SCOPED_TRACE(wholeTable ? "readTable" : "query");
+    Connection c;
+    ASSERT_TRUE(c.open(db_->connectString()).ok());
+    Result r;
+    ASSERT_TRUE((wholeTable ? c.readTable("select ID from data", &r) : c.query("select ID from data", {}, &r)).ok());
+    ASSERT_TRUE(r.next());
+    c.close();
+    if (!wholeTable) {
+      EXPECT_EQ(r.text(0), "");
+      EXPECT_FALSE(r.status().ok());
+    }
+    // A read beside the driver holds its row until the next step; the step then fails (on a
+    // server, the stream has its own login and may go on: it is not this connection's).
+    if (!wholeTable || GetParam() == Backend::kSqlite) {
+      EXPECT_FALSE(r.next());
+      EXPECT_FALSE(r.status().ok());
+    }
+  }
 }
 
 TEST_P(ConnectionTest, MovedConnectionKeepsItsSession) {

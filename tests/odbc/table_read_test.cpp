@@ -171,6 +171,104 @@ TEST_P(SqlitePiecesTest, AScanWithoutTheMapSeesEveryCommitOfAnotherConnection) {
 
 INSTANTIATE_TEST_SUITE_P(File, SqlitePiecesTest, ::testing::Values(Backend::kSqlite), testsupport::backendParamName);
 
+// An SQLite table read through the SQLite library beside the driver: every kind of value as the
+// driver gives it, a writer's lock waited for as the data source says and then refused with
+// SQLite's text, and a read snapshot that holds for those reads.
+class SqliteFileReadTest : public testsupport::DatabaseTest {
+ protected:
+  // A data source on the fixture's file whose entry sets Timeout to `timeout` ("" for none).
+  std::string dataSourceWithTimeout(const std::string& name, const std::string& timeout) {
+    testsupport::IniEntries entries;
+    for (const auto& entry : db_->ramanEntries())
+      if (entry.first != "Timeout") entries.push_back(entry);
+    if (!timeout.empty()) entries.push_back({"Timeout", timeout});
+    db_->addDataSource(name, entries);
+    return "DSN=" + name;
+  }
+};
+
+TEST_P(SqliteFileReadTest, GivesEveryKindOfValueAsTheDriverGivesIt) {
+  Connection& c = db_->connection();
+  ASSERT_TRUE(c.execute("insert into data (ID, \"Project ID\", Name, Temperature_sample, Note, Raman) values "
+                        "('blob', -42, x'00414243ff', 0.1, NULL, 'text \xB5')").ok());
+  ASSERT_TRUE(c.execute("insert into data (ID, \"Project ID\", Name, Temperature_sample, Note, Raman) values "
+                        "('numbers', 12345678901234, 1e300, 1.0 / 3, 100.0, 2.5e-10)").ok());
+  const std::string sql = "select ID, \"Project ID\", Name, Temperature_sample, Note, Raman from data";
+  Result plain, beside;
+  ASSERT_TRUE(c.query(sql, {}, &plain).ok());
+  const Rows driver = readAll(plain, 6);
+  ASSERT_TRUE(c.readTable(sql, &beside).ok());
+  EXPECT_EQ(beside.columnName(1), "Project ID");
+  const Rows rows = readAll(beside, 6);
+  EXPECT_TRUE(beside.status().ok()) << beside.status().toString();
+  EXPECT_EQ(rows, driver);
+  // As SQLite writes numbers and the driver writes blobs.
+  const Rows expected = {{"blob", "-42", "X'00414243FF'", "0.1", "<null>", "text \xB5"},
+                         {"numbers", "12345678901234", "1.0e+300", "0.333333333333333", "100.0", "2.5e-10"}};
+  EXPECT_EQ(rows, expected);
+}
+
+TEST_P(SqliteFileReadTest, WaitsForAWritersLockAsTheDataSourceSaysThenFailsWithSqlitesText) {
+  struct Case {
+    const char* timeout;  // the entry's, in milliseconds
+    int queryTimeout;     // seconds, used where the entry sets none
+    int atLeastMs, underMs;
+  };
+  int n = 0;
+  for (const Case& k : {Case{"300", 30, 250, 5000}, Case{"", 1, 900, 10000}}) {
+    SCOPED_TRACE(std::string("Timeout=") + k.timeout);
+    Connection reader, writer;
+    ASSERT_TRUE(reader.open(dataSourceWithTimeout("locked" + std::to_string(n++), k.timeout)).ok());
+    ASSERT_TRUE(reader.setQueryTimeout(k.queryTimeout).ok());
+    ASSERT_TRUE(writer.open(db_->connectString()).ok());
+    ASSERT_TRUE(writer.execute("BEGIN EXCLUSIVE").ok());
+    Result r;
+    const auto start = std::chrono::steady_clock::now();
+    platform::Status s = reader.readTable("select ID from data", &r);
+    if (s.ok()) {
+      EXPECT_FALSE(r.next());
+      s = r.status();
+    }
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_NE(s.message().find("database is locked"), std::string::npos) << s.toString();
+    EXPECT_GE(waited, std::chrono::milliseconds(k.atLeastMs));
+    EXPECT_LT(waited, std::chrono::milliseconds(k.underMs));
+    // Once the writer is done, the same connection reads again.
+    ASSERT_TRUE(writer.execute("COMMIT").ok());
+    ASSERT_TRUE(reader.readTable("select count(*) from data", &r).ok());
+    ASSERT_TRUE(r.next());
+    EXPECT_EQ(r.text(0), "0");
+  }
+}
+
+TEST_P(SqliteFileReadTest, ASnapshotHoldsForTheReadsBesideTheDriver) {
+  Connection& c = db_->connection();
+  Result mode;
+  ASSERT_TRUE(c.query("PRAGMA journal_mode = WAL", {}, &mode).ok());
+  ASSERT_TRUE(mode.next());
+  ASSERT_EQ(mode.text(0), "wal");
+  mode.close();
+  ASSERT_TRUE(c.execute("insert into data (ID) values ('before')").ok());
+  Connection reader, writer;
+  ASSERT_TRUE(reader.open(db_->connectString()).ok());
+  ASSERT_TRUE(writer.open(db_->connectString()).ok());
+  std::int64_t counter = 0, again = 0;
+  ASSERT_TRUE(reader.beginReadSnapshot(&counter).ok());
+  ASSERT_TRUE(writer.execute("insert into data (ID) values ('after')").ok());
+  Result r;
+  ASSERT_TRUE(reader.readTable("select ID from data", &r).ok());
+  EXPECT_EQ(readAll(r, 1), Rows{{"before"}});
+  ASSERT_TRUE(reader.changeCounter(&again).ok());
+  EXPECT_EQ(again, counter) << "the snapshot's counter";
+  ASSERT_TRUE(reader.endReadSnapshot().ok());
+  ASSERT_TRUE(reader.changeCounter(&again).ok());
+  EXPECT_NE(again, counter) << "the other connection's commit, seen once the snapshot ended";
+  ASSERT_TRUE(reader.readTable("select ID from data", &r).ok());
+  EXPECT_EQ(readAll(r, 1), (Rows{{"before"}, {"after"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(File, SqliteFileReadTest, ::testing::Values(Backend::kSqlite), testsupport::backendParamName);
+
 // A server that sends nothing: another client holds the table locked for writing, so the read
 // waits at the server and no byte comes.
 class StalledServerTest : public testsupport::DatabaseTest {};
