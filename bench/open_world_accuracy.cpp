@@ -10,12 +10,13 @@
 // refused by it.
 //
 // Not a timed benchmark: it prints its tables.
-//   open_world_accuracy [PROJECT_FOLDER] [--drawn ROWS] [--held-out | --against-every-row]
+//   open_world_accuracy [PROJECT_FOLDER] [--drawn ROWS] [--held-out | --unseen | --against-every-row]
 // The library is the sixty cell signals of data/, or with --drawn ROWS as many cells drawn
 // from the model with seeds of their own (the detector's noise included). --held-out measures
 // instead the kinds of open_world_held_out.h, which the rule was not developed on, and a library
-// of unequal class sizes. --against-every-row compares the library trained on its bounded set
-// with the library trained on every row (a library larger than the bound: --drawn 1800).
+// of unequal class sizes; --unseen the second set of such cases, open_world_unseen.h.
+// --against-every-row compares the library trained on its bounded set with the library trained
+// on every row (a library larger than the bound: --drawn 1800).
 
 #include <unistd.h>
 
@@ -30,6 +31,7 @@
 
 #include "bench/open_world_cases.h"
 #include "bench/open_world_held_out.h"
+#include "bench/open_world_unseen.h"
 #include "formats/spectrum_file.h"
 #include "formats/spectrum_text.h"
 #include "identification/correlation_search.h"
@@ -306,21 +308,59 @@ int againstEveryRow(const fs::path& project, int drawn) {
   return 0;
 }
 
+// The second set of cases held out: library cells measured in unseen ways (share named right)
+// and unseen kinds (share "no match"), as measured and at a peak SNR of 10.
+int unseen(const fs::path& project, int drawn) {
+  const std::vector<LibrarySpectrum> rows = library(project, drawn);
+  OpenSetLibrary lib;
+  if (celvane::Status s = lib.train(sourceOf(rows)); !s.ok()) return std::fprintf(stderr, "%s\n", s.message().c_str()), 1;
+  std::printf("library: %zu rows (%s)\n\n", rows.size(), drawn ? "drawn from the model" : "data/");
+  Draw draw(0x5EC0DD5E7ull);
+  const int types = datagen::kCellTypes;
+  std::printf("%-40s %9s %12s   (share named right)\n", "library types, unseen measurements", "SVM", "Correlation");
+  for (UnseenMeasurement m : kUnseenMeasurements) {
+    int svm = 0, correlation = 0;
+    for (int n = 0; n < kPerType * types; ++n) {
+      const int t = n % types;
+      const Answer a = identify(lib, rows, throughTheReader(measureUnseen(m, t, draw), FileForm::kTabCrLf));
+      svm += a.svm == typeName(t);
+      correlation += a.correlation == typeName(t);
+    }
+    std::printf("%-40s %9.3f %12.3f\n", unseenName(m), svm / double(kPerType * types), correlation / double(kPerType * types));
+  }
+  std::printf("\n%-40s %9s %12s   (share \"no match\")\n", "unseen kinds the library lacks", "SVM", "Correlation");
+  for (UnseenKind k : kUnseenKinds)
+    for (double snr : {0.0, 10.0}) {
+      int svm = 0, correlation = 0;
+      for (int n = 0; n < kPerUnknown; ++n) {
+        Measurement m;
+        m.peakSnr = snr;
+        const Answer a = identify(lib, rows, throughTheReader(measure(unseenParts(k, draw.uniform(-2, 2), draw), m, draw), FileForm::kTabCrLf));
+        svm += a.svm.empty();
+        correlation += a.correlation.empty();
+      }
+      const std::string label = std::string(unseenName(k)) + (snr > 0 ? ", SNR 10" : "");
+      std::printf("%-40s %9.3f %12.3f\n", label.c_str(), svm / double(kPerUnknown), correlation / double(kPerUnknown));
+    }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   fs::path project = fs::path(__FILE__).parent_path().parent_path();
   int drawn = 0;
-  bool held = false, everyRow = false;
+  bool held = false, second = false, everyRow = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--drawn") == 0 && i + 1 < argc) drawn = std::atoi(argv[++i]);
     else if (std::strcmp(argv[i], "--held-out") == 0) held = true;
+    else if (std::strcmp(argv[i], "--unseen") == 0) second = true;
     else if (std::strcmp(argv[i], "--against-every-row") == 0) everyRow = true;
     else project = argv[i];
   }
   if (everyRow) return againstEveryRow(project, drawn);
-  if (held) {
-    const int status = heldOut(project, drawn);
+  if (held || second) {
+    const int status = held ? heldOut(project, drawn) : unseen(project, drawn);
     fs::remove(scratchFile());
     return status;
   }

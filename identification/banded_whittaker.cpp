@@ -4,54 +4,62 @@
 #include <cmath>
 #include <cstddef>
 
-// LAPACK (Fortran calling convention, with the hidden length of each character argument).
-extern "C" {
-void dpbtrf_(const char* uplo, const int* n, const int* kd, double* ab, const int* ldab, int* info, std::size_t);
-void dpbtrs_(const char* uplo, const int* n, const int* kd, const int* nrhs, const double* ab, const int* ldab,
-             double* b, const int* ldb, int* info, std::size_t);
-}
-
 namespace identification {
 
-namespace {
-
-constexpr int kBands = 2;             // sub-diagonals of D'D
-constexpr int kRows = kBands + 1;     // rows of the band storage
-// Entry (i, j), i >= j, of the lower band storage: ab[(i - j) + j * kRows].
-std::size_t at(int i, int j) { return static_cast<std::size_t>(i - j + j * kRows); }
-
-}  // namespace
-
 WhittakerSystem::WhittakerSystem(int points, double lambda)
-    : points_(std::max(points, 0)), penalty_(static_cast<std::size_t>(points_) * kRows, 0.0),
-      factor_(penalty_.size()) {
-  // Row r of D is (1, -2, 1) at columns r, r+1, r+2; D'D adds its outer product per row.
+    : points_(std::max(points, 0)), lambda_(lambda), diagonal_(static_cast<std::size_t>(points_), 0.0),
+      offDiagonal_(diagonal_.size(), 0.0), pivot_(diagonal_.size()), inverse_(diagonal_.size()),
+      first_(diagonal_.size()), second_(diagonal_.size()), work_(diagonal_.size()) {
+  // Row r of D is (1, -2, 1) at columns r .. r+2; D'D adds its outer product per row. Its second
+  // off-diagonal, (i, i-2), is lambda wherever there is a row r = i-2: everywhere.
   constexpr double kRow[3] = {1, -2, 1};
   for (int r = 0; r + 2 < points_; ++r)
-    for (int a = 0; a < 3; ++a)
-      for (int b = 0; b <= a; ++b) penalty_[at(r + a, r + b)] += lambda * kRow[a] * kRow[b];
+    for (int a = 0; a < 3; ++a) {
+      const auto i = static_cast<std::size_t>(r + a);
+      diagonal_[i] += lambda * kRow[a] * kRow[a];
+      if (a > 0) offDiagonal_[i] += lambda * kRow[a] * kRow[a - 1];
+    }
+}
+
+bool WhittakerSystem::factor(std::span<const double> w) {
+  const std::size_t n = static_cast<std::size_t>(points_);
+  weights_.clear();
+  for (std::size_t i = 0; i < n; ++i) {
+    const double own = diagonal_[i] + w[i];
+    double d = own, l1 = 0, l2 = 0;
+    if (i >= 2) {
+      l2 = lambda_ * inverse_[i - 2];
+      d -= l2 * lambda_;
+    }
+    if (i >= 1) {
+      l1 = (offDiagonal_[i] - (i >= 2 ? l2 * first_[i - 1] * pivot_[i - 2] : 0.0)) * inverse_[i - 1];
+      d -= l1 * l1 * pivot_[i - 1];
+    }
+    // A pivot that vanishes against its row's own size: not positive definite.
+    if (!(d > 1e-13 * own) || !std::isfinite(d)) return false;
+    pivot_[i] = d, inverse_[i] = 1 / d, first_[i] = l1, second_[i] = l2;
+  }
+  weights_.assign(w.begin(), w.end());
+  return true;
 }
 
 bool WhittakerSystem::solve(std::span<const double> w, std::span<const double> y, std::span<double> z) {
-  const int n = points_;
-  if (static_cast<int>(w.size()) != n || static_cast<int>(y.size()) != n || static_cast<int>(z.size()) != n) return false;
+  const std::size_t n = static_cast<std::size_t>(points_);
+  if (w.size() != n || y.size() != n || z.size() != n) return false;
   if (n == 0) return true;
-  std::copy(penalty_.begin(), penalty_.end(), factor_.begin());
-  std::vector<double> rhs(static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i) {
-    const auto k = static_cast<std::size_t>(i);
-    factor_[at(i, i)] += w[k];
-    rhs[k] = w[k] * y[k];
-    if (!std::isfinite(rhs[k])) return false;
+  for (std::size_t i = 0; i < n; ++i) {
+    work_[i] = w[i] * y[i];
+    if (!std::isfinite(work_[i])) return false;
   }
-  const char lower = 'L';
-  const int bands = kBands, rows = kRows, one = 1;
-  int info = 0;
-  dpbtrf_(&lower, &n, &bands, factor_.data(), &rows, &info, 1);
-  if (info != 0) return false;
-  dpbtrs_(&lower, &n, &bands, &one, factor_.data(), &rows, rhs.data(), &n, &info, 1);
-  if (info != 0) return false;
-  std::copy(rhs.begin(), rhs.end(), z.begin());
+  if (!std::equal(w.begin(), w.end(), weights_.begin(), weights_.end()) && !factor(w)) return false;
+  // L u = W y, then D L' z = u.
+  if (n >= 2) work_[1] -= first_[1] * work_[0];
+  for (std::size_t i = 2; i < n; ++i) work_[i] -= first_[i] * work_[i - 1] + second_[i] * work_[i - 2];
+  work_[n - 1] *= inverse_[n - 1];
+  if (n >= 2) work_[n - 2] = work_[n - 2] * inverse_[n - 2] - first_[n - 1] * work_[n - 1];
+  for (std::size_t i = n - 2; i-- > 0;)
+    work_[i] = work_[i] * inverse_[i] - first_[i + 1] * work_[i + 1] - second_[i + 2] * work_[i + 2];
+  std::copy(work_.begin(), work_.end(), z.begin());
   return true;
 }
 

@@ -3,9 +3,12 @@
 // smoother and the asymmetric least squares baselines (P. H. C. Eilers, "A Perfect Smoother",
 // Analytical Chemistry 75, 2003): the z that minimises
 //   sum_i w_i (y_i - z_i)^2 + lambda * sum_i (z_i - 2 z_{i+1} + z_{i+2})^2,
-// i.e. the solution of (W + lambda D'D) z = W y. The matrix is symmetric and pentadiagonal, so it
-// is solved by LAPACK's banded Cholesky factorisation (dpbtrf, dpbtrs): some 20 operations per
-// point, no symbolic analysis, no allocation once the object is made.
+// i.e. the solution of (W + lambda D'D) z = W y. The matrix is symmetric, positive definite for
+// two or more weighted points, and pentadiagonal, so it is factored as L D L' with L unit lower
+// triangular of two sub-diagonals: some 20 operations per point, no square roots, no call per
+// column (a general banded Cholesky spends most of its time in the calls it makes per column).
+// A solve with the weights of the previous one reuses its factors (a smoothing of unit weights,
+// a baseline's reweighting once its weights have settled).
 
 #include <span>
 #include <vector>
@@ -24,9 +27,15 @@ class WhittakerSystem {
   bool solve(std::span<const double> w, std::span<const double> y, std::span<double> z);
 
  private:
+  bool factor(std::span<const double> w);
+
   int points_;
-  std::vector<double> penalty_;  // lambda D'D in LAPACK's lower band storage, 3 rows per column
-  std::vector<double> factor_;   // the same storage, overwritten by each factorisation
+  double lambda_;
+  std::vector<double> diagonal_, offDiagonal_;  // of lambda D'D: (i, i) and (i, i-1)
+  std::vector<double> weights_;                 // of the factors held, empty before the first
+  std::vector<double> pivot_, inverse_;         // D and 1 / D
+  std::vector<double> first_, second_;          // L's sub-diagonals: row i holds L(i, i-1), L(i, i-2)
+  std::vector<double> work_;
 };
 
 }  // namespace identification

@@ -18,6 +18,9 @@ constexpr double kShiftStep = 0.5;  // cm^-1, refined between steps by a parabol
 // Noise levels (1 / peak signal-to-noise ratio) the thresholds are calibrated at; the first adds
 // no noise to the library's rows.
 constexpr double kCalibrationLevels[] = {0, 0.02, 0.04, 0.07, 0.1, 0.14, 0.2, 0.3, 0.45};
+// Held-out spectra wanted at each noisy level, and the noise drawn at most this often per row.
+constexpr std::size_t kCalibrationSpectra = 240;
+constexpr std::size_t kMaxCalibrationDraws = 4;
 
 double quantile(std::vector<double> v, double q) {
   if (v.empty()) return 0;
@@ -74,6 +77,17 @@ double dot(const std::vector<double>& a, const std::vector<double>& b) {
 
 }  // namespace
 
+std::vector<double> withShotNoise(std::span<const double> y, const PreparedSpectrum& prepared, double level,
+                                  std::uint64_t seed) {
+  std::vector<double> noisy(y.begin(), y.end());
+  const double target = level * prepared.peak, own = prepared.noise;
+  if (!(target > own) || prepared.peakAt < 0 || static_cast<std::size_t>(prepared.peakAt) >= noisy.size()) return noisy;
+  Normal normal(seed);
+  const double gain = (target * target - own * own) / std::max(noisy[static_cast<std::size_t>(prepared.peakAt)], 1.0);
+  for (double& v : noisy) v += std::sqrt(gain * std::max(v, 0.0)) * normal();
+  return noisy;
+}
+
 std::vector<double> LibrarySpace::normalised(std::vector<double> signal) const {
   double sum = 0;
   for (int i = 0; i < grid_.points(); ++i) {
@@ -97,13 +111,17 @@ std::vector<double> LibrarySpace::vectorOf(std::span<const float> intensities) c
 double LibrarySpace::alignment(std::span<const double> signal, std::vector<double>* best, double* norm) const {
   const std::vector<double>& x = grid_.x;
   // The signal read `shift` cm^-1 further along the axis: a band the spectrum shows at
-  // c + shift comes to c.
+  // c + shift comes to c. Past either end of the range the last value is held: reading 0 there
+  // would cut a step into whatever wing reaches the end (the C-H bands' at the top of the axis),
+  // a residual of its own at every shift towards that end. The slide band's points are read as
+  // prepared (the signal keeps them; normalised() masks them after the move), so the points
+  // beside the mask keep their own wings too.
   auto moved = [&](double shift) {
     std::vector<double> out(signal.size(), 0.0);
+    const double low = x[static_cast<std::size_t>(first_)], high = x[static_cast<std::size_t>(last_)];
     std::size_t k = static_cast<std::size_t>(first_) + 1;
     for (int i = first_; i <= last_; ++i) {
-      const double at = x[static_cast<std::size_t>(i)] + shift;
-      if (at < x[static_cast<std::size_t>(first_)] || at > x[static_cast<std::size_t>(last_)]) continue;
+      const double at = std::clamp(x[static_cast<std::size_t>(i)] + shift, low, high);
       while (k < static_cast<std::size_t>(last_) && x[k] < at) ++k;
       const double share = (at - x[k - 1]) / (x[k] - x[k - 1]);
       out[static_cast<std::size_t>(i)] = signal[k - 1] + share * (signal[k] - signal[k - 1]);
@@ -376,18 +394,26 @@ bool LibrarySpace::build(const ComparisonGrid& grid, const SpaceRows& rows, int 
     double residual = 0, noise = 0, within = 0, excess = 0, level = 0;
     bool placed = false;
   };
-  std::vector<Held> held(count * kLevels);
-  auto placeHeld = [&](std::size_t r, const std::vector<double>& y, std::size_t l, std::vector<double>* out) {
+  // Each noisy level draws its noise `draws` times per held-out row, so that even a small
+  // library's quantiles rest on some kCalibrationSpectra values each rather than on a
+  // few dozen (of which the 99.5th percentile lies beyond the largest).
+  std::size_t heldRows = 0;
+  for (std::size_t r = 0; r < count; ++r) heldRows += spaceFor(r) != nullptr;
+  const std::size_t draws = std::clamp<std::size_t>((kCalibrationSpectra + heldRows - 1) / std::max<std::size_t>(heldRows, 1), 1,
+                                                    kMaxCalibrationDraws);
+  std::vector<Held> held(count * kLevels * draws);
+  auto heldAt = [&](std::size_t r, std::size_t l, std::size_t d) -> Held& { return held[(r * kLevels + l) * draws + d]; };
+  auto placeHeld = [&](std::size_t r, const std::vector<double>& y, std::size_t l, std::size_t d, std::vector<double>* out) {
     const LibrarySpace* o = spaceFor(r);
     const Placement p = o->placeFiltered(prepareSpectrum(grid_.x, y, grid_, options_, first_, last_), out);
     if (!p.placed) return;
-    Held& h = held[r * kLevels + l];
+    Held& h = heldAt(r, l, d);
     h = {p.residual, p.noiseResidual, *std::min_element(p.within.begin(), p.within.end()), p.bandExcess, p.noiseLevel, true};
   };
   parallelFor(count, [&](std::size_t r) {
     if (!spaceFor(r)) return;
     const std::vector<double> clean(rows.intensities[r].begin(), rows.intensities[r].end());
-    placeHeld(r, clean, 0, &filtered[r]);
+    placeHeld(r, clean, 0, 0, &filtered[r]);
   });
   // The misfit is the mean over held-out rows, spread over a few band widths: of a few dozen
   // rows, the points where they happen to stray would otherwise excuse exactly their own
@@ -398,7 +424,7 @@ bool LibrarySpace::build(const ComparisonGrid& grid, const SpaceRows& rows, int 
     std::vector<double> sum(static_cast<std::size_t>(grid_.points()), 0.0);
     int rowsUsed = 0;
     for (std::size_t r = 0; r < count; ++r) {
-      if (!held[r * kLevels].placed || fold[r] == leftOut) continue;
+      if (!heldAt(r, 0, 0).placed || fold[r] == leftOut) continue;
       ++rowsUsed;
       for (std::size_t i = 0; i < sum.size(); ++i) sum[i] += filtered[r][i];
     }
@@ -413,7 +439,7 @@ bool LibrarySpace::build(const ComparisonGrid& grid, const SpaceRows& rows, int 
   };
   std::vector<double> q, w;
   for (std::size_t r = 0; r < count; ++r) {
-    const Held& h = held[r * kLevels];
+    const Held& h = heldAt(r, 0, 0);
     if (h.placed) q.push_back(std::max(h.residual - h.noise, 0.0)), w.push_back(h.within);
   }
   if (q.empty()) return true;  // too few rows to hold any out: every spectrum is "no match"
@@ -430,25 +456,22 @@ bool LibrarySpace::build(const ComparisonGrid& grid, const SpaceRows& rows, int 
     if (!spaceFor(r)) return;
     const std::vector<double> clean(rows.intensities[r].begin(), rows.intensities[r].end());
     const PreparedSpectrum base = prepareSpectrum(grid_.x, clean, grid_, options_, first_, last_);
-    Normal normal(0x9E3779B97F4A7C15ull * (r + 1));
     for (std::size_t l = 0; l < kLevels; ++l) {
-      // Shot noise, its variance proportional to the counts, until the strongest band stands
-      // 1 / level deviations above its floor.
-      std::vector<double> noisy = clean;
-      const double target = kCalibrationLevels[l] * base.peak, own = base.noise;
-      if (target > own && base.peakAt >= 0) {
-        const double gain = (target * target - own * own) / std::max(clean[static_cast<std::size_t>(base.peakAt)], 1.0);
-        for (double& v : noisy) v += std::sqrt(gain * std::max(v, 0.0)) * normal();
-      }
-      placeHeld(r, noisy, l, nullptr);
+      // A level that adds no noise to the row is placed once.
+      const bool adds = kCalibrationLevels[l] * base.peak > base.noise;
+      for (std::size_t d = 0; d < (adds ? draws : 1); ++d)
+        placeHeld(r, withShotNoise(clean, base, kCalibrationLevels[l], ((r * kLevels + l) * draws + d + 1) * 0x9E3779B97F4A7C15ull),
+                  l, d, nullptr);
     }
   });
   for (std::size_t l = 0; l < kLevels; ++l) {
     std::vector<double> d, excess, level;
-    for (std::size_t r = 0; r < count; ++r) {
-      const Held& h = held[r * kLevels + l];
-      if (h.placed) d.push_back(h.residual / (q0_ + h.noise) + h.within / h0_), excess.push_back(h.excess), level.push_back(h.level);
-    }
+    for (std::size_t r = 0; r < count; ++r)
+      for (std::size_t n = 0; n < draws; ++n) {
+        const Held& h = heldAt(r, l, n);
+        if (!h.placed) continue;
+        d.push_back(h.residual / (q0_ + h.noise) + h.within / h0_), excess.push_back(h.excess), level.push_back(h.level);
+      }
     if (d.empty()) continue;
     const double at = quantile(level, 0.5);
     if (!levels_.empty() && at <= levels_.back()) continue;

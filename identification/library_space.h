@@ -34,6 +34,7 @@
 // than 99 % of its own spectra: "no match".
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -82,6 +83,12 @@ struct Placement {
   int spikes = 0;
   bool outside() const { return !placed || distance > threshold || bandExcess > bandThreshold; }
 };
+
+// y (on the grid, prepared as `prepared`) with shot noise added, its variance proportional to
+// the counts, until its strongest band stands 1 / level deviations above its floor; y itself
+// when it is that noisy already. The same seed gives the same noise.
+std::vector<double> withShotNoise(std::span<const double> y, const PreparedSpectrum& prepared, double level,
+                                  std::uint64_t seed);
 
 class LibrarySpace {
  public:

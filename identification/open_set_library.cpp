@@ -16,6 +16,9 @@ namespace {
 
 std::string quoted(const std::string& s) { return "\"" + s + "\""; }
 
+// The most samples the SVM of `rows` training rows learns from: each row and its noisy copies.
+std::uint64_t svmSamples(std::uint64_t rows) { return saturatingProduct(rows, 1 + std::size(kCopyLevels)); }
+
 std::string range(std::span<const double> x) {
   const auto [low, high] = std::minmax_element(x.begin(), x.end());
   return celvane::fixedText(*low, 0) + "-" + celvane::fixedText(*high, 0) + " cm-1";
@@ -139,10 +142,43 @@ std::unique_ptr<OpenSetLibrary::RangeModel> OpenSetLibrary::buildRange(int first
   });
   std::vector<std::vector<double>> features;
   std::vector<int> labels;
+  std::vector<std::size_t> groups;
   for (std::size_t i = 0; i < rows_.size(); ++i)
-    if (!model->scores[i].empty()) features.push_back(model->scores[i]), labels.push_back(labels_[i]);
-  if (features.empty() || !model->svm.train(features, labels, static_cast<int>(classes_.size())).ok()) return nullptr;
+    if (!model->scores[i].empty()) features.push_back(model->scores[i]), labels.push_back(labels_[i]), groups.push_back(i);
+  addNoisyCopies(*model, &features, &labels, &groups);
+  if (features.empty() || !model->svm.train(features, labels, static_cast<int>(classes_.size()), groups).ok()) return nullptr;
   return model;
+}
+
+void OpenSetLibrary::addNoisyCopies(const RangeModel& model, std::vector<std::vector<double>>* features,
+                                    std::vector<int>* labels, std::vector<std::size_t>* groups) const {
+  // Each row of a class of fewer than kTrainingRowsPerClass gets up to std::size(kCopyLevels)
+  // copies, one at each level in turn, until the class holds that many samples.
+  std::vector<std::size_t> room(classes_.size(), 0), rowsOf(classes_.size(), 0);
+  for (std::size_t i = 0; i < rows_.size(); ++i) rowsOf[static_cast<std::size_t>(labels_[i])] += !model.scores[i].empty();
+  for (std::size_t c = 0; c < room.size(); ++c)
+    room[c] = std::min(rowsOf[c] * std::size(kCopyLevels), kTrainingRowsPerClass - std::min(rowsOf[c], kTrainingRowsPerClass));
+  std::vector<std::pair<std::size_t, std::size_t>> copies;  // (row, level)
+  for (std::size_t level = 0; level < std::size(kCopyLevels); ++level)
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+      const auto c = static_cast<std::size_t>(labels_[i]);
+      if (!model.scores[i].empty() && room[c] > 0) --room[c], copies.emplace_back(i, level);
+    }
+  std::vector<std::vector<double>> scores(copies.size());
+  const LibrarySpace& space = model.space;
+  parallelFor(copies.size(), [&](std::size_t n) {
+    const auto [i, level] = copies[n];
+    const std::vector<double>& y = rows_[i].y;
+    const PreparedSpectrum base = prepareSpectrum(grid_.x, y, grid_, space.options(), space.first(), space.last());
+    const Placement p = space.place(grid_.x, withShotNoise(y, base, kCopyLevels[level], (i + 1) * 0x2545F4914F6CDD1Dull + level));
+    if (p.placed) scores[n] = p.scores;
+  });
+  for (std::size_t n = 0; n < copies.size(); ++n)
+    if (!scores[n].empty()) {
+      features->push_back(std::move(scores[n]));
+      labels->push_back(labels_[copies[n].first]);
+      groups->push_back(copies[n].first);
+    }
 }
 
 const OpenSetLibrary::RangeModel& OpenSetLibrary::rangeFor(int first, int last) const {
@@ -312,7 +348,7 @@ bool OpenSetLibrary::read(ByteReader& in, const OpenSetShape& shape, std::uint64
   auto model = std::make_unique<RangeModel>();
   if (!model->space.read(in, grid_) || model->space.first() != 0 || model->space.last() != grid_.points() - 1 ||
       model->space.classes() != static_cast<int>(shape.classes) || model->space.components() != k ||
-      !model->svm.read(in, {shape.trainingRows, k, shape.classes}).ok())
+      !model->svm.read(in, {svmSamples(shape.trainingRows), k, shape.classes}).ok())
     return fail();
   model->scores.resize(rows_.size());
   for (std::vector<double>& scores : model->scores) {
@@ -328,7 +364,7 @@ std::uint64_t OpenSetLibrary::maxWrittenBytes(const OpenSetShape& shape) {
   const std::uint64_t g = shape.gridPoints, c = shape.classes, r = shape.trainingRows, k = shape.components;
   return saturatingSum({saturatingProduct(g, kNumber), saturatingProduct(c, 3 * kWord), shape.textBytes,
                         saturatingProduct(r, saturatingSum({6 * kWord, saturatingProduct(2 * g, kNumber)})), kWord,
-                        LibrarySpace::maxWrittenBytes(g, c, k), SvmClassifier::maxWrittenBytes({r, k, c}),
+                        LibrarySpace::maxWrittenBytes(g, c, k), SvmClassifier::maxWrittenBytes({svmSamples(r), k, c}),
                         saturatingProduct(r, kWord + saturatingProduct(k, kNumber))});
 }
 

@@ -29,6 +29,12 @@
 
 namespace identification {
 
+// The SVM of a class of fewer training rows learns from noisy copies of them as well (shot noise
+// to these levels, 1 / peak signal-to-noise ratio, one copy at each), up to kTrainingRowsPerClass
+// samples: a spectrum measured noisier than the library is then still among its class's samples
+// rather than between all classes, where the probabilities of a model of clean rows leave it.
+inline constexpr double kCopyLevels[] = {0.05, 0.1, 0.2};
+
 // One stored spectrum with the fields a result shows.
 struct LibrarySpectrum {
   std::string id, name, image, rpath;
@@ -133,6 +139,10 @@ class OpenSetLibrary {
     std::vector<std::vector<double>> scores;  // of each training row
   };
   std::unique_ptr<RangeModel> buildRange(int first, int last) const;
+  // Appends, for the SVM of `model`, the scores of noisy copies of the training rows of classes
+  // short of rows (labelled as their row, grouped with it).
+  void addNoisyCopies(const RangeModel& model, std::vector<std::vector<double>>* features, std::vector<int>* labels,
+                      std::vector<std::size_t>* groups) const;
   const RangeModel& rangeFor(int first, int last) const;
 
   ComparisonGrid grid_;

@@ -222,10 +222,10 @@ PreparedSpectrum prepareSpectrum(std::span<const double> x, std::span<const doub
   }
   out.deviation.assign(static_cast<std::size_t>(points), 0.0);
   for (std::size_t i = 0; i < n; ++i) {
-    const double v = excluded[i] ? 0.0 : part[i] - baseline[i];
+    const double v = part[i] - baseline[i];
     out.signal[static_cast<std::size_t>(first) + i] = v;
     out.deviation[static_cast<std::size_t>(first) + i] = deviation[i];
-    if (v > out.peak) out.peak = v, out.noise = deviation[i], out.peakAt = first + static_cast<int>(i);
+    if (!excluded[i] && v > out.peak) out.peak = v, out.noise = deviation[i], out.peakAt = first + static_cast<int>(i);
   }
   out.first = first;
   out.last = last;

@@ -15,7 +15,8 @@
 //      background, as the plain asymmetric least squares and arPLS do once the background's
 //      curvature exceeds what their smoothness allows (a hump of sigma 200 cm^-1 at ten times
 //      the largest band);
-//   6. the slide's band masked: its points take no part in the baseline and are set to 0.
+//   6. the slide's band kept out of the baseline (its points take no part in it); the method
+//      masks the band when it compares.
 // Normalisation is left to the method.
 
 #include <span>
@@ -50,7 +51,9 @@ struct PreparationOptions {
 // A spectrum on the grid, before normalisation.
 struct PreparedSpectrum {
   // The grid's points: the smoothed intensities less their baseline at points first .. last of the
-  // common range, 0 outside it and in the slide band.
+  // common range, 0 outside it. In the slide band the baseline follows its neighbours (the band
+  // takes no part in it) and the signal holds the band: a method masks it after any move along
+  // the axis.
   std::vector<double> signal;
   int first = 0, last = -1;
   // sigma of the noise of the intensities on the grid before the smoothing, point by point (0

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <string_view>
 
@@ -69,13 +70,28 @@ ClassWeights balancedWeights(const std::vector<int>& labels, int classes) {
   return result;
 }
 
+// Each sample's fold: the groups of each class dealt in turn, in the order they are first met.
+std::vector<int> foldsOf(const std::vector<int>& labels, const std::vector<std::size_t>& groups, int folds) {
+  std::vector<int> fold(labels.size());
+  std::map<std::pair<int, std::size_t>, int> dealt;
+  std::map<int, int> seen;
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    const auto key = std::make_pair(labels[i], groups.empty() ? i : groups[i]);
+    auto at = dealt.find(key);
+    if (at == dealt.end()) at = dealt.emplace(key, seen[labels[i]]++ % folds).first;
+    fold[i] = at->second;
+  }
+  return fold;
+}
+
 // Platt's sigmoid of each pair of the trained model's classes (in libsvm's order, whose decision
 // value is positive for the first), fitted on the decision values of rows held out of
-// kCalibrationFolds folds dealt in turn within each class. libsvm would draw these folds from
+// kCalibrationFolds folds (`sampleFold`) dealt in turn within each class. libsvm would draw these folds from
 // rand(), whose state any code of the process may change, so the same library would not always
 // give the same model.
 void calibratePairs(const svm_model& trained, const svm_problem& problem, const svm_parameter& parameter,
-                    const ClassWeights& weights, int folds, std::vector<double>* probA, std::vector<double>* probB) {
+                    const ClassWeights& weights, int folds, const std::vector<int>& sampleFold, std::vector<double>* probA,
+                    std::vector<double>* probB) {
   const int count = trained.nr_class;
   for (int p = 0; p < count; ++p)
     for (int q = p + 1; q < count; ++q) {
@@ -84,8 +100,7 @@ void calibratePairs(const svm_model& trained, const svm_problem& problem, const 
       for (int i = 0; i < problem.l; ++i)
         if (problem.y[i] == first || problem.y[i] == second) rows.push_back(i);
       std::vector<int> fold(rows.size());
-      int seenFirst = 0, seenSecond = 0;
-      for (std::size_t r = 0; r < rows.size(); ++r) fold[r] = (problem.y[rows[r]] == first ? seenFirst++ : seenSecond++) % folds;
+      for (std::size_t r = 0; r < rows.size(); ++r) fold[r] = sampleFold[static_cast<std::size_t>(rows[r])];
       // Only the pair's own weights: libsvm warns on stderr of a weight for a class it lacks.
       int pairLabels[2] = {static_cast<int>(first), static_cast<int>(second)};
       double pairWeights[2] = {weights.of(pairLabels[0]), weights.of(pairLabels[1])};
@@ -188,9 +203,9 @@ SvmClassifier::~SvmClassifier() = default;
 int SvmClassifier::classes() const { return model_ ? model_->classes : 0; }
 
 celvane::Status SvmClassifier::train(const std::vector<std::vector<double>>& samples, const std::vector<int>& labels,
-                                     int classes) {
+                                     int classes, const std::vector<std::size_t>& groups) {
   model_.reset();
-  if (samples.empty() || samples.size() != labels.size() || classes < 1)
+  if (samples.empty() || samples.size() != labels.size() || classes < 1 || (!groups.empty() && groups.size() != samples.size()))
     return celvane::Status::error("no training samples");
   const std::size_t dims = samples.front().size();
   for (const auto& s : samples)
@@ -244,7 +259,8 @@ celvane::Status SvmClassifier::train(const std::vector<std::vector<double>>& sam
     model->coefficients.insert(model->coefficients.end(), trained->sv_coef[j], trained->sv_coef[j] + model->vectorCount);
   const std::size_t pairs = k * (k - 1) / 2;
   model->rho.assign(trained->rho, trained->rho + pairs);
-  calibratePairs(*trained, problem, parameter, weights, kCalibrationFolds, &model->probA, &model->probB);
+  calibratePairs(*trained, problem, parameter, weights, kCalibrationFolds, foldsOf(labels, groups, kCalibrationFolds),
+                 &model->probA, &model->probB);
   svm_free_and_destroy_model(&trained);
   model->buildView();
   model_ = std::move(model);

@@ -43,8 +43,11 @@ class SvmClassifier final {
 
   // Trains on `samples` (each of the same length) with `labels` in 0 .. classes-1, every class
   // holding at least one sample. Replaces any model held before. A failure (no samples, lengths
-  // differ, libsvm refuses) says why and leaves no model.
-  celvane::Status train(const std::vector<std::vector<double>>& samples, const std::vector<int>& labels, int classes);
+  // differ, libsvm refuses) says why and leaves no model. Samples of one `groups` value (when
+  // given, one per sample: copies of one measurement) stay in one fold of the probability
+  // calibration, so that no copy is judged by a model trained on its own original.
+  celvane::Status train(const std::vector<std::vector<double>>& samples, const std::vector<int>& labels, int classes,
+                        const std::vector<std::size_t>& groups = {});
   // Whether a model is held (trained or read), and the number of its classes (0 without one).
   bool trained() const { return model_ != nullptr; }
   int classes() const;

@@ -20,7 +20,7 @@ run_packages=(
   qt6-base-dev qt6-charts-dev qt6-svg-dev libqt6opengl6-dev
   unixodbc unixodbc-dev libsqliteodbc odbc-mariadb libmariadb-dev sqlite3 libsqlite3-dev
   libx11-dev libxtst-dev qt6-wayland
-  libsvm-dev libeigen3-dev libxxhash-dev liblapack-dev
+  libsvm-dev libeigen3-dev libxxhash-dev
   fonts-wqy-zenhei fonts-dejavu-core fonts-dejavu-extra
 )
 # Testing it besides: the MariaDB server the database tests start, the test and benchmark

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <climits>
+#include <cstring>
 #include <string>
 
 namespace platform::odbc_detail {
@@ -57,7 +58,9 @@ class SqliteRows final : public BesideRows {
     }
     const unsigned char* text = sqlite3_column_text(statement_, column);
     if (!text) return {};
-    return {reinterpret_cast<const char*>(text), static_cast<std::size_t>(sqlite3_column_bytes(statement_, column))};
+    // Up to a NUL byte, as the driver hands a text over: the same stored row reads the same either way.
+    const auto* chars = reinterpret_cast<const char*>(text);
+    return {chars, strnlen(chars, static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)))};
   }
   const Status& status() const override { return status_; }
 

@@ -231,6 +231,74 @@ TEST_F(OpenSetLibraryTest, ANoisierSpectrumOfALibraryKindIsNamedAndABandOfItsOwn
   }
 }
 
+TEST(OpenSetLibraryShift, ASpectrumShiftedTowardsTheEndOfTheAxisIsAlignedAndKept) {
+  // Two kinds that share a strong band 25 cm^-1 below the top of the axis, whose wing reaches
+  // the last points: a calibration drift of 3.5 to 4 cm^-1 upwards moves it towards the end.
+  std::vector<double> x;
+  for (int i = 0; i < 500; ++i) x.push_back(400 + 3.0 * i);  // up to 1897
+  auto spectrum = [&](int kind, std::mt19937_64& random, double shift) {
+    std::normal_distribution<double> gauss(0, 20);
+    std::uniform_real_distribution<double> jitter(0.9, 1.1);
+    const double centres[2][3] = {{600, 1000, 1872}, {750, 1200, 1872}};
+    std::vector<double> y(x.size());
+    for (std::size_t i = 0; i < x.size(); ++i) y[i] = 500 + 0.2 * x[i] + gauss(random);
+    for (double c : centres[kind]) {
+      const double h = 3000 * jitter(random);
+      for (std::size_t i = 0; i < x.size(); ++i) {
+        const double d = (x[i] - c - shift) / 6;
+        y[i] += h / (1 + d * d);
+      }
+    }
+    return y;
+  };
+  std::mt19937_64 random(8);
+  std::vector<LibrarySpectrum> rows;
+  for (int n = 0; n < 40; ++n) rows.push_back({std::to_string(n + 1), n % 2 ? "B" : "A", "", "", "", x, spectrum(n % 2, random, 0)});
+  std::size_t next = 0;
+  OpenSetLibrary library;
+  ASSERT_TRUE(library.train([&](LibrarySpectrum* out) { return next < rows.size() && (*out = rows[next++], true); }).ok());
+  std::uniform_real_distribution<double> drift(3.5, 4.0);
+  for (int n = 0; n < 10; ++n) {
+    const double shift = drift(random);
+    const OpenSetVerdict v = library.place(x, spectrum(n % 2, random, shift));
+    ASSERT_TRUE(v.compared);
+    EXPECT_NEAR(v.placement.shift, shift, 0.5) << n;
+    EXPECT_FALSE(v.noMatch()) << n << " band excess " << v.placement.bandExcess << " of " << v.placement.bandThreshold;
+  }
+}
+
+TEST(ShotNoise, AddsNoiseUntilTheStrongestBandStandsAtTheAskedRatio) {
+  // A clean spectrum of one band on a rising floor. Over many draws the deviation added at the
+  // band's top is `level` times the band's prepared height, and shot noise's: at a point of a
+  // quarter of the top's counts, half of it.
+  std::vector<double> x, y;
+  for (int i = 0; i < 1000; ++i) {
+    x.push_back(400 + 2.0 * i);
+    const double d = (x.back() - 1200) / 10;
+    y.push_back(1000 + 2.0 * i + 5000 / (1 + d * d));
+  }
+  const PreparedSpectrum clean = prepareSpectrum(x, y, ComparisonGrid::on(x));
+  ASSERT_GE(clean.peakAt, 0);
+  const auto top = static_cast<std::size_t>(clean.peakAt);
+  std::size_t quarter = 0;
+  while (y[quarter] < y[top] / 4) ++quarter;
+  for (double level : {0.05, 0.2}) {
+    double atTop = 0, atQuarter = 0;
+    constexpr int kDraws = 400;
+    for (int seed = 1; seed <= kDraws; ++seed) {
+      const std::vector<double> noisy = withShotNoise(y, clean, level, static_cast<std::uint64_t>(seed));
+      atTop += std::pow(noisy[top] - y[top], 2), atQuarter += std::pow(noisy[quarter] - y[quarter], 2);
+    }
+    EXPECT_NEAR(std::sqrt(atTop / kDraws), level * clean.peak, 0.1 * level * clean.peak) << level;
+    EXPECT_NEAR(std::sqrt(atQuarter / atTop), std::sqrt(y[quarter] / y[top]), 0.1) << level;
+    EXPECT_EQ(withShotNoise(y, clean, level, 17), withShotNoise(y, clean, level, 17)) << "the same seed, the same noise";
+  }
+  // Asked for less noise than the spectrum holds: left as it is.
+  PreparedSpectrum noisier = clean;
+  noisier.noise = 0.1 * clean.peak;
+  EXPECT_EQ(withShotNoise(y, noisier, 0.05, 4), y);
+}
+
 TEST(OpenSetLibraryTraining, KeepsABoundedEvenlySpreadShareOfALargeClassAndAllOfASmallOne) {
   std::vector<double> x;
   for (int i = 0; i < 200; ++i) x.push_back(400 + 5.0 * i);

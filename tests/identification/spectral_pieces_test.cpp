@@ -11,7 +11,6 @@
 
 #include "identification/banded_whittaker.h"
 #include "identification/cosmic_rays.h"
-#include "identification/banded_whittaker.h"
 #include "identification/spectral_axis.h"
 #include "identification/spectrum_preparation.h"
 
@@ -38,6 +37,36 @@ TEST(WhittakerSystem, SolvesTheSameSystemAsADenseFactorisation) {
       ASSERT_TRUE(system.solve(w, y, z)) << n << " " << lambda;
       for (int i = 0; i < n; ++i) EXPECT_NEAR(z[i], expected[i], 1e-8 * (1 + std::abs(expected[i]))) << n << " " << i;
     }
+  }
+}
+
+// W + lambda D'D z = W y solved densely, from D itself.
+Eigen::VectorXd denseWhittaker(const std::vector<double>& w, const std::vector<double>& y, double lambda) {
+  const int n = static_cast<int>(y.size());
+  Eigen::MatrixXd d = Eigen::MatrixXd::Zero(n - 2, n);
+  for (int r = 0; r + 2 < n; ++r) d(r, r) = 1, d(r, r + 1) = -2, d(r, r + 2) = 1;
+  Eigen::MatrixXd a = lambda * d.transpose() * d;
+  Eigen::VectorXd b(n);
+  for (int i = 0; i < n; ++i) a(i, i) += w[i], b[i] = w[i] * y[i];
+  return a.ldlt().solve(b);
+}
+
+TEST(WhittakerSystem, ReusesItsFactorsOnlyForTheSameWeights) {
+  // A baseline's system: a stiff penalty, a stretch of zero weight, solved three times on one
+  // object: new data with the same weights, then other weights.
+  constexpr int n = 300;
+  const double lambda = 3e4;
+  std::mt19937_64 random(11);
+  std::uniform_real_distribution<double> value(0, 1000), weight(0.01, 1);
+  std::vector<double> w(n), y(n), z(n);
+  for (int i = 0; i < n; ++i) w[i] = i >= 100 && i < 130 ? 0 : weight(random), y[i] = value(random);
+  WhittakerSystem system(n, lambda);
+  for (int round = 0; round < 3; ++round) {
+    if (round == 1) for (double& v : y) v = value(random);
+    if (round == 2) for (double& v : w) v = v > 0 ? weight(random) : 0.5;
+    const Eigen::VectorXd expected = denseWhittaker(w, y, lambda);
+    ASSERT_TRUE(system.solve(w, y, z)) << round;
+    for (int i = 0; i < n; ++i) ASSERT_NEAR(z[i], expected[i], 1e-7 * (1 + std::abs(expected[i]))) << round << " " << i;
   }
 }
 

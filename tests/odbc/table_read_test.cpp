@@ -193,6 +193,8 @@ TEST_P(SqliteFileReadTest, GivesEveryKindOfValueAsTheDriverGivesIt) {
                         "('blob', -42, x'00414243ff', 0.1, NULL, 'text \xB5')").ok());
   ASSERT_TRUE(c.execute("insert into data (ID, \"Project ID\", Name, Temperature_sample, Note, Raman) values "
                         "('numbers', 12345678901234, 1e300, 1.0 / 3, 100.0, 2.5e-10)").ok());
+  // A text holding a NUL byte: the driver hands it over up to the NUL.
+  ASSERT_TRUE(c.execute("insert into data (ID, Raman) values ('nul', cast(x'31093200333334' as text))").ok());
   const std::string sql = "select ID, \"Project ID\", Name, Temperature_sample, Note, Raman from data";
   Result plain, beside;
   ASSERT_TRUE(c.query(sql, {}, &plain).ok());
@@ -204,7 +206,8 @@ TEST_P(SqliteFileReadTest, GivesEveryKindOfValueAsTheDriverGivesIt) {
   EXPECT_EQ(rows, driver);
   // As SQLite writes numbers and the driver writes blobs.
   const Rows expected = {{"blob", "-42", "X'00414243FF'", "0.1", "<null>", "text \xB5"},
-                         {"numbers", "12345678901234", "1.0e+300", "0.333333333333333", "100.0", "2.5e-10"}};
+                         {"numbers", "12345678901234", "1.0e+300", "0.333333333333333", "100.0", "2.5e-10"},
+                         {"nul", "<null>", "<null>", "<null>", "<null>", "1\t2"}};
   EXPECT_EQ(rows, expected);
 }
 
