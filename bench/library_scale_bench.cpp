@@ -65,7 +65,6 @@ const char* sourceName(int source) { return source == kSqlite ? "SQLite" : "Mari
 
 fs::path benchFolder() { return fs::temp_directory_path() / "celvane-scale-bench"; }
 fs::path sqliteFile(int rows) { return benchFolder() / ("library-" + std::to_string(rows) + ".db"); }
-std::string mariaDbTable(int rows) { return "data_" + std::to_string(rows); }
 int mariaDbPort() {
   const char* port = std::getenv("CELVANE_BENCH_MARIADB_PORT");
   return port && *port ? std::atoi(port) : 0;

@@ -57,7 +57,7 @@ class StartupFaultTest : public ::testing::Test {
   void copyDataWithout(const std::string& missing) {
     const fs::path source = fs::path(CELVANE_SOURCE_DIR) / "data";
     fs::copy(source, scratch_ / "cwd" / "data", fs::copy_options::recursive);
-    if (!missing.empty()) ASSERT_TRUE(fs::remove(scratch_ / "cwd" / "data" / missing)) << missing;
+    if (!missing.empty()) { ASSERT_TRUE(fs::remove(scratch_ / "cwd" / "data" / missing)) << missing; }
   }
 
   fs::path scratch_;

@@ -108,7 +108,7 @@ TEST(CosmicRays, ARayAndItsTailAreReplacedByTheirNeighbours) {
   const double expected200 = (clean[196] + clean[197] + clean[198] + clean[199] + clean[203] + clean[204]) / 6;
   EXPECT_NEAR(y[200], expected200, 1e-9);
   for (int i = 0; i < 400; ++i)
-    if (i != 40 && (i < 200 || i > 202)) EXPECT_EQ(y[i], clean[i]) << i;
+    if (i != 40 && (i < 200 || i > 202)) { EXPECT_EQ(y[i], clean[i]) << i; }
   EXPECT_NEAR(y[40], clean[40], 30);
 }
 
@@ -149,8 +149,8 @@ TEST(CosmicRays, ARaySpreadOverADenserAxisGoesAndANarrowBandStays) {
   }
   EXPECT_GT(removeCosmicRays(fine, y), 0);
   for (std::size_t i = 0; i < fine.size(); ++i) {
-    if (std::abs(fine[i] - 1202) < 8) EXPECT_NEAR(y[i], 1000, 150) << fine[i];  // the ray: the floor again
-    if (std::abs(fine[i] - 900) < 12) EXPECT_EQ(y[i], cleanFine[i]) << fine[i];  // the band: untouched
+    if (std::abs(fine[i] - 1202) < 8) { EXPECT_NEAR(y[i], 1000, 150) << fine[i]; }  // the ray: the floor again
+    if (std::abs(fine[i] - 900) < 12) { EXPECT_EQ(y[i], cleanFine[i]) << fine[i]; }  // the band: untouched
   }
 }
 

@@ -91,8 +91,9 @@ TEST_P(StoredTrainingRowsTest, FetchesTheChosenRowsAloneAndTellsRowsOfOneIdApart
     insert(r == 2 || r == 6 ? "D" : "S" + std::to_string(r), names[r], signalText(static_cast<int>(r) + 1),
            "image " + std::to_string(r));
   // On SQLite the rowids spread so far apart that the names are read in stretches side by side.
-  if (GetParam() == testsupport::Backend::kSqlite)
+  if (GetParam() == testsupport::Backend::kSqlite) {
     ASSERT_TRUE(db_->connection().execute("update data set rowid = rowid * 25000").ok());
+  }
   TrainingSet set;
   ASSERT_TRUE(readTrainingSet(db_->connection(), 3, &set).ok());
   ASSERT_EQ(set.classes.size(), 2u);
@@ -109,8 +110,9 @@ TEST_P(StoredTrainingRowsTest, FetchesTheChosenRowsAloneAndTellsRowsOfOneIdApart
     EXPECT_EQ(got.rpath, "C:\\Spectrum\\" + got.id + ".txt");
     EXPECT_EQ(got.raman, signalText(static_cast<int>(rows[i]) + 1));
     // Found again for showing it: by its rowid where there is one, else the first row of its ID.
-    if (GetParam() == testsupport::Backend::kSqlite || got.id != "D")
+    if (GetParam() == testsupport::Backend::kSqlite || got.id != "D") {
       EXPECT_EQ(storedRamanText(db_->connection(), got), got.raman);
+    }
   }
 }
 

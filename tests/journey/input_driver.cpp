@@ -47,14 +47,15 @@ void InputDriver::click(QWidget* widget) { clickAt(widget, widget->width() / 2, 
 void InputDriver::typeInto(QWidget* box, const std::string& text) {
   // A dialog just shown or moved may not be on screen where Qt places it yet; on a busy machine
   // the keys would otherwise go to whatever window had the focus before.
-  QTest::qWaitForWindowExposed(box->window(), kPatienceMs);
+  // Both waits are bounded and best effort: the journey's own checks say whether the keys arrived.
+  (void)QTest::qWaitForWindowExposed(box->window(), kPatienceMs);
   click(box);
   pressKey("End");
   auto* edit = qobject_cast<QLineEdit*>(box);
   if (edit)
     for (int i = edit->text().size(); i > 0; --i) pressKey("BackSpace");
   x_.typeText(text);
-  if (edit) QTest::qWaitFor([&] { return edit->text() == QString::fromStdString(text); }, kPatienceMs);
+  if (edit) (void)QTest::qWaitFor([&] { return edit->text() == QString::fromStdString(text); }, kPatienceMs);
   settle();
 }
 

@@ -164,7 +164,7 @@ TEST_P(SqlitePiecesTest, AScanWithoutTheMapSeesEveryCommitOfAnotherConnection) {
         ASSERT_TRUE(writer.execute("update data set Raman = ? where ID = ?",
                                    {testsupport::spectrumText(300, i + 1000 * (round + 1)), "P" + std::to_string(i)})
                         .ok());
-      if (std::string(journal) == "WAL") ASSERT_TRUE(writer.execute("PRAGMA wal_checkpoint(TRUNCATE)").ok());
+      if (std::string(journal) == "WAL") { ASSERT_TRUE(writer.execute("PRAGMA wal_checkpoint(TRUNCATE)").ok()); }
     }
   }
 }

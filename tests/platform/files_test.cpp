@@ -35,8 +35,8 @@ TEST(FilesTest, FindFilesListsEveryEntryAndMatchesPatterns) {
   std::set<std::string> names;
   for (const auto& e : *all) {
     names.insert(e.name);
-    if (e.name == "sub" || e.name == "." || e.name == "..") EXPECT_TRUE(e.isFolder) << e.name;
-    if (e.name == "a.txt") EXPECT_FALSE(e.isFolder);
+    if (e.name == "sub" || e.name == "." || e.name == "..") { EXPECT_TRUE(e.isFolder) << e.name; }
+    if (e.name == "a.txt") { EXPECT_FALSE(e.isFolder); }
   }
   EXPECT_EQ(names, (std::set<std::string>{".", "..", "a.txt", "b.ngs", "sub"}));
 
