@@ -70,14 +70,22 @@ void InputDriver::chooseMenu(platform::Dialog& dialog, const QString& menu, cons
   for (QAction* top : bar->actions()) {
     if (platform::templateText(*top) != menu.toStdString()) continue;
     QRect r = bar->actionGeometry(top);
-    clickAt(bar, r.center().x(), r.center().y());
     QMenu* popup = top->menu();
-    // Under a window manager on a busy machine the menu may show a moment after the click.
-    waitFor([&] { return popup->isVisible(); });
+    // On a busy machine a click may reach the bar before it is ready, and the menu may show a
+    // moment after the click, or be on screen a moment after Qt shows it: the title is clicked
+    // again while no menu shows, and the item while its menu stays open.
+    for (int attempt = 0; attempt < 3 && !popup->isVisible(); ++attempt) {
+      clickAt(bar, r.center().x(), r.center().y());
+      waitFor([&] { return popup->isVisible(); });
+    }
+    (void)QTest::qWaitForWindowExposed(popup, kPatienceMs);
     for (QAction* entry : popup->actions()) {
       if (platform::templateText(*entry) != item.toStdString()) continue;
       QRect e = popup->actionGeometry(entry);
-      clickAt(popup, e.center().x(), e.center().y());
+      for (int attempt = 0; attempt < 3 && popup->isVisible(); ++attempt) {
+        clickAt(popup, e.center().x(), e.center().y());
+        waitFor([&] { return !popup->isVisible(); });
+      }
       return;
     }
   }

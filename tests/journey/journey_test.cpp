@@ -139,6 +139,7 @@ TEST_F(JourneyTest, FromSpecimenToSpectraByMouseAndKeyboard) {
   // Para > Database Data...: the test parameters; the folder comes from the (scripted) file dialog.
   input.chooseMenu(*dlg, "Para", "Database Data...");
   Tparameter& parameters = dlg->m_dlgTparameter;
+  ASSERT_TRUE(input.waitFor([&] { return parameters.isVisible(); }));
   parameters.moveTo(300, 200);
   input.typeInto(parameters.item(1073), "W1");
   input.typeInto(parameters.item(1072), "1");
