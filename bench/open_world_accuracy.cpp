@@ -203,22 +203,31 @@ int refusedNonSpectra(const fs::path& project, int* total) {
   return refused;
 }
 
-// The held-out kinds, at the model's noise and at a peak SNR of 10: the share "no match".
-void heldOutKinds(const OpenSetLibrary& lib, const std::vector<LibrarySpectrum>& rows, Draw& draw) {
-  std::printf("%-40s %9s %12s   (share \"no match\")\n", "held-out kinds the library lacks", "SVM", "Correlation");
-  for (HeldOutKind k : kHeldOutKinds)
+// Kinds the library lacks, at the model's noise and at a peak SNR of 10: the share "no match".
+// `partsOf(kind, shift, draw)` draws one cell of a kind, `nameOf(kind)` names it.
+template <typename Kinds, typename PartsOf, typename NameOf>
+void refusedKinds(const char* title, const Kinds& kinds, PartsOf partsOf, NameOf nameOf, const OpenSetLibrary& lib,
+                  const std::vector<LibrarySpectrum>& rows, Draw& draw) {
+  std::printf("%-40s %9s %12s   (share \"no match\")\n", title, "SVM", "Correlation");
+  for (const auto k : kinds)
     for (double snr : {0.0, 10.0}) {
       int svm = 0, correlation = 0;
       for (int n = 0; n < kPerUnknown; ++n) {
         Measurement m;
         m.peakSnr = snr;
-        const Answer a = identify(lib, rows, throughTheReader(measure(heldOutParts(k, draw.uniform(-2, 2), draw), m, draw), FileForm::kTabCrLf));
+        const Answer a = identify(lib, rows, throughTheReader(measure(partsOf(k, draw.uniform(-2, 2), draw), m, draw), FileForm::kTabCrLf));
         svm += a.svm.empty();
         correlation += a.correlation.empty();
       }
-      const std::string label = std::string(heldOutName(k)) + (snr > 0 ? ", SNR 10" : "");
+      const std::string label = std::string(nameOf(k)) + (snr > 0 ? ", SNR 10" : "");
       std::printf("%-40s %9.3f %12.3f\n", label.c_str(), svm / double(kPerUnknown), correlation / double(kPerUnknown));
     }
+}
+
+void heldOutKinds(const OpenSetLibrary& lib, const std::vector<LibrarySpectrum>& rows, Draw& draw) {
+  refusedKinds("held-out kinds the library lacks", kHeldOutKinds,
+               [](HeldOutKind k, double shift, Draw& d) { return heldOutParts(k, shift, d); },
+               [](HeldOutKind k) { return heldOutName(k); }, lib, rows, draw);
 }
 
 int heldOut(const fs::path& project, int drawn) {
@@ -328,20 +337,10 @@ int unseen(const fs::path& project, int drawn) {
     }
     std::printf("%-40s %9.3f %12.3f\n", unseenName(m), svm / double(kPerType * types), correlation / double(kPerType * types));
   }
-  std::printf("\n%-40s %9s %12s   (share \"no match\")\n", "unseen kinds the library lacks", "SVM", "Correlation");
-  for (UnseenKind k : kUnseenKinds)
-    for (double snr : {0.0, 10.0}) {
-      int svm = 0, correlation = 0;
-      for (int n = 0; n < kPerUnknown; ++n) {
-        Measurement m;
-        m.peakSnr = snr;
-        const Answer a = identify(lib, rows, throughTheReader(measure(unseenParts(k, draw.uniform(-2, 2), draw), m, draw), FileForm::kTabCrLf));
-        svm += a.svm.empty();
-        correlation += a.correlation.empty();
-      }
-      const std::string label = std::string(unseenName(k)) + (snr > 0 ? ", SNR 10" : "");
-      std::printf("%-40s %9.3f %12.3f\n", label.c_str(), svm / double(kPerUnknown), correlation / double(kPerUnknown));
-    }
+  std::printf("\n");
+  refusedKinds("unseen kinds the library lacks", kUnseenKinds,
+               [](UnseenKind k, double shift, Draw& d) { return unseenParts(k, shift, d); },
+               [](UnseenKind k) { return unseenName(k); }, lib, rows, draw);
   return 0;
 }
 
