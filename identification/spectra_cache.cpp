@@ -29,7 +29,7 @@ namespace {
 
 constexpr std::size_t kPoints = static_cast<std::size_t>(kComparedPoints);
 // Changes whenever the layout does, so that a file of another version is never misread.
-constexpr char kMagic[24] = "celvane-spectra 3\n";
+constexpr char kMagic[24] = "celvane-spectra 4\n";
 constexpr std::size_t kHeaderBytes = 4096;
 constexpr std::size_t kRowValueBytes = kPoints * sizeof(std::int32_t);
 // Powers of ten a row may be scaled by: 10^9 keeps every product of a 32-bit number exact.
@@ -39,7 +39,8 @@ constexpr double kPowersOfTen[kMaxDecimals + 1] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5,
 // this many of them is not worth caching.
 constexpr std::size_t kMaxExceptionalRows = 1 << 14;
 constexpr std::int32_t kExceptional = -1;
-// Texts a row's record keeps: ID, Name, Image, Rpath and where its spectrum text's tail lies.
+// Texts a row's record keeps: ID, Name, Image, Rpath and, in a file of row keys, the row's key,
+// else where its spectrum text's tail lies.
 constexpr std::size_t kRecordTexts = 5;
 
 // A row's text past its compared points, in the tails section (the file's last, outside the
@@ -75,6 +76,7 @@ struct Header {
   std::uint64_t exceptionsOffset, exceptions;
   std::uint64_t recordsOffset, recordsBytes;
   std::uint64_t tailsOffset, tailsBytes;
+  std::uint64_t rowKeys;  // 1: the records keep the rows' keys, and there are no tails; else 0
   std::uint64_t fileBytes;
   std::uint64_t sectionsDigest;  // of every byte after the values
   std::uint32_t markerBytes, digestBytes;
@@ -183,14 +185,16 @@ struct SpectraCache::Writer::State {
   std::vector<double> axes;                 // kPoints per axis
   std::unordered_multimap<std::uint64_t, std::uint32_t> axisByDigest;
   std::vector<double> exceptions;           // kPoints per exceptional row
-  // The rows' records (ID, Name, Image, Rpath, where the tail lies), kept aside as the summaries
+  // The rows' records (ID, Name, Image, Rpath, the key or where the tail lies), kept aside as the summaries
   // are: at a million rows they would hold a hundred megabytes or more in memory.
   std::FILE* records = std::tmpfile();
   std::string recordBuffer;
   std::uint64_t recordBytes = 0;
   std::vector<std::uint64_t> recordStarts;
+  // Whether the records keep the rows' keys instead of their tails.
+  bool rowKeys = false;
   // The rows' tails, kept aside as the summaries are: they are the file's last section.
-  std::FILE* tails = std::tmpfile();
+  std::FILE* tails = nullptr;
   std::uint64_t tailBytes = 0;
   // What goes to the temporary files, not yet handed over.
   std::string summaryBuffer, tailBuffer;
@@ -260,9 +264,12 @@ int SpectraCache::Writer::threads() { return usableProcessors() >= 3 ? 1 : 0; }
 SpectraCache::Writer::Writer(std::unique_ptr<State> state) : state_(std::move(state)) {}
 SpectraCache::Writer::~Writer() = default;
 
-celvane::Expected<std::unique_ptr<SpectraCache::Writer>> SpectraCache::Writer::create(const std::string& path) {
+celvane::Expected<std::unique_ptr<SpectraCache::Writer>> SpectraCache::Writer::create(const std::string& path,
+                                                                                    Drawing drawing) {
   auto state = std::make_unique<State>();
   state->path = path;
+  state->rowKeys = drawing == Drawing::kByRowKey;
+  if (!state->rowKeys) state->tails = std::tmpfile();
   // Written as the library cache is: under a new name of its own, exclusively, renamed when whole;
   // but not waited for on its way to the disk (a first search at a million spectra would wait
   // for gigabytes), since every part of it is checked against its digest when read.
@@ -270,7 +277,8 @@ celvane::Expected<std::unique_ptr<SpectraCache::Writer>> SpectraCache::Writer::c
   if (!file) return file.status();
   state->file = std::move(*file);
   state->file->write(std::string(kHeaderBytes, '\0'));
-  if (!state->summaries || !state->tails || !state->records) state->fail("no temporary file for the rows' sections");
+  if (!state->summaries || (!state->rowKeys && !state->tails) || !state->records)
+    state->fail("no temporary file for the rows' sections");
   return std::unique_ptr<Writer>(new Writer(std::move(state)));
 }
 
@@ -310,7 +318,8 @@ RowSummary summaryOf(const double* y) {
 
 }  // namespace
 
-void SpectraCache::Writer::encode(std::string_view text, const double* x, const double* y, std::string* out) {
+void SpectraCache::Writer::encode(std::string_view text, const double* x, const double* y, Drawing drawing,
+                                  std::string* out) {
   EncodedRow row{digestOf(x, kPoints * sizeof(double)), 0, 0, 0, 0, summaryOf(y)};
   out->resize(sizeof row + kRowValueBytes);
   auto* values = reinterpret_cast<std::int32_t*>(out->data() + sizeof row);
@@ -323,9 +332,9 @@ void SpectraCache::Writer::encode(std::string_view text, const double* x, const 
   } else {
     row.valuesDigest = digestOf(values, kRowValueBytes);
   }
-  // The rest of the text, for drawing the whole spectrum: its lines past the compared points,
-  // after how many of those the text holds.
-  const SpectrumTail tail = spectrumTail(text);
+  // The rest of the text, for drawing the whole spectrum where no row key can fetch it: its lines
+  // past the compared points, after how many of those the text holds.
+  const SpectrumTail tail = drawing == Drawing::kFromTail ? spectrumTail(text) : SpectrumTail{};
   row.tailDigest = digestOf(tail.rest.data(), tail.rest.size());
   std::memcpy(out->data(), &row, sizeof row);
   out->append(reinterpret_cast<const char*>(&tail.lines), sizeof tail.lines);
@@ -334,7 +343,7 @@ void SpectraCache::Writer::encode(std::string_view text, const double* x, const 
 
 void SpectraCache::Writer::add(const StoredRecord& record, const double* x, const double* y) {
   std::string encoded;
-  encode(record.raman, x, y, &encoded);
+  encode(record.raman, x, y, state_->rowKeys ? Drawing::kByRowKey : Drawing::kFromTail, &encoded);
   addEncoded(record, x, encoded);
 }
 
@@ -363,13 +372,17 @@ void SpectraCache::Writer::addEncoded(const StoredRecord& record, const double* 
   s.recordStarts.push_back(s.recordBytes);
   const std::size_t recordStart = s.recordBuffer.size();
   for (const std::string* text : {&record.id, &record.name, &record.image, &record.rpath}) appendText(s.recordBuffer, *text);
-  TailRef tail{s.tailBytes, 0, static_cast<std::uint32_t>(rest.size() - sizeof(std::uint32_t)), 0};
-  std::memcpy(&tail.lines, rest.data(), sizeof tail.lines);
-  const std::string_view text = rest.substr(sizeof(std::uint32_t));
-  tail.digest = row.tailDigest;
-  s.tailBuffer.append(text);
-  s.tailBytes += text.size();
-  appendText(s.recordBuffer, {reinterpret_cast<const char*>(&tail), sizeof tail});
+  if (s.rowKeys) {
+    appendText(s.recordBuffer, record.rowId);
+  } else {
+    TailRef tail{s.tailBytes, 0, static_cast<std::uint32_t>(rest.size() - sizeof(std::uint32_t)), 0};
+    std::memcpy(&tail.lines, rest.data(), sizeof tail.lines);
+    const std::string_view text = rest.substr(sizeof(std::uint32_t));
+    tail.digest = row.tailDigest;
+    s.tailBuffer.append(text);
+    s.tailBytes += text.size();
+    appendText(s.recordBuffer, {reinterpret_cast<const char*>(&tail), sizeof tail});
+  }
   s.recordBytes += s.recordBuffer.size() - recordStart;
   s.flush(false);
 }
@@ -396,6 +409,7 @@ celvane::Status SpectraCache::Writer::finish(const LibraryVersion& version) {
   h.recordsBytes = s.recordStarts.size() * sizeof(std::uint64_t) + s.recordBytes;
   h.tailsOffset = h.recordsOffset + h.recordsBytes;
   h.tailsBytes = s.tailBytes;
+  h.rowKeys = s.rowKeys ? 1 : 0;
   h.fileBytes = h.tailsOffset + h.tailsBytes;
   XXH3_state_t* sections = XXH3_createState();
   XXH3_64bits_reset(sections);
@@ -520,7 +534,8 @@ celvane::Expected<std::unique_ptr<SpectraCache>> SpectraCache::open(const std::s
       h.recordsOffset == h.exceptionsOffset + h.exceptions * kPoints * sizeof(double) &&
       h.recordsBytes >= (h.rows + 1) * sizeof(std::uint64_t) && h.recordsOffset <= size &&
       h.recordsBytes <= size - h.recordsOffset && h.tailsOffset == h.recordsOffset + h.recordsBytes &&
-      h.tailsBytes == size - h.tailsOffset && h.fileBytes == size;
+      h.tailsBytes == size - h.tailsOffset && h.fileBytes == size && h.rowKeys <= 1 &&
+      (h.rowKeys == 0 || h.tailsBytes == 0);
   if (!shaped) return refused("its layout does not hold together");
   if (digestOf(map->base + h.metaOffset, h.tailsOffset - h.metaOffset) != h.sectionsDigest) return refused("it is damaged");
   map->meta = reinterpret_cast<const RowMeta*>(map->base + h.metaOffset);
@@ -573,15 +588,19 @@ celvane::Status SpectraCache::row(std::size_t row, StoredRecord* record, double*
     record->image = texts[2];
     record->rpath = texts[3];
     record->raman.clear();
+    record->rowId = m.header.rowKeys ? std::string(texts[4]) : std::string();
   }
   return {};
 }
+
+bool SpectraCache::keepsRowKeys() const { return map_->header.rowKeys != 0; }
 
 celvane::Expected<SpectrumPoints> SpectraCache::wholeSpectrum(std::size_t row) const {
   const Map& m = *map_;
   std::string_view texts[kRecordTexts];
   TailRef tail{};
   const auto damaged = [&] { return celvane::Status::error("The spectra cache " + m.path + " is damaged"); };
+  if (m.header.rowKeys) return celvane::Status::error("The spectra cache " + m.path + " keeps no texts");
   if (row >= m.header.rows || !m.rowIntact(row) || !m.recordTexts(row, texts) || texts[4].size() != sizeof tail)
     return damaged();
   std::memcpy(&tail, texts[4].data(), sizeof tail);
@@ -595,18 +614,6 @@ celvane::Expected<SpectrumPoints> SpectraCache::wholeSpectrum(std::size_t row) c
   whole.x.insert(whole.x.begin(), x.begin(), x.begin() + tail.lines);
   whole.y.insert(whole.y.begin(), y.begin(), y.begin() + tail.lines);
   return whole;
-}
-
-std::optional<std::size_t> SpectraCache::findRecord(const std::string& id, const std::string& image,
-                                                    const std::string& rpath) const {
-  std::optional<std::size_t> found;
-  for (std::size_t r = 0; r < map_->header.rows; ++r) {
-    std::string_view texts[kRecordTexts];
-    if (!map_->recordTexts(r, texts) || texts[0] != id || texts[2] != image || texts[3] != rpath) continue;
-    if (found) return std::nullopt;
-    found = r;
-  }
-  return found;
 }
 
 // ---- the nearest row
