@@ -131,14 +131,29 @@ static_assert(kPoints % 4 == 0);
   return ((inexact[0] | inexact[1] | inexact[2] | inexact[3]) | (beyond[0] | beyond[1] | beyond[2] | beyond[3])) == 0;
 }
 
+// Whether y is exactly m / p with a 32-bit m rounded from y * p, as scaledExactly tells it for
+// each value.
+bool valueScaledExactly(double y, double p) {
+  const double scaled = y * p;
+  if (!(std::fabs(scaled) < 2147483647.0)) return false;
+  const double m = std::nearbyint(scaled);
+  return std::bit_cast<std::uint64_t>(m / p) == std::bit_cast<std::uint64_t>(y);
+}
+
 // The smallest number of decimals d for which every y[i] is exactly m / 10^d with a 32-bit m,
-// the m written to `out`; -1 when there is none.
+// the m written to `out`; -1 when there is none. No row needs fewer decimals than its first few
+// values do, so the row is tried from there: for the usual row, once.
 int scaleRow(const double* y, std::int32_t* out, std::uint32_t* largest) {
-  for (int d = 0; d <= kMaxDecimals; ++d) {
+  constexpr std::size_t kFirstValues = 8;
+  int d = 0;
+  for (std::size_t i = 0; i < kFirstValues && d <= kMaxDecimals; ++i)
+    while (d <= kMaxDecimals && !valueScaledExactly(y[i], kPowersOfTen[d])) ++d;
+  for (; d <= kMaxDecimals; ++d) {
     bool outOfRange = false;
     if (scaledExactly(y, kPowersOfTen[d], out, largest, &outOfRange)) return d;
-    // A value beyond a 32-bit number unscaled (or not a number) stays beyond it at every scale.
-    if (d == 0 && outOfRange) return -1;
+    // A value beyond a 32-bit number at one scale (or not a number) stays beyond it at every
+    // larger one.
+    if (outOfRange) return -1;
   }
   return -1;
 }
