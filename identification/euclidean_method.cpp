@@ -115,8 +115,8 @@ celvane::Expected<NearestMatch> searchNearest(platform::Connection& db, const do
   StoredSpectra rows;
   // The rows take their cache form on the parser threads, beside the parsing.
   if (writer) {
-    rows.setRowWork([drawing](std::string_view text, const double* x, const double* y, std::string* out) {
-      SpectraCache::Writer::encode(text, x, y, drawing, out);
+    rows.setRowWork([drawing](std::string_view text, const double*, const double* y, std::string* out) {
+      SpectraCache::Writer::encode(text, y, drawing, out);
     });
     rows.keepProcessors(SpectraCache::Writer::threads());
   }

@@ -199,6 +199,7 @@ struct SpectraCache::Writer::State {
   std::vector<RowMeta> meta;
   std::vector<double> axes;                 // kPoints per axis
   std::unordered_multimap<std::uint64_t, std::uint32_t> axisByDigest;
+  std::uint32_t lastAxis = 0;               // of the row before
   std::vector<double> exceptions;           // kPoints per exceptional row
   // The rows' records (ID, Name, Image, Rpath, the key or where the tail lies), kept aside as the summaries
   // are: at a million rows they would hold a hundred megabytes or more in memory.
@@ -259,7 +260,16 @@ struct SpectraCache::Writer::State {
       left -= n;
     }
   }
-  std::uint32_t axisOf(const double* x, std::uint64_t digest) {
+  // The index of abscissae `x` among the file's, added when new. A library's rows mostly share
+  // the axis of the row before, which is compared first; any other is found by its digest.
+  std::uint32_t axisOf(const double* x) {
+    if (!axes.empty() && std::memcmp(axes.data() + lastAxis * kPoints, x, kPoints * sizeof(double)) == 0)
+      return lastAxis;
+    lastAxis = findOrAddAxis(x);
+    return lastAxis;
+  }
+  std::uint32_t findOrAddAxis(const double* x) {
+    const std::uint64_t digest = digestOf(x, kPoints * sizeof(double));
     const auto [first, last] = axisByDigest.equal_range(digest);
     for (auto k = first; k != last; ++k)
       if (std::memcmp(axes.data() + k->second * kPoints, x, kPoints * sizeof(double)) == 0) return k->second;
@@ -299,12 +309,10 @@ celvane::Expected<std::unique_ptr<SpectraCache::Writer>> SpectraCache::Writer::c
 
 namespace {
 
-// What encode() writes: the digests of the abscissae, of the values the file keeps and of the
-// tail (made beside the parsing, so that the thread that writes the file only copies), the row's
-// form and summary, then its values (int32 each for a scaled row, double each for an exceptional
-// one).
+// What encode() writes: the digests of the values the file keeps and of the tail (made beside
+// the parsing, so that the thread that writes the file only copies), the row's form and summary,
+// then its values (int32 each for a scaled row, double each for an exceptional one).
 struct EncodedRow {
-  std::uint64_t axisDigest;
   std::uint64_t valuesDigest;
   std::uint64_t tailDigest;
   std::int32_t decimals;
@@ -333,9 +341,8 @@ RowSummary summaryOf(const double* y) {
 
 }  // namespace
 
-void SpectraCache::Writer::encode(std::string_view text, const double* x, const double* y, Drawing drawing,
-                                  std::string* out) {
-  EncodedRow row{digestOf(x, kPoints * sizeof(double)), 0, 0, 0, 0, summaryOf(y)};
+void SpectraCache::Writer::encode(std::string_view text, const double* y, Drawing drawing, std::string* out) {
+  EncodedRow row{0, 0, 0, 0, summaryOf(y)};
   out->resize(sizeof row + kRowValueBytes);
   auto* values = reinterpret_cast<std::int32_t*>(out->data() + sizeof row);
   row.decimals = scaleRow(y, values, &row.largest);
@@ -358,7 +365,7 @@ void SpectraCache::Writer::encode(std::string_view text, const double* x, const 
 
 void SpectraCache::Writer::add(const StoredRecord& record, const double* x, const double* y) {
   std::string encoded;
-  encode(record.raman, x, y, state_->rowKeys ? Drawing::kByRowKey : Drawing::kFromTail, &encoded);
+  encode(record.raman, y, state_->rowKeys ? Drawing::kByRowKey : Drawing::kFromTail, &encoded);
   addEncoded(record, x, encoded);
 }
 
@@ -371,7 +378,7 @@ void SpectraCache::Writer::addEncoded(const StoredRecord& record, const double* 
   const std::size_t valueBytes = row.decimals == kExceptional ? kPoints * sizeof(double) : kRowValueBytes;
   if (encoded.size() < sizeof row + valueBytes + sizeof(std::uint32_t)) return s.fail("a row was not encoded");
   const std::string_view rest(encoded.data() + sizeof row + valueBytes, encoded.size() - sizeof row - valueBytes);
-  RowMeta meta{s.axisOf(x, row.axisDigest), row.decimals, 0, row.largest};
+  RowMeta meta{s.axisOf(x), row.decimals, 0, row.largest};
   if (row.decimals == kExceptional) {
     if (s.exceptions.size() / kPoints >= kMaxExceptionalRows) return s.fail("too many spectra hold numbers of many digits");
     meta.exception = static_cast<std::uint32_t>(s.exceptions.size() / kPoints);

@@ -81,9 +81,8 @@ class SpectraCache {
     // and returned by finish().
     void add(const StoredRecord& record, const double* x, const double* y);
     // The part of add() that needs no writer, for any thread: a row's intensities in the form the
-    // file keeps them, its abscissae's digest and, for kFromTail, the rest of its text (`text`),
-    // into `out`.
-    static void encode(std::string_view text, const double* x, const double* y, Drawing drawing, std::string* out);
+    // file keeps them and, for kFromTail, the rest of its text (`text`), into `out`.
+    static void encode(std::string_view text, const double* y, Drawing drawing, std::string* out);
     // add() for a row encode() has done: `x` its abscissae, `encoded` what encode() wrote.
     void addEncoded(const StoredRecord& record, const double* x, const std::string& encoded);
     // Completes the file for `version` and moves it to its name; on failure no file is left.
