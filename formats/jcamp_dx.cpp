@@ -97,16 +97,13 @@ bool isSeparator(char c) { return c == ' ' || c == '\t' || c == ',' || c == ';';
 
 // An AFFN number at the start of `s`; sets `used` to the characters taken. In a compressed table
 // an 'E' or 'e' right after the digits is the SQZ digit +5 or -5 of the next value, not an
-// exponent, unless a sign follows it (which no SQZ digit is followed by).
+// exponent, unless a sign follows it (which no SQZ digit is followed by). The digits are read
+// without the exponent first: read with it, "320E693" (320, then SQZ 5693) is beyond a double.
 std::optional<double> affnNumber(std::string_view s, std::size_t* used, bool compressed = false) {
-  std::optional<celvane::NumberInText> n = celvane::readNumber(s, celvane::NumberRule::kAffn);
-  if (n && compressed) {
-    const std::optional<celvane::NumberInText> plain =
-        celvane::readNumber(s, celvane::NumberRule::kAffnWithoutExponent);
-    const std::size_t e = plain ? plain->end : 0;
-    const bool signedExponent = e + 1 < s.size() && (s[e] == 'E' || s[e] == 'e') && (s[e + 1] == '+' || s[e + 1] == '-');
-    if (!signedExponent) n = plain;
-  }
+  std::optional<celvane::NumberInText> n = celvane::readNumber(s, celvane::NumberRule::kAffnWithoutExponent);
+  const std::size_t e = n ? n->end : 0;
+  const bool signedExponent = e + 1 < s.size() && (s[e] == 'E' || s[e] == 'e') && (s[e + 1] == '+' || s[e + 1] == '-');
+  if (!compressed || signedExponent) n = celvane::readNumber(s, celvane::NumberRule::kAffn);
   if (!n) return std::nullopt;
   *used = n->end;
   return n->value;

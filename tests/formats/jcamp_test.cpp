@@ -40,6 +40,9 @@ TEST(JcampRead, CompressedAsdfFormsDecode) {
       {"1 A0K%Tl\n5 I\n", {10, 12, 12, 12, 9}},
       {"1 A0 B0 C0 D0 E0\n", {10, 20, 30, 40, 50}},
       {"1 a0K\n2 hj1\n3 a9J9\n", {-10, -8, -19, 0}},
+      // SQZ E (+5) and e (-5) right after the abscissa, where "E693" read as an exponent would
+      // be beyond a double: 5693, DIF +2, then the check 5695, -5693, and -5 on a line of its own.
+      {"1E693K\n2E695e693\n4e\n", {5693, 5695, -5693, -5}},
   };
   for (const auto& c : cases) {
     const std::string n = std::to_string(c.y.size());
