@@ -266,6 +266,9 @@ bool readUsualColumns(std::string_view text, SpectrumPoints* out) {
 }
 
 celvane::Expected<SpectrumPoints> readColumns(std::string_view text) {
+  // A UTF-8 byte order mark, which editors and spreadsheets on Windows put before the first
+  // line, is no part of that line: taken as text it would make the first point a header line.
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   // Spectra of a library are read so one after another: the usual text without the general
   // reading's work per field.
   if (SpectrumPoints usual; readUsualColumns(text, &usual)) return usual;

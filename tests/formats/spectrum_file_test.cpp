@@ -85,6 +85,10 @@ TEST_F(SpectrumFileTest, EveryFormIsReadByItsContentWhateverTheName) {
        reversed(kY)},
       {"header", "Raman shift (cm-1), Intensity\n\n" + text(kX, kY, ", ", "\n") + "\n\n", SpectrumFileForm::kSpectrumText,
        kX, kY},
+      // A UTF-8 byte order mark before the first point, or before a JCAMP-DX block.
+      {"byte order mark", "\xEF\xBB\xBF" + text(kX, kY, "\t", "\r\n"), SpectrumFileForm::kSpectrumText, kX, kY},
+      {"JCAMP-DX after a byte order mark", "\xEF\xBB\xBF" + jcamp("100 10 12 12 12 5 9 15 25\n108 30 30 30 30 20 10 -5 -15\n"),
+       SpectrumFileForm::kJcampDx, kX, kY},
   };
   for (const auto& c : cases) {
     const auto file = celvane::loadSpectrum(write("spectrum.txt", c.content), SpectrumLoadOptions::instrument());
