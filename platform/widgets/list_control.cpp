@@ -202,6 +202,9 @@ ListControl::ListControl(QWidget* parent) : QTableView(parent) {
   setShowGrid(false);
   setWordWrap(false);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // A list is one stop of the Tab order, as a list view is: the arrow keys move from row to row,
+  // and Tab goes on to the next control instead of from cell to cell of every row.
+  setTabKeyNavigation(false);
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setSelectionMode(QAbstractItemView::ExtendedSelection);
   setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);

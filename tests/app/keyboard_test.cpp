@@ -34,6 +34,9 @@ class KeyboardTest : public MainWindowTest {
 };
 
 TEST_F(KeyboardTest, TabReachesEveryControlThePlotIncluded) {
+  // The lists hold rows, as after an identification: each list is one stop, not one per cell.
+  for (platform::ListControl* list : {dlg->m_ListRecords, dlg->m_ListResult, dlg->m_pageInformation.m_List})
+    for (int r = 0; r < 3; ++r) list->insertItem(r, "W1-" + std::to_string(r + 1));
   // Every control the template marks as a tab stop and shows; of the two method buttons, one
   // group, Tab reaches one and the arrow keys the other.
   std::set<QWidget*> expected;
