@@ -86,6 +86,13 @@ void CCelvaneDlg::OnBnClickedUpdate() {
   int inserted = 0;
   int visited = 0;
   std::vector<std::string> notSpectra;
+  // A recording that stops before its last file: the status line says why, the next one numbers
+  // on from here, and the rows stored so far are listed while the connection is open.
+  const auto stopRecording = [&](const std::string& statusLine) {
+    SetStatus(statusLine);
+    m_dlgTparameter.setItemInt(res::tparameter::kStartId, T_ID);
+    if (m_Database.isOpen()) GetRecord();
+  };
   platform::LongWork work(&m_Progress, "file", static_cast<int>(files.size()));
   for (const std::string& path : files) {
     work.advance(++visited);
@@ -118,6 +125,7 @@ void CCelvaneDlg::OnBnClickedUpdate() {
       // A file that vanished or cannot be read ends the recording, as any file error does; the
       // rows inserted so far stay.
       platform::messageBox(this, file.message());
+      stopRecording("Prompt: " + file.message() + ", " + std::to_string(inserted) + " data inserted");
       return;
     }
     if (file->form == celvane::SpectrumFileForm::kJcampDx) {
@@ -147,9 +155,7 @@ void CCelvaneDlg::OnBnClickedUpdate() {
     platform::messageBox(this, failure.message);
     if (failure.stopsRecording) {
       // Every later insert would fail the same way: said once, and the recording stops here.
-      SetStatus(failure.statusLine);
-      m_dlgTparameter.setItemInt(res::tparameter::kStartId, T_ID);
-      if (!failure.closesConnection) GetRecord();
+      stopRecording(failure.statusLine);
       return;
     }
   }

@@ -380,6 +380,32 @@ TEST_P(RecordingTest, AFullDatabaseStopsTheRecordingAtTheFirstFileItRefusesWithO
   EXPECT_EQ(dlg->m_ListRecords->itemCount(), stored);
 }
 
+// A file that goes away between the checklist and its turn (another program moved it) stops the
+// recording there, with its name; what was stored before it stays, and is listed.
+TEST_P(RecordingTest, AFileGoneBeforeItsTurnStopsTheRecordingAndWhatWasStoredIsListed) {
+  for (int i = 0; i < 4; ++i)
+    writeFile("C:\\gone\\f" + std::to_string(i) + ".txt", testsupport::spectrumText(1581, i));
+  openDatabase();
+  setTestParameters("W6", 1, 1, "gone", "C:\\gone\\f0.txt");
+  std::vector<std::string> order;
+  traverseFolder("C:\\gone", order);
+  ASSERT_EQ(order.size(), 4u);
+  // The third file of the folder's order goes while the checklist is open.
+  prompts->onChecklist = [&](const platform::ChecklistRequest&) {
+    std::filesystem::remove(platform::toHostPath(order[2]));
+  };
+  click(res::kIdcUpdate);
+
+  EXPECT_EQ(db->countRows(), 2);
+  ASSERT_EQ(prompts->messages.size(), 1u) << messagesText();
+  EXPECT_EQ(prompts->messages[0].text, "Cannot open the file " + order[2]);
+  EXPECT_EQ(dlg->Status(), "Prompt: Cannot open the file " + order[2] + ", 2 data inserted");
+  // The two stored files took W6-1 and W6-2; the next recording goes on from W6-3.
+  EXPECT_EQ(T_ID, 3);
+  EXPECT_EQ(dlg->m_dlgTparameter.itemText(kStartIdBox), "3");
+  EXPECT_EQ(dlg->m_ListRecords->itemCount(), 2);
+}
+
 TEST_P(RecordingTest, NamesThatAreNotUtf8AreStoredAndReadBackAsTheyAre) {
   // A Latin-1 micro sign (0xB5) in the file's name.
   const std::string path = "C:\\latin\\\xB5m-cell.txt";

@@ -17,6 +17,7 @@ std::optional<std::string> ScriptedPrompts::fileDialog(Dialog*, const FileDialog
 
 std::optional<std::vector<bool>> ScriptedPrompts::checklist(Dialog*, const ChecklistRequest& request) {
   checklists.push_back(request);
+  if (onChecklist) onChecklist(request);
   if (checklistAnswers.empty()) return std::vector<bool>(request.items.size(), true);
   auto answer = checklistAnswers.front();
   checklistAnswers.pop_front();

@@ -27,6 +27,8 @@ class ScriptedPrompts : public Prompts {
   std::vector<FileDialogRequest> fileRequests;
   std::deque<std::optional<std::string>> fileAnswers;
   std::vector<ChecklistRequest> checklists;
+  // Called with each checklist while it is open, before it is answered, when set.
+  std::function<void(const ChecklistRequest&)> onChecklist;
   std::deque<std::optional<std::vector<bool>>> checklistAnswers;
   std::vector<QuestionRequest> questions;
   std::deque<bool> questionAnswers;
