@@ -138,6 +138,10 @@ class LibrarySpace {
   // square of the matched filter's output less what the noise gives it, point by point.
   void measure(Placement* p, const std::vector<double>& variance, double gain, std::vector<double>* filtered) const;
   std::vector<double> kernel() const;
+  // The spectral response of an aligned, unit-length vector against its nearest class mean
+  // (responseMultiplier, of degree options_.responseDegree), point by point; empty when none is
+  // corrected.
+  std::vector<double> responseOf(const std::vector<double>& vector) const;
   Placement placeFiltered(const PreparedSpectrum& prepared, std::vector<double>* filtered) const;
   std::vector<double> normalised(std::vector<double> signal) const;
   double alignment(std::span<const double> signal, std::vector<double>* shifted, double* norm) const;
