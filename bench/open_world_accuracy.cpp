@@ -490,12 +490,16 @@ int main(int argc, char** argv) {
   std::printf("%-40s %9s %12s %10s   (share named right)\n", "library types", "SVM", "Correlation", "Euclidean");
   const int types = datagen::kCellTypes;
   std::vector<std::vector<int>> confusionSvm(types, std::vector<int>(types + 2)), confusionCorrelation = confusionSvm;
-  Draw draw(20261219);
-  bool goal = true;
+  Draw main(20261219), ingredients(0x1A6BED1E47ull);
+  bool goal = true, pastGoal = false;
   for (const Condition& c : conditions()) {
     int svm = 0, correlation = 0, euclidean = 0;
     Losses losses;
     const bool last = std::strncmp(c.name, "goal", 4) == 0;
+    // The rows --why adds after the goal condition draw their own cells, so that the cells of
+    // every other row and section are those of a run without it.
+    Draw& draw = pastGoal ? ingredients : main;
+    pastGoal = pastGoal || last;
     for (int n = 0; n < kPerType * types; ++n) {
       const int t = n % types;
       Parts p = cellParts(datagen::kTypes[static_cast<std::size_t>(t)], draw.uniform(-c.m.maxShift, c.m.maxShift), draw);
@@ -520,6 +524,7 @@ int main(int argc, char** argv) {
     losses.print();
     if (last) goal = goal && svm / total >= 0.95 && correlation / total >= 0.95;
   }
+  Draw& draw = main;
   std::printf("\n%-40s %9s %12s   (share \"no match\")\n", "kinds the library lacks", "SVM", "Correlation");
   for (Unknown u : {Unknown::kPolystyreneBead, Unknown::kBandlessDebris, Unknown::kCellWithBandsOfItsOwn,
                     Unknown::kRandomBands, Unknown::kNovelComposition})
