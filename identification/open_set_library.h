@@ -3,8 +3,10 @@
 // grid of its stored spectra, a bounded, class-balanced set of training rows chosen
 // deterministically over the table, the space they span with its rejection threshold
 // (library_space.h), and an SVM over the space's scores (svm_classifier.h). A test spectrum that
-// covers only part of the grid is compared within that part, by a space and an SVM built for it
-// from the same training rows (once per part, then kept).
+// covers only part of the grid is compared within that part, and one on an axis that samples the
+// grid otherwise (sameSampling, spectral_axis.h) at the resolution its axis leaves: by a space and
+// an SVM built for that range and sampling from the same training rows, brought through the
+// test's axis as the test came onto the grid (once per range and axis, then kept).
 //
 // The grid is the axis of the first training row of 16 points or more (the table's first row,
 // which is always chosen, unless its text is no spectrum); stored spectra on another axis are
