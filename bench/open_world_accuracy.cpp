@@ -10,11 +10,13 @@
 // refused by it.
 //
 // Not a timed benchmark: it prints its tables.
-//   open_world_accuracy [PROJECT_FOLDER] [--drawn ROWS] [--held-out | --unseen | --against-every-row]
+//   open_world_accuracy [PROJECT_FOLDER] [--drawn ROWS] [--held-out | --unseen | --blind | --against-every-row] [--why]
 // The library is the sixty cell signals of data/, or with --drawn ROWS as many cells drawn
 // from the model with seeds of their own (the detector's noise included). --held-out measures
 // instead the kinds of open_world_held_out.h, which the rule was not developed on, and a library
-// of unequal class sizes; --unseen the second set of such cases, open_world_unseen.h.
+// of unequal class sizes; --unseen the second set of such cases, open_world_unseen.h; --blind
+// the third, library cells measured in ways no other set contains (open_world_blind.h). --why
+// says, under each row of library cells, why the cells "SVM" did not name right were lost.
 // --against-every-row compares the library trained on its bounded set with the library trained
 // on every row (a library larger than the bound: --drawn 1800).
 
@@ -25,11 +27,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <numeric>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "bench/open_world_blind.h"
 #include "bench/open_world_cases.h"
 #include "bench/open_world_held_out.h"
 #include "bench/open_world_unseen.h"
@@ -134,12 +138,34 @@ Spectrum throughTheReader(const Spectrum& s, FileForm form) {
 
 struct Answer {
   std::string svm, correlation, euclidean;  // the name given, "" for "no match", or the mixture flag
+  // Why "SVM" gave no name: the rule's distance, its band excess, both, not placed (noisier
+  // than calibrated, or too little signal), or under the probability threshold; "" if named.
+  const char* refusal = "";
+};
+
+// With --why, each row of library cells is followed by why the cells "SVM" did not name right
+// were lost: refused by which statistic of the rule, or named as which type.
+bool showWhy = false;
+
+struct Losses {
+  std::map<std::string, int> count;
+  void add(const Answer& a, const std::string& truth) {
+    if (a.svm == truth) return;
+    ++count[a.svm.empty() ? std::string("refused: ") + a.refusal : "named " + a.svm];
+  }
+  void print() const {
+    if (!showWhy || count.empty()) return;
+    std::printf("    lost:");
+    for (const auto& [why, n] : count) std::printf(" %s %d;", why.c_str(), n);
+    std::printf("\n");
+  }
 };
 
 Answer identify(const OpenSetLibrary& lib, const std::vector<LibrarySpectrum>& rows, const Spectrum& s) {
   Answer a;
   if (s.x.empty()) return a;  // refused by the reader: named by none
   const OpenSetVerdict v = lib.place(s.x, s.y);
+  const Placement& where = v.placement;
   if (!v.noMatch()) {
     // As the method answers: the most probable class, unless even it is under the threshold.
     const std::vector<double> p = lib.probabilities(v);
@@ -151,6 +177,12 @@ Answer identify(const OpenSetLibrary& lib, const std::vector<LibrarySpectrum>& r
                   ? mixtureRowName(lib.classes()[static_cast<std::size_t>(ranked[0])].name,
                                    lib.classes()[static_cast<std::size_t>(ranked[1])].name)
                   : lib.classes()[static_cast<std::size_t>(ranked[0])].name;
+    else a.refusal = "probability";
+  } else if (!v.compared || !where.placed) {
+    a.refusal = "not placed";
+  } else {
+    const bool far = where.distance > where.threshold, band = where.bandExcess > where.bandThreshold;
+    a.refusal = far && band ? "distance and band excess" : far ? "distance" : "band excess";
   }
   const CorrelationResult c = correlationSearch(lib, s.x, s.y, sourceOf(rows), 5);
   if (!c.verdict.noMatch() && !c.hits.empty()) a.correlation = c.mixture() ? mixtureRowName(c.mixtureOf[0], c.mixtureOf[1]) : c.hits.front().record.name;
@@ -190,6 +222,17 @@ std::vector<Condition> conditions() {
   add("goal: all at once, as commas and LF", [](Measurement& m) {
     m.maxShift = 4, m.peakSnr = 10, m.minRays = 1, m.maxRays = 3, m.axis = A::kEvenWide, m.descending = true;
   }, FileForm::kCommaLf);
+  if (showWhy) {
+    // After it (so that its cells stay the same): the goal condition's ingredients together in
+    // part, to tell which of them its losses come from.
+    add("shift and SNR 10", [](Measurement& m) { m.maxShift = 4, m.peakSnr = 10; });
+    add("shift, 2000 points descending", [](Measurement& m) { m.maxShift = 4, m.axis = A::kEvenWide, m.descending = true; });
+    add("SNR 10, 2000 points descending", [](Measurement& m) { m.peakSnr = 10, m.axis = A::kEvenWide, m.descending = true; });
+    add("rays, 2000 points descending", [](Measurement& m) {
+      m.minRays = 1, m.maxRays = 3, m.axis = A::kEvenWide, m.descending = true;
+    });
+    add("shift, SNR 10, rays (own axis)", [](Measurement& m) { m.maxShift = 4, m.peakSnr = 10, m.minRays = 1, m.maxRays = 3; });
+  }
   return list;
 }
 
@@ -327,6 +370,42 @@ int againstEveryRow(const fs::path& project, int drawn) {
   return 0;
 }
 
+// Library cells measured in other ways: per way, the share of cells of each type named right.
+// `measureOf(way, type, draw)` measures one cell, `nameOf(way)` names the way.
+template <typename Ways, typename MeasureOf, typename NameOf>
+void namedRight(const char* title, const Ways& ways, MeasureOf measureOf, NameOf nameOf, const OpenSetLibrary& lib,
+                const std::vector<LibrarySpectrum>& rows, Draw& draw) {
+  const int types = datagen::kCellTypes;
+  std::printf("%-40s %9s %12s   (share named right)\n", title, "SVM", "Correlation");
+  for (const auto way : ways) {
+    int svm = 0, correlation = 0;
+    Losses losses;
+    for (int n = 0; n < kPerType * types; ++n) {
+      const int t = n % types;
+      const Answer a = identify(lib, rows, throughTheReader(measureOf(way, t, draw), FileForm::kTabCrLf));
+      svm += a.svm == typeName(t);
+      correlation += a.correlation == typeName(t);
+      losses.add(a, typeName(t));
+    }
+    std::printf("%-40s %9.3f %12.3f\n", nameOf(way), svm / double(kPerType * types), correlation / double(kPerType * types));
+    losses.print();
+  }
+}
+
+// The third set held out: library cells measured in ways no other set contains (share named
+// right). Run once, at the end of a round of changes, so that it stays blind.
+int blind(const fs::path& project, int drawn) {
+  const std::vector<LibrarySpectrum> rows = library(project, drawn);
+  OpenSetLibrary lib;
+  if (celvane::Status s = lib.train(sourceOf(rows)); !s.ok()) return std::fprintf(stderr, "%s\n", s.message().c_str()), 1;
+  std::printf("library: %zu rows (%s)\n\n", rows.size(), drawn ? "drawn from the model" : "data/");
+  Draw draw(0xB11DCE115ull);
+  namedRight("library types, blind measurements", kBlindMeasurements,
+             [](BlindMeasurement m, int t, Draw& d) { return measureBlind(m, t, d); },
+             [](BlindMeasurement m) { return blindName(m); }, lib, rows, draw);
+  return 0;
+}
+
 // The second set of cases held out: library cells measured in unseen ways (share named right)
 // and unseen kinds (share "no match"), as measured and at a peak SNR of 10.
 int unseen(const fs::path& project, int drawn) {
@@ -335,18 +414,9 @@ int unseen(const fs::path& project, int drawn) {
   if (celvane::Status s = lib.train(sourceOf(rows)); !s.ok()) return std::fprintf(stderr, "%s\n", s.message().c_str()), 1;
   std::printf("library: %zu rows (%s)\n\n", rows.size(), drawn ? "drawn from the model" : "data/");
   Draw draw(0x5EC0DD5E7ull);
-  const int types = datagen::kCellTypes;
-  std::printf("%-40s %9s %12s   (share named right)\n", "library types, unseen measurements", "SVM", "Correlation");
-  for (UnseenMeasurement m : kUnseenMeasurements) {
-    int svm = 0, correlation = 0;
-    for (int n = 0; n < kPerType * types; ++n) {
-      const int t = n % types;
-      const Answer a = identify(lib, rows, throughTheReader(measureUnseen(m, t, draw), FileForm::kTabCrLf));
-      svm += a.svm == typeName(t);
-      correlation += a.correlation == typeName(t);
-    }
-    std::printf("%-40s %9.3f %12.3f\n", unseenName(m), svm / double(kPerType * types), correlation / double(kPerType * types));
-  }
+  namedRight("library types, unseen measurements", kUnseenMeasurements,
+             [](UnseenMeasurement m, int t, Draw& d) { return measureUnseen(m, t, d); },
+             [](UnseenMeasurement m) { return unseenName(m); }, lib, rows, draw);
   std::printf("\n");
   refusedKinds("unseen kinds the library lacks", kUnseenKinds,
                [](UnseenKind k, double shift, Draw& d) { return unseenParts(k, shift, d); },
@@ -394,17 +464,19 @@ void mixtures(const OpenSetLibrary& lib, const std::vector<LibrarySpectrum>& row
 int main(int argc, char** argv) {
   fs::path project = fs::path(__FILE__).parent_path().parent_path();
   int drawn = 0;
-  bool held = false, second = false, everyRow = false;
+  bool held = false, second = false, third = false, everyRow = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--drawn") == 0 && i + 1 < argc) drawn = std::atoi(argv[++i]);
     else if (std::strcmp(argv[i], "--held-out") == 0) held = true;
     else if (std::strcmp(argv[i], "--unseen") == 0) second = true;
+    else if (std::strcmp(argv[i], "--blind") == 0) third = true;
+    else if (std::strcmp(argv[i], "--why") == 0) showWhy = true;
     else if (std::strcmp(argv[i], "--against-every-row") == 0) everyRow = true;
     else project = argv[i];
   }
   if (everyRow) return againstEveryRow(project, drawn);
-  if (held || second) {
-    const int status = held ? heldOut(project, drawn) : unseen(project, drawn);
+  if (held || second || third) {
+    const int status = held ? heldOut(project, drawn) : second ? unseen(project, drawn) : blind(project, drawn);
     fs::remove(scratchFile());
     return status;
   }
@@ -418,11 +490,16 @@ int main(int argc, char** argv) {
   std::printf("%-40s %9s %12s %10s   (share named right)\n", "library types", "SVM", "Correlation", "Euclidean");
   const int types = datagen::kCellTypes;
   std::vector<std::vector<int>> confusionSvm(types, std::vector<int>(types + 2)), confusionCorrelation = confusionSvm;
-  Draw draw(20261219);
-  bool goal = true;
+  Draw main(20261219), ingredients(0x1A6BED1E47ull);
+  bool goal = true, pastGoal = false;
   for (const Condition& c : conditions()) {
     int svm = 0, correlation = 0, euclidean = 0;
-    const bool last = &c == &conditions().back() || std::strncmp(c.name, "goal", 4) == 0;
+    Losses losses;
+    const bool last = std::strncmp(c.name, "goal", 4) == 0;
+    // The rows --why adds after the goal condition draw their own cells, so that the cells of
+    // every other row and section are those of a run without it.
+    Draw& draw = pastGoal ? ingredients : main;
+    pastGoal = pastGoal || last;
     for (int n = 0; n < kPerType * types; ++n) {
       const int t = n % types;
       Parts p = cellParts(datagen::kTypes[static_cast<std::size_t>(t)], draw.uniform(-c.m.maxShift, c.m.maxShift), draw);
@@ -431,6 +508,7 @@ int main(int argc, char** argv) {
       svm += a.svm == typeName(t);
       correlation += a.correlation == typeName(t);
       euclidean += a.euclidean == typeName(t);
+      losses.add(a, typeName(t));
       if (last) {
         auto column = [&](const std::string& name) {
           for (int k = 0; k < types; ++k)
@@ -443,8 +521,10 @@ int main(int argc, char** argv) {
     }
     const double total = kPerType * types;
     std::printf("%-40s %9.3f %12.3f %10.3f\n", c.name, svm / total, correlation / total, euclidean / total);
+    losses.print();
     if (last) goal = goal && svm / total >= 0.95 && correlation / total >= 0.95;
   }
+  Draw& draw = main;
   std::printf("\n%-40s %9s %12s   (share \"no match\")\n", "kinds the library lacks", "SVM", "Correlation");
   for (Unknown u : {Unknown::kPolystyreneBead, Unknown::kBandlessDebris, Unknown::kCellWithBandsOfItsOwn,
                     Unknown::kRandomBands, Unknown::kNovelComposition})

@@ -34,13 +34,12 @@ CorrelationResult correlationSearch(const OpenSetLibrary& library, std::span<con
   CorrelationResult result;
   result.verdict = library.place(x, y);
   if (!result.verdict.compared || !result.verdict.placement.placed) return result;
-  const LibrarySpace& space = library.spaceOf(result.verdict);
   const ComparisonGrid& grid = library.grid();
   const std::vector<double>& test = result.verdict.placement.vector;
   std::vector<unsigned char> use(grid.compared.size(), 0);
   for (int i = result.verdict.first; i <= result.verdict.last; ++i) use[static_cast<std::size_t>(i)] = grid.compared[static_cast<std::size_t>(i)];
 
-  const bool wholeGrid = result.verdict.first == 0 && result.verdict.last == grid.points() - 1;
+  const bool wholeGrid = library.placedOnWholeGrid(result.verdict);
   std::vector<LibrarySpectrum> chunk(kChunk);
   std::vector<double> r(kChunk);
   std::vector<char> usable(kChunk);
@@ -55,8 +54,7 @@ CorrelationResult correlationSearch(const OpenSetLibrary& library, std::span<con
       std::vector<double> prepared;
       const std::vector<double>* v = &chunk[i].vector;
       if (!wholeGrid || v->empty()) {
-        const std::vector<float> values(onGrid.y.begin(), onGrid.y.end());
-        prepared = space.vectorOf(values);
+        prepared = library.storedVector(result.verdict, onGrid.y);
         v = &prepared;
       }
       usable[i] = !v->empty();

@@ -177,19 +177,42 @@ Placement LibrarySpace::placeFiltered(const PreparedSpectrum& prepared, std::vec
     return p;
   p.shift = alignment(prepared.signal, &p.vector, &p.signalNorm);
   if (p.vector.empty()) return p;
+  const std::vector<double> response = responseOf(p.vector);
+  if (!response.empty()) {
+    double sum = 0;
+    for (std::size_t i = 0; i < p.vector.size(); ++i) p.vector[i] /= response[i], sum += p.vector[i] * p.vector[i];
+    const double norm = std::sqrt(sum);
+    for (double& v : p.vector) v /= norm;
+    p.signalNorm *= norm;
+  }
   // Noise whose neighbours correlate by rho has (1 + 2 rho) times its variance at the low
   // frequencies the components and the matched filter pass; the smoothing passes at most all of it.
   const double lowFrequency = 1 + 2 * prepared.noiseCorrelation;
   std::vector<double> variance(p.vector.size(), 0.0);
   const double scale = lowFrequency / (p.signalNorm * p.signalNorm);
   for (std::size_t i = 0; i < variance.size(); ++i)
-    if (p.vector[i] != 0 && i < prepared.deviation.size()) variance[i] = prepared.deviation[i] * prepared.deviation[i] * scale;
+    if (p.vector[i] != 0 && i < prepared.deviation.size()) {
+      const double corrected = prepared.deviation[i] / (response.empty() ? 1.0 : response[i]);
+      variance[i] = corrected * corrected * scale;
+    }
   p.placed = true;
   measure(&p, variance, std::min(noiseGain_, 1 / lowFrequency), filtered);
   // A vector made mostly of the spectrum's own noise (its share of the unit length) holds too
   // little of any band to be named, however near the library that noise happens to fall.
   if (p.noiseShare > kMaxNoiseShare) p.placed = false;
   return p;
+}
+
+std::vector<double> LibrarySpace::responseOf(const std::vector<double>& vector) const {
+  if (options_.responseDegree < 1) return {};
+  const std::vector<double>* nearest = nullptr;
+  double best = -std::numeric_limits<double>::infinity();
+  for (const auto& mean : classMeans_)
+    if (!mean.empty() && dot(vector, mean) > best) best = dot(vector, mean), nearest = &mean;
+  if (!nearest) return {};
+  std::vector<unsigned char> use(vector.size(), 0);
+  for (int i = first_; i <= last_; ++i) use[static_cast<std::size_t>(i)] = grid_.compared[static_cast<std::size_t>(i)];
+  return responseMultiplier(vector, *nearest, grid_.x, use, options_.responseDegree);
 }
 
 std::vector<double> LibrarySpace::kernel() const {

@@ -3,8 +3,10 @@
 //
 // Every spectrum (stored or tested) is prepared on the library's grid (spectrum_preparation.h),
 // moved along the axis by the shift, within +-kMaxShift cm^-1, that best matches it to one of the
-// library's class means (a calibration drift of the instrument), and normalised to unit length
-// over the compared points. The library's vectors give principal components (principal_components.h);
+// library's class means (a calibration drift of the instrument), divided by its spectral
+// response against the class mean it matches best (responseMultiplier: another instrument's
+// response rising or falling along the axis), and normalised to unit length over the compared
+// points; the training rows the components are fitted on are prepared and normalised alone. The library's vectors give principal components (principal_components.h);
 // a vector x with scores t = V'(x - m) then lies
 //   - outside the components by its residual Q = |x - m - V t|^2, and
 //   - within them at D^2 = min over classes c of (t - mu_c)' S^-1 (t - mu_c), mu_c the class's
@@ -138,6 +140,10 @@ class LibrarySpace {
   // square of the matched filter's output less what the noise gives it, point by point.
   void measure(Placement* p, const std::vector<double>& variance, double gain, std::vector<double>* filtered) const;
   std::vector<double> kernel() const;
+  // The spectral response of an aligned, unit-length vector against its nearest class mean
+  // (responseMultiplier, of degree options_.responseDegree), point by point; empty when none is
+  // corrected.
+  std::vector<double> responseOf(const std::vector<double>& vector) const;
   Placement placeFiltered(const PreparedSpectrum& prepared, std::vector<double>* filtered) const;
   std::vector<double> normalised(std::vector<double> signal) const;
   double alignment(std::span<const double> signal, std::vector<double>* shifted, double* norm) const;

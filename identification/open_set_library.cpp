@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include <xxhash.h>
+
 #include "formats/number_text.h"
 #include "formats/spectrum_text.h"
 #include "identification/parallel_for.h"
@@ -41,6 +43,7 @@ void OpenSetLibrary::clear() {
   full_.reset();
   std::lock_guard lock(partsMutex_);
   parts_.clear();
+  partsInOrder_.clear();
 }
 
 celvane::Status OpenSetLibrary::train(const LibrarySource& source, std::size_t perClass) {
@@ -121,31 +124,44 @@ celvane::Status OpenSetLibrary::train(TrainingSet set) {
       labels_.push_back(label);
     }
   }
-  full_ = buildRange(0, grid_.points() - 1);
-  if (!full_) {
+  std::unique_ptr<OpenSetModel> full = buildModel(0, grid_.points() - 1, {});
+  if (!full) {
     clear();
     return celvane::Status::error("The method could not be trained: the stored spectra do not differ.");
   }
   // As a search prepares a stored spectrum: its intensities in single precision.
   parallelFor(rows_.size(), [&](std::size_t i) {
     const std::vector<float> values(rows_[i].y.begin(), rows_[i].y.end());
-    rows_[i].vector = full_->space.vectorOf(values);
+    rows_[i].vector = full->space.vectorOf(values);
   });
-  full_->ownMisfit = ownMisfitOfRows();
+  full->ownMisfit = ownMisfitOfRows();
+  full_ = std::move(full);
   return celvane::Status();
 }
 
-std::unique_ptr<OpenSetLibrary::RangeModel> OpenSetLibrary::buildRange(int first, int last) const {
-  auto model = std::make_unique<RangeModel>();
+std::vector<double> OpenSetLibrary::rowFor(const OpenSetModel& model, std::size_t row) const {
+  const std::vector<double>& y = rows_[row].y;
+  if (model.through.empty()) return y;
+  return throughAxis(grid_.x, y, model.through).y;
+}
+
+std::unique_ptr<OpenSetModel> OpenSetLibrary::buildModel(int first, int last, std::vector<double> through) const {
+  auto model = std::make_unique<OpenSetModel>();
+  model->through = std::move(through);
   SpaceRows training;
   training.classes = static_cast<int>(classes_.size());
   training.labels = labels_;
-  for (const LibrarySpectrum& r : rows_) training.intensities.emplace_back(r.y.begin(), r.y.end());
+  training.intensities.resize(rows_.size());
+  parallelFor(rows_.size(), [&](std::size_t i) {
+    const std::vector<double> y = rowFor(*model, i);
+    training.intensities[i].assign(y.begin(), y.end());
+  });
   if (!model->space.build(grid_, training, first, last)) return nullptr;
   model->scores.resize(rows_.size());
   std::vector<std::vector<double>> vectors(rows_.size());
   parallelFor(rows_.size(), [&](std::size_t i) {
-    Placement p = model->space.place(grid_.x, rows_[i].y);
+    const std::vector<double> y(training.intensities[i].begin(), training.intensities[i].end());
+    Placement p = model->space.place(grid_.x, y);
     if (p.placed) model->scores[i] = std::move(p.scores), vectors[i] = std::move(p.vector);
   });
   model->ownMisfit = ownMisfitCeilings(pointersTo(vectors), labels_, static_cast<int>(classes_.size()));
@@ -159,7 +175,7 @@ std::unique_ptr<OpenSetLibrary::RangeModel> OpenSetLibrary::buildRange(int first
   return model;
 }
 
-void OpenSetLibrary::addNoisyCopies(const RangeModel& model, std::vector<std::vector<double>>* features,
+void OpenSetLibrary::addNoisyCopies(const OpenSetModel& model, std::vector<std::vector<double>>* features,
                                     std::vector<int>* labels, std::vector<std::size_t>* groups) const {
   // Each row of a class of fewer than kTrainingRowsPerClass gets up to std::size(kCopyLevels)
   // copies, one at each level in turn, until the class holds that many samples.
@@ -177,7 +193,7 @@ void OpenSetLibrary::addNoisyCopies(const RangeModel& model, std::vector<std::ve
   const LibrarySpace& space = model.space;
   parallelFor(copies.size(), [&](std::size_t n) {
     const auto [i, level] = copies[n];
-    const std::vector<double>& y = rows_[i].y;
+    const std::vector<double> y = rowFor(model, i);
     const PreparedSpectrum base = prepareSpectrum(grid_.x, y, grid_, space.options(), space.first(), space.last());
     const Placement p = space.place(grid_.x, withShotNoise(y, base, kCopyLevels[level], (i + 1) * 0x2545F4914F6CDD1Dull + level));
     if (p.placed) scores[n] = p.scores;
@@ -190,13 +206,30 @@ void OpenSetLibrary::addNoisyCopies(const RangeModel& model, std::vector<std::ve
     }
 }
 
-const OpenSetLibrary::RangeModel& OpenSetLibrary::rangeFor(int first, int last) const {
-  if (first == 0 && last == grid_.points() - 1) return *full_;
+std::shared_ptr<const OpenSetModel> OpenSetLibrary::modelFor(std::span<const double> x, int first, int last) const {
+  const bool own = sameSampling(x, grid_.x);
+  if (own && first == 0 && last == grid_.points() - 1) return full_;
+  std::vector<double> through;
+  if (!own) {
+    through.assign(x.begin(), x.end());
+    if (through.front() > through.back()) std::reverse(through.begin(), through.end());
+  }
+  const ModelKey key{first, last, own ? 0 : XXH3_64bits(through.data(), through.size() * sizeof(double)) | 1};
   std::lock_guard lock(partsMutex_);
-  auto& part = parts_[{first, last}];
-  if (!part) part = buildRange(first, last);
-  if (!part) part = std::make_unique<RangeModel>();  // nothing to compare with in that range
-  return *part;
+  if (const auto kept = parts_.find(key); kept != parts_.end()) return kept->second;
+  std::shared_ptr<const OpenSetModel> model = buildModel(first, last, std::move(through));
+  if (!model) model = std::make_shared<OpenSetModel>();  // nothing to compare with in that range
+  if (partsInOrder_.size() >= kKeptModels) {
+    parts_.erase(partsInOrder_.front());
+    partsInOrder_.erase(partsInOrder_.begin());
+  }
+  parts_.emplace(key, model);
+  partsInOrder_.push_back(key);
+  return model;
+}
+
+const OpenSetModel& OpenSetLibrary::modelOf(const OpenSetVerdict& verdict) const {
+  return verdict.model ? *verdict.model : *full_;
 }
 
 OpenSetVerdict OpenSetLibrary::place(std::span<const double> x, std::span<const double> y) const {
@@ -210,28 +243,36 @@ OpenSetVerdict OpenSetLibrary::place(std::span<const double> x, std::span<const 
   const Resampled onGrid = resampleOnto(x, y, grid_.x);
   v.first = onGrid.first;
   v.last = onGrid.last;
-  const RangeModel& model = rangeFor(v.first, v.last);
-  if (!model.space.built()) {
+  v.model = modelFor(x, v.first, v.last);
+  if (!v.model->space.built()) {
     v.message = "The stored spectra do not differ within the test spectrum's range (" + range(x) + ").";
     return v;
   }
   v.compared = true;
-  v.placement = model.space.place(x, y);
+  v.placement = v.model->space.place(x, y);
   return v;
 }
 
-const LibrarySpace& OpenSetLibrary::spaceOf(const OpenSetVerdict& verdict) const {
-  return rangeFor(verdict.first, verdict.last).space;
+const LibrarySpace& OpenSetLibrary::spaceOf(const OpenSetVerdict& verdict) const { return modelOf(verdict).space; }
+
+std::vector<double> OpenSetLibrary::storedVector(const OpenSetVerdict& verdict, std::span<const double> y) const {
+  const OpenSetModel& model = modelOf(verdict);
+  const Resampled through = model.through.empty() ? Resampled{} : throughAxis(grid_.x, y, model.through);
+  const std::span<const double> values = model.through.empty() ? y : std::span<const double>(through.y);
+  const std::vector<float> single(values.begin(), values.end());
+  return model.space.vectorOf(single);
 }
+
+bool OpenSetLibrary::placedOnWholeGrid(const OpenSetVerdict& verdict) const { return &modelOf(verdict) == full_.get(); }
 
 std::vector<double> OpenSetLibrary::probabilities(const OpenSetVerdict& verdict) const {
   if (!verdict.compared || !verdict.placement.placed) return {};
-  return rangeFor(verdict.first, verdict.last).svm.probabilities(verdict.placement.scores);
+  return modelOf(verdict).svm.probabilities(verdict.placement.scores);
 }
 
 int OpenSetLibrary::nearestRow(const OpenSetVerdict& verdict, int c) const {
   if (!verdict.compared || !verdict.placement.placed) return -1;
-  const RangeModel& model = rangeFor(verdict.first, verdict.last);
+  const OpenSetModel& model = modelOf(verdict);
   const std::vector<double>& t = verdict.placement.scores;
   int best = -1;
   double nearest = std::numeric_limits<double>::infinity();
@@ -250,7 +291,7 @@ bool OpenSetLibrary::looksLikeMixture(const OpenSetVerdict& verdict, int a, int 
   if (a >= space.classes() || b >= space.classes() || space.classMean(a).empty() || space.classMean(b).empty())
     return false;
   const Placement& p = verdict.placement;
-  const std::vector<double>& ownMisfit = rangeFor(verdict.first, verdict.last).ownMisfit;
+  const std::vector<double>& ownMisfit = modelOf(verdict).ownMisfit;
   double share = 0, unexplained = 0;
   const double gain = mixtureGain(p.vector, space.classMean(a), space.classMean(b), p.noiseResidual, &share, &unexplained);
   return share >= kMixtureShare && gain >= kMixtureGain && static_cast<std::size_t>(a) < ownMisfit.size() &&
@@ -356,7 +397,7 @@ bool OpenSetLibrary::read(ByteReader& in, const OpenSetShape& shape, std::uint64
   std::uint64_t skipped = 0;
   if (!in.word(&skipped, libraryRows)) return fail();
   skipped_ = static_cast<int>(std::min<std::uint64_t>(skipped, INT_MAX));
-  auto model = std::make_unique<RangeModel>();
+  auto model = std::make_unique<OpenSetModel>();
   if (!model->space.read(in, grid_) || model->space.first() != 0 || model->space.last() != grid_.points() - 1 ||
       model->space.classes() != static_cast<int>(shape.classes) || model->space.components() != k ||
       !model->svm.read(in, {svmSamples(shape.trainingRows), k, shape.classes}).ok())
@@ -366,8 +407,8 @@ bool OpenSetLibrary::read(ByteReader& in, const OpenSetShape& shape, std::uint64
     std::uint64_t n = 0;
     if (!in.word(&n, k) || (n != 0 && n != k) || !in.numbers(static_cast<std::size_t>(n), &scores)) return fail();
   }
+  model->ownMisfit = ownMisfitOfRows();
   full_ = std::move(model);
-  full_->ownMisfit = ownMisfitOfRows();
   return true;
 }
 

@@ -3,8 +3,10 @@
 // grid of its stored spectra, a bounded, class-balanced set of training rows chosen
 // deterministically over the table, the space they span with its rejection threshold
 // (library_space.h), and an SVM over the space's scores (svm_classifier.h). A test spectrum that
-// covers only part of the grid is compared within that part, by a space and an SVM built for it
-// from the same training rows (once per part, then kept).
+// covers only part of the grid is compared within that part, and one on an axis that samples the
+// grid otherwise (sameSampling, spectral_axis.h) at the resolution its axis leaves: by a space and
+// an SVM built for that range and sampling from the same training rows, brought through the
+// test's axis as the test came onto the grid (once per range and axis, then kept).
 //
 // The grid is the axis of the first training row of 16 points or more (the table's first row,
 // which is always chosen, unless its text is no spectrum); stored spectra on another axis are
@@ -18,6 +20,7 @@
 #include <mutex>
 #include <span>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -67,12 +70,24 @@ struct OpenSetShape {
   bool operator==(const OpenSetShape&) const = default;
 };
 
+// A space with its rejection rule and an SVM over its scores, for test spectra of one range of
+// the grid and one sampling: the grid's own, or a test axis that samples it otherwise, through
+// which the training rows are brought as the test came onto the grid.
+struct OpenSetModel {
+  LibrarySpace space;
+  SvmClassifier svm;
+  std::vector<std::vector<double>> scores;  // of each training row
+  std::vector<double> ownMisfit;            // of each class: ownMisfitCeilings of its rows
+  std::vector<double> through;              // the test axis (ascending); empty: the grid's own sampling
+};
+
 // How a test spectrum stands against the library.
 struct OpenSetVerdict {
   bool compared = false;     // false: too little common range, the message says so
   std::string message;
   Placement placement;       // in the space of the compared range
   int first = 0, last = -1;  // the compared range, grid points
+  std::shared_ptr<const OpenSetModel> model;  // the model it was placed by
   bool noMatch() const { return !compared || placement.outside(); }
 };
 
@@ -112,6 +127,13 @@ class OpenSetLibrary {
   const std::vector<int>& rowLabels() const { return labels_; }
   // The space a verdict was placed in.
   const LibrarySpace& spaceOf(const OpenSetVerdict& verdict) const;
+  // A stored spectrum on the grid (`y`) as the space of a verdict compares it with the test
+  // spectrum: brought through the test's axis where its model was built for one, prepared and
+  // normalised; empty where it does not cover the space's range.
+  std::vector<double> storedVector(const OpenSetVerdict& verdict, std::span<const double> y) const;
+  // Whether the verdict was placed in the space of the whole grid at its own sampling, where a
+  // training row's vector (LibrarySpectrum::vector) is the one storedVector gives.
+  bool placedOnWholeGrid(const OpenSetVerdict& verdict) const;
   // The mixture flag for a placed spectrum whose two best classes (by index) are a and b: the
   // two are close, a non-negative mix of their class means explains the spectrum markedly
   // better, and a alone explains it worse than it explains its own rows (mixtureGain,
@@ -134,18 +156,18 @@ class OpenSetLibrary {
   std::string trainingNote() const;
 
  private:
-  struct RangeModel {
-    LibrarySpace space;
-    SvmClassifier svm;
-    std::vector<std::vector<double>> scores;  // of each training row
-    std::vector<double> ownMisfit;            // of each class: ownMisfitCeilings of its rows
-  };
-  std::unique_ptr<RangeModel> buildRange(int first, int last) const;
+  // A model of the range first .. last, its rows brought through the axis `through` unless empty.
+  std::unique_ptr<OpenSetModel> buildModel(int first, int last, std::vector<double> through) const;
+  // A training row's intensities as the model's space is built from them.
+  std::vector<double> rowFor(const OpenSetModel& model, std::size_t row) const;
   // Appends, for the SVM of `model`, the scores of noisy copies of the training rows of classes
   // short of rows (labelled as their row, grouped with it).
-  void addNoisyCopies(const RangeModel& model, std::vector<std::vector<double>>* features, std::vector<int>* labels,
+  void addNoisyCopies(const OpenSetModel& model, std::vector<std::vector<double>>* features, std::vector<int>* labels,
                       std::vector<std::size_t>* groups) const;
-  const RangeModel& rangeFor(int first, int last) const;
+  // The model for a test spectrum on the axis x whose common range with the grid is first .. last:
+  // built on its first use and kept (the last kKeptModels of them).
+  std::shared_ptr<const OpenSetModel> modelFor(std::span<const double> x, int first, int last) const;
+  const OpenSetModel& modelOf(const OpenSetVerdict& verdict) const;
   // ownMisfitCeilings of the training rows' vectors on the whole grid: the whole grid's model
   // takes them from the vectors a cache keeps, so a library read from its cache flags as the
   // one trained.
@@ -156,10 +178,17 @@ class OpenSetLibrary {
   std::vector<LibrarySpectrum> rows_;  // the training rows, on the grid
   std::vector<int> labels_;
   int skipped_ = 0;
-  std::unique_ptr<RangeModel> full_;
+  std::shared_ptr<const OpenSetModel> full_;
+  // Models of other ranges and samplings, by (first, last, a digest of the test axis or 0 for the
+  // grid's own sampling), the oldest dropped first.
+  using ModelKey = std::tuple<int, int, std::uint64_t>;
   mutable std::mutex partsMutex_;
-  mutable std::map<std::pair<int, int>, std::unique_ptr<RangeModel>> parts_;
+  mutable std::map<ModelKey, std::shared_ptr<const OpenSetModel>> parts_;
+  mutable std::vector<ModelKey> partsInOrder_;
 };
+
+// The most models of other ranges and samplings a library keeps besides that of the whole grid.
+inline constexpr std::size_t kKeptModels = 16;
 
 // The share of the better single class's residual that a non-negative mix of two class means
 // explains besides, for the mixture flag: 1 - R2 / R1 with R1 = |x - a mA|^2 and R2 =

@@ -62,4 +62,30 @@ double commonRangeShare(std::span<const double> x, std::span<const double> targe
   return std::clamp((high - low) / own, 0.0, 1.0);
 }
 
+bool sameSampling(std::span<const double> x, std::span<const double> target) {
+  if (sameAxis(x, target)) return true;
+  if (x.size() < 2 || target.size() < 2) return false;
+  std::vector<double> ax(x.begin(), x.end());
+  if (ax.front() > ax.back()) std::reverse(ax.begin(), ax.end());
+  std::size_t k = 1;  // target[k - 1] <= the interval's middle <= target[k]
+  for (std::size_t i = 1; i < ax.size(); ++i) {
+    const double middle = 0.5 * (ax[i - 1] + ax[i]);
+    if (middle < target.front() || middle > target.back()) continue;
+    while (k + 1 < target.size() && target[k] < middle) ++k;
+    const double spacing = target[k] - target[k - 1];
+    if (!(std::abs((ax[i] - ax[i - 1]) - spacing) <= kSameSamplingShare * spacing)) return false;
+  }
+  return true;
+}
+
+Resampled throughAxis(std::span<const double> grid, std::span<const double> y, std::span<const double> through) {
+  std::vector<double> ascending(through.begin(), through.end());
+  if (ascending.size() > 1 && ascending.front() > ascending.back()) std::reverse(ascending.begin(), ascending.end());
+  const Resampled measured = resampleOnto(grid, y, ascending);
+  if (!measured.covered()) return Resampled{std::vector<double>(grid.size(), 0.0)};
+  const auto from = static_cast<std::size_t>(measured.first), count = static_cast<std::size_t>(measured.last - measured.first + 1);
+  return resampleOnto(std::span<const double>(ascending).subspan(from, count),
+                      std::span<const double>(measured.y).subspan(from, count), grid);
+}
+
 }  // namespace identification

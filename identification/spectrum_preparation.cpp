@@ -232,4 +232,64 @@ PreparedSpectrum prepareSpectrum(std::span<const double> x, std::span<const doub
   return out;
 }
 
+std::vector<double> responseMultiplier(std::span<const double> signal, std::span<const double> reference,
+                                       std::span<const double> x, std::span<const unsigned char> use, int degree) {
+  const std::size_t n = std::min({signal.size(), reference.size(), x.size(), use.size()});
+  std::vector<double> multiplier(x.size(), 1.0);
+  const int terms = std::clamp(degree, 0, 4) + 1;
+  double low = std::numeric_limits<double>::infinity(), high = -low;
+  std::size_t used = 0;
+  for (std::size_t i = 0; i < n; ++i)
+    if (use[i]) low = std::min(low, x[i]), high = std::max(high, x[i]), ++used;
+  if (used < static_cast<std::size_t>(2 * terms) || !(high > low)) return multiplier;
+  const double middle = 0.5 * (low + high), half = 0.5 * (high - low);
+  auto powers = [&](double at, double* u) {
+    u[0] = 1;
+    for (int j = 1; j < terms; ++j) u[j] = u[j - 1] * (at - middle) / half;
+  };
+  // The normal equations of signal ~ reference * sum_j p_j u^j.
+  double a[5][5] = {}, b[5] = {}, u[5];
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!use[i]) continue;
+    powers(x[i], u);
+    const double m = reference[i];
+    for (int j = 0; j < terms; ++j) {
+      b[j] += signal[i] * m * u[j];
+      for (int k = 0; k < terms; ++k) a[j][k] += m * m * u[j] * u[k];
+    }
+  }
+  // Gaussian elimination with partial pivoting; an undetermined fit leaves the multiplier 1.
+  for (int c = 0; c < terms; ++c) {
+    int pivot = c;
+    for (int r = c + 1; r < terms; ++r)
+      if (std::abs(a[r][c]) > std::abs(a[pivot][c])) pivot = r;
+    if (!(std::abs(a[pivot][c]) > 1e-12 * std::abs(a[0][0]))) return multiplier;
+    std::swap(a[c], a[pivot]);
+    std::swap(b[c], b[pivot]);
+    for (int r = c + 1; r < terms; ++r) {
+      const double f = a[r][c] / a[c][c];
+      for (int k = c; k < terms; ++k) a[r][k] -= f * a[c][k];
+      b[r] -= f * b[c];
+    }
+  }
+  double p[5] = {};
+  for (int c = terms - 1; c >= 0; --c) {
+    double v = b[c];
+    for (int k = c + 1; k < terms; ++k) v -= a[c][k] * p[k];
+    p[c] = v / a[c][c];
+  }
+  double sum = 0;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    powers(std::clamp(x[i], low, high), u);
+    double v = 0;
+    for (int j = 0; j < terms; ++j) v += p[j] * u[j];
+    multiplier[i] = v;
+    if (i < n && use[i]) sum += v;
+  }
+  const double mean = sum / static_cast<double>(used);
+  if (!(mean > 0) || !std::isfinite(mean)) return std::vector<double>(x.size(), 1.0);
+  for (double& v : multiplier) v = std::clamp(v / mean, kResponseBounds[0], kResponseBounds[1]);
+  return multiplier;
+}
+
 }  // namespace identification

@@ -17,7 +17,8 @@
 //      the largest band);
 //   6. the slide's band kept out of the baseline (its points take no part in it); the method
 //      masks the band when it compares.
-// Normalisation is left to the method.
+// Normalisation is left to the method, and so is the correction of the spectral response
+// against a reference of the library (responseMultiplier), which needs the library's means.
 
 #include <span>
 #include <vector>
@@ -46,6 +47,9 @@ struct PreparationOptions {
   int baselineRounds = 40;           // reweightings at most; they settle in some ten
   // The share of the strongest band the baseline tolerates, however little noise there is.
   double toleranceShare = 0.05;
+  // The degree of the polynomial multiplier by which a placed spectrum's spectral response is
+  // corrected against its nearest class mean (responseMultiplier); 0: not corrected.
+  int responseDegree = 1;
 };
 
 // A spectrum on the grid, before normalisation.
@@ -104,5 +108,19 @@ double smoothingNoiseGain(double lambda);
 // sigma)), d = y - z, until the weights settle; weights 0 where `excluded` is set.
 std::vector<double> noiseWeightedBaseline(std::span<const double> y, std::span<const double> sigma,
                                           std::span<const unsigned char> excluded, double smoothness, int rounds);
+
+// The spectral response of a spectrum against a reference, by extended multiplicative signal
+// correction (EMSC: H. Martens and E. Stark, "Extended multiplicative signal correction and
+// spectral interference subtraction", Journal of Pharmaceutical and Biomedical Analysis 9, 1991;
+// N. K. Afseth and A. Kohler, "Extended multiplicative signal correction in vibrational
+// spectroscopy, a tutorial", Chemometrics and Intelligent Laboratory Systems 117, 2012), its
+// additive terms left to the baseline step: the multiplier P(u) = p0 + p1 u + ... of degree
+// `degree` in u, the abscissa x scaled to -1 .. 1 over the points where `use` is set, that best
+// explains `signal` as P times `reference` there (least squares). Returned point by point,
+// scaled to a mean of 1 over those points and kept within kResponseBounds of it; 1 everywhere
+// where the fit is not determined. The spectrum divided by it is measured as the reference was.
+inline constexpr double kResponseBounds[] = {0.5, 1.5};
+std::vector<double> responseMultiplier(std::span<const double> signal, std::span<const double> reference,
+                                       std::span<const double> x, std::span<const unsigned char> use, int degree);
 
 }  // namespace identification

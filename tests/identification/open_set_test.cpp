@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "identification/correlation_search.h"
+#include "identification/library_space.h"
 #include "identification/open_set_library.h"
 #include "identification/platt_scaling.h"
 #include "identification/svm_classifier.h"
@@ -258,6 +259,35 @@ TEST_F(OpenSetLibraryTest, ComparesByAbscissaOverTheCommonRange) {
   EXPECT_NE(out.message.find("less than half"), std::string::npos) << out.message;
 }
 
+TEST_F(OpenSetLibraryTest, ASpectrumOnACoarserAxisIsComparedWithTheRowsBroughtThroughThatAxis) {
+  // The library's kinds measured with pixels 12 cm^-1 apart (the grid's are 3): their tops lose
+  // what the rows keep. Placed by a model of the rows read on that axis and back, each is named
+  // and the third kind refused; the second spectrum on the axis finds that model made.
+  Synthetic coarse;
+  for (int i = 0; i < 125; ++i) coarse.x.push_back(401 + 12.0 * i);
+  std::mt19937_64 random(21);
+  std::shared_ptr<const OpenSetModel> model;
+  for (int n = 0; n < 12; ++n) {
+    const int kind = n % 2;
+    const std::vector<double> y = coarse.spectrum(kind, random, 20);
+    const OpenSetVerdict v = library.place(coarse.x, y);
+    ASSERT_TRUE(v.compared && v.model);
+    EXPECT_EQ(v.model->through, coarse.x);
+    if (model) { EXPECT_EQ(v.model, model) << "trained again for the same axis"; }
+    model = v.model;
+    EXPECT_FALSE(v.noMatch()) << n << " distance " << v.placement.distance << " of " << v.placement.threshold << ", band excess "
+                              << v.placement.bandExcess << " of " << v.placement.bandThreshold;
+    const std::vector<double> p = library.probabilities(v);
+    EXPECT_GT(p[static_cast<std::size_t>(kind)], 0.5) << n;
+    const CorrelationResult c = correlationSearch(library, coarse.x, y, source(), 1);
+    ASSERT_EQ(c.hits.size(), 1u);
+    EXPECT_EQ(c.hits.front().record.name, kind ? "B" : "A");
+  }
+  for (int n = 0; n < 5; ++n) EXPECT_TRUE(library.place(coarse.x, coarse.spectrum(2, random, 20)).noMatch()) << n;
+  // The grid's own axis keeps the model of the whole grid.
+  EXPECT_NE(library.place(synthetic.x, synthetic.spectrum(0, random, 20)).model, model);
+}
+
 TEST_F(OpenSetLibraryTest, ANoisierSpectrumOfALibraryKindIsNamedAndABandOfItsOwnIsFound) {
   // Shot-like noise seven times the library's (a peak signal-to-noise ratio of about 20): its
   // own noise is weighed, so it is named.
@@ -317,6 +347,51 @@ TEST(OpenSetLibraryShift, ASpectrumShiftedTowardsTheEndOfTheAxisIsAlignedAndKept
     EXPECT_NEAR(v.placement.shift, shift, 0.5) << n;
     EXPECT_FALSE(v.noMatch()) << n << " band excess " << v.placement.bandExcess << " of " << v.placement.bandThreshold;
   }
+}
+
+TEST(LibrarySpaceResponse, ASpectrumSeenThroughATiltedResponseIsPlacedWithinTheRuleOnceCorrected) {
+  // Two kinds of six bands each over 400 .. 1897 cm^-1, their heights varying by a few percent
+  // from row to row; fresh rows seen through a response rising or falling by 30 % across the
+  // axis (bands and background alike), then the detector's noise. The space that corrects the
+  // response keeps them about as it keeps the library's own; the same space without the
+  // correction refuses most of them.
+  std::vector<double> x;
+  for (int i = 0; i < 500; ++i) x.push_back(400 + 3.0 * i);
+  const double centres[2][6] = {{520, 780, 1004, 1250, 1450, 1780}, {600, 850, 1100, 1320, 1560, 1700}};
+  std::mt19937_64 random(17);
+  std::normal_distribution<double> noise(0, 20);
+  std::uniform_real_distribution<double> jitter(0.97, 1.03);
+  auto spectrum = [&](int kind, double tilt) {
+    std::vector<double> y(x.size());
+    for (std::size_t i = 0; i < x.size(); ++i) y[i] = 500 + 0.2 * x[i];
+    for (double c : centres[kind]) {
+      const double h = 3000 * jitter(random);
+      for (std::size_t i = 0; i < x.size(); ++i) y[i] += h / (1 + std::pow((x[i] - c) / 8, 2));
+    }
+    for (std::size_t i = 0; i < x.size(); ++i) y[i] = y[i] * (1 + tilt * (x[i] - 1150) / 750) + noise(random);
+    return y;
+  };
+  SpaceRows rows;
+  rows.classes = 2;
+  for (int n = 0; n < 40; ++n) {
+    const std::vector<double> y = spectrum(n % 2, 0);
+    rows.intensities.emplace_back(y.begin(), y.end());
+    rows.labels.push_back(n % 2);
+  }
+  const ComparisonGrid grid = ComparisonGrid::on(x);
+  PreparationOptions uncorrected;
+  uncorrected.responseDegree = 0;
+  LibrarySpace corrected, plain;
+  ASSERT_TRUE(corrected.build(grid, rows, 0, grid.points() - 1));
+  ASSERT_TRUE(plain.build(grid, rows, 0, grid.points() - 1, uncorrected));
+  int refused = 0, refusedUncorrected = 0;
+  for (int n = 0; n < 20; ++n) {
+    const std::vector<double> y = spectrum(n % 2, n % 4 < 2 ? 0.3 : -0.3);
+    refused += corrected.place(x, y).outside();
+    refusedUncorrected += plain.place(x, y).outside();
+  }
+  EXPECT_LE(refused, 1);
+  EXPECT_GE(refusedUncorrected, 10);
 }
 
 TEST(ShotNoise, AddsNoiseUntilTheStrongestBandStandsAtTheAskedRatio) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <Eigen/Dense>
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -187,6 +188,77 @@ TEST(SpectralAxis, TheCommonShareIsOfTheSpectrumsOwnRange) {
   EXPECT_DOUBLE_EQ(commonRangeShare(std::vector<double>{2000, 4000}, grid), 0.5);
   EXPECT_DOUBLE_EQ(commonRangeShare(std::vector<double>{3600, 2600}, grid), 0.4);
   EXPECT_DOUBLE_EQ(commonRangeShare(std::vector<double>{3100, 3500}, grid), 0.0);
+}
+
+TEST(SpectralAxis, TwoAxesSampleAlikeWhereTheirSpacingsAgree) {
+  std::vector<double> grid;
+  for (int i = 0; i < 200; ++i) grid.push_back(100 + 2.0 * i);
+  auto axis = [](double from, double step, int n, bool descending = false) {
+    std::vector<double> x;
+    for (int i = 0; i < n; ++i) x.push_back(from + step * i);
+    if (descending) std::reverse(x.begin(), x.end());
+    return x;
+  };
+  EXPECT_TRUE(sameSampling(grid, grid));
+  EXPECT_TRUE(sameSampling(axis(100.7, 2.0, 150), grid));        // moved by a third of a step, part of the range
+  EXPECT_TRUE(sameSampling(axis(90, 2.15, 200, true), grid));    // 7.5 % wider steps, descending
+  EXPECT_FALSE(sameSampling(axis(100, 4.0, 100), grid));         // every second point
+  EXPECT_FALSE(sameSampling(axis(100, 1.5, 260), grid));         // denser
+}
+
+TEST(SpectralAxis, ThroughAnotherAxisIsReadAtItsPointsAndBackOntoTheGrid) {
+  // One point lifted on a grid of unit steps, read at 0, 2.5, 5.5, 8, 10 (descending): 0, 0,
+  // 0.5, 0, 0, and back onto the grid by the lines between them (by hand).
+  std::vector<double> grid, y(11, 0.0);
+  for (int i = 0; i <= 10; ++i) grid.push_back(i);
+  y[5] = 1;
+  const Resampled r = throughAxis(grid, y, std::vector<double>{10, 8, 5.5, 2.5, 0});
+  ASSERT_TRUE(r.covered());
+  const std::vector<double> expected = {0, 0, 0, 0.5 / 6, 1.5 / 6, 2.5 / 6, 0.4, 0.2, 0, 0, 0};
+  for (std::size_t i = 0; i < grid.size(); ++i) EXPECT_NEAR(r.y[i], expected[i], 1e-12) << i;
+  // A line comes back as it was over the common range, and nothing outside it.
+  std::vector<double> line(grid.size());
+  for (std::size_t i = 0; i < grid.size(); ++i) line[i] = 3 + 2 * grid[i];
+  const Resampled part = throughAxis(grid, line, std::vector<double>{2.2, 4.9, 7.6});
+  EXPECT_EQ(part.first, 3);
+  EXPECT_EQ(part.last, 7);
+  for (int i = 3; i <= 7; ++i) EXPECT_NEAR(part.y[static_cast<std::size_t>(i)], line[static_cast<std::size_t>(i)], 1e-12) << i;
+  EXPECT_EQ(part.y[2], 0);
+}
+
+TEST(SpectrumPreparation, TheResponseMultiplierRecoversAKnownTilt) {
+  // Bands on 400 .. 1900 cm^-1 seen through a response 1 + 0.25 u (u from -1 to 1 over the
+  // points used), with white noise: the multiplier is that line over its mean on the points used.
+  std::vector<double> x, reference, signal;
+  std::vector<unsigned char> use;
+  std::mt19937_64 random(3);
+  std::normal_distribution<double> noise(0, 0.002);
+  for (int i = 0; i < 751; ++i) {
+    x.push_back(400 + 2.0 * i);
+    double m = 0;
+    for (double c : {600.0, 1004.0, 1450.0, 1660.0}) m += 0.1 / (1 + std::pow((x.back() - c) / 6, 2));
+    reference.push_back(m);
+    use.push_back(std::abs(x.back() - 1200) > 20);  // a masked stretch takes no part
+  }
+  double mean = 0, used = 0;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    const double u = (x[i] - 1150) / 750;
+    signal.push_back(3 * reference[i] * (1 + 0.25 * u) + noise(random));
+    if (use[i]) mean += 1 + 0.25 * u, used += 1;
+  }
+  mean /= used;
+  const std::vector<double> p = responseMultiplier(signal, reference, x, use, 1);
+  for (std::size_t i : {0u, 200u, 375u, 600u, 750u})
+    EXPECT_NEAR(p[i], (1 + 0.25 * (x[i] - 1150) / 750) / mean, 0.01) << x[i];
+  // A degree of 0 is a scale alone, which a unit-length vector does not see.
+  for (double v : responseMultiplier(signal, reference, x, use, 0)) EXPECT_NEAR(v, 1, 1e-12);
+  // A response steeper than the bounds allow is held within them.
+  for (std::size_t i = 0; i < x.size(); ++i) signal[i] = reference[i] * (1 + 3 * (x[i] - 1150) / 750 + 3.2);
+  const std::vector<double> steep = responseMultiplier(signal, reference, x, use, 1);
+  EXPECT_DOUBLE_EQ(steep.front(), kResponseBounds[0]);
+  EXPECT_DOUBLE_EQ(steep.back(), kResponseBounds[1]);
+  // Nothing to fit against: 1 everywhere.
+  for (double v : responseMultiplier(signal, std::vector<double>(x.size(), 0.0), x, use, 1)) EXPECT_EQ(v, 1);
 }
 
 TEST(SpectrumPreparation, TheDifferenceNoiseOfWhiteNoiseIsItsDeviation) {
