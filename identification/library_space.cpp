@@ -54,6 +54,15 @@ double gumbelQuantile(const std::vector<double>& v) {
   return location - scale * std::log(-std::log(kRejectionQuantile));
 }
 
+// The kRejectionQuantile quantile of the largest of many values (a band or class excess is the
+// largest over the points): of a sample too small for it to lie within (fewer than
+// 1 / (1 - q) - 1 values) the Gumbel law fitted to the sample, whose every value tells, rather
+// than a line through its largest two; else the sample's own, no lower than the Gumbel law's.
+double extremeQuantile(const std::vector<double>& v) {
+  if (static_cast<double>(v.size() + 1) * (1 - kRejectionQuantile) < 1) return gumbelQuantile(v);
+  return std::max(rejectionQuantile(v), gumbelQuantile(v));
+}
+
 // Deterministic normal deviates: the standard library's distributions differ between
 // implementations, the engine does not.
 class Normal {
@@ -164,12 +173,13 @@ Placement LibrarySpace::place(std::span<const double> x, std::span<const double>
 
 Placement LibrarySpace::place(const PreparedSpectrum& prepared) const { return placeFiltered(prepared, nullptr); }
 
-Placement LibrarySpace::placeFiltered(const PreparedSpectrum& prepared, std::vector<double>* filtered) const {
+Placement LibrarySpace::placeFiltered(const PreparedSpectrum& prepared, Filtered* filtered) const {
   Placement p;
   p.noiseLevel = prepared.noiseLevel();
   p.spikes = prepared.spikes;
   p.threshold = thresholdAt(p.noiseLevel);
   p.bandThreshold = bandThresholdAt(p.noiseLevel);
+  p.classThreshold = classThresholdAt(p.noiseLevel);
   // Noisier than any level calibrated, a spectrum shows too little of its bands to be told
   // from the library's or from none.
   if (!built() || !prepared.covered() || !(prepared.peak > 0) ||
@@ -203,8 +213,42 @@ std::vector<double> LibrarySpace::kernel() const {
   return k;
 }
 
-void LibrarySpace::measure(Placement* p, const std::vector<double>& variance, double gain,
-                           std::vector<double>* filtered) const {
+std::vector<double> LibrarySpace::classResidual(const std::vector<double>& x, int c) const {
+  const std::vector<double>& mean = classMeans_[static_cast<std::size_t>(c)];
+  const double along = dot(x, mean);
+  std::vector<double> residual(x.size(), 0.0);
+  for (int i = first_; i <= last_; ++i) {
+    const auto at = static_cast<std::size_t>(i);
+    if (grid_.compared[at]) residual[at] = x[at] - along * mean[at];
+  }
+  return residual;
+}
+
+double LibrarySpace::largestExcess(const std::vector<double>& kern, const std::vector<double>& residual,
+                                   const std::vector<double>& variance, const std::vector<double>& misfit,
+                                   std::vector<double>* filtered) const {
+  const int reach = static_cast<int>(kern.size() / 2);
+  if (filtered) filtered->assign(residual.size(), 0.0);
+  double largest = 0;
+  for (int i = first_; i <= last_; ++i) {
+    const auto at = static_cast<std::size_t>(i);
+    if (!grid_.compared[at]) continue;
+    double value = 0, spreadOfNoise = 0;
+    for (int j = std::max(i - reach, first_); j <= std::min(i + reach, last_); ++j) {
+      const auto from = static_cast<std::size_t>(j);
+      if (!grid_.compared[from]) continue;
+      const double w = kern[static_cast<std::size_t>(j - i + reach)];
+      value += w * residual[from];
+      spreadOfNoise += w * w * variance[from];
+    }
+    if (filtered) (*filtered)[at] = value * value - spreadOfNoise;
+    const double expected = spreadOfNoise + (misfit.empty() ? 0.0 : misfit[at]);
+    if (expected > 0) largest = std::max(largest, std::abs(value) / std::sqrt(expected));
+  }
+  return largest;
+}
+
+void LibrarySpace::measure(Placement* p, const std::vector<double>& variance, double gain, Filtered* filtered) const {
   p->scores = components_.project(std::span<const double>(p->vector));
   const std::size_t k = p->scores.size(), dims = p->vector.size();
   const std::vector<double>& mean = components_.mean();
@@ -262,24 +306,29 @@ void LibrarySpace::measure(Placement* p, const std::vector<double>& variance, do
   // The matched filter: the residual smoothed over a band's width, against the deviation the
   // noise (and the library's own misfit) gives the smoothed value at each point.
   const std::vector<double> kern = kernel();
-  const int reach = static_cast<int>(kern.size() / 2);
-  if (filtered) filtered->assign(dims, 0.0);
-  p->bandExcess = 0;
-  for (int i = first_; i <= last_; ++i) {
-    const auto at = static_cast<std::size_t>(i);
-    if (!grid_.compared[at]) continue;
-    double value = 0, spreadOfNoise = 0;
-    for (int j = std::max(i - reach, first_); j <= std::min(i + reach, last_); ++j) {
-      const auto from = static_cast<std::size_t>(j);
-      if (!grid_.compared[from]) continue;
-      const double w = kern[static_cast<std::size_t>(j - i + reach)];
-      value += w * residual[from];
-      spreadOfNoise += w * w * variance[from];
-    }
-    if (filtered) (*filtered)[at] = value * value - spreadOfNoise;
-    const double expected = spreadOfNoise + (misfit_.empty() ? 0.0 : misfit_[at]);
-    if (expected > 0) p->bandExcess = std::max(p->bandExcess, std::abs(value) / std::sqrt(expected));
+  p->bandExcess = largestExcess(kern, residual, variance, misfit_, filtered ? &filtered->filtered : nullptr);
+
+  // The same against the mean profiles of the nearest classes, each with its members' spread.
+  std::vector<std::size_t> order;
+  for (std::size_t c = 0; c < classMeans_.size(); ++c)
+    if (!classMeans_[c].empty()) order.push_back(c);
+  const std::size_t checked = std::min(order.size(), kClassesChecked);
+  std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(checked), order.end(),
+                    [&](std::size_t a, std::size_t b) { return p->within[a] < p->within[b]; });
+  static const std::vector<double> kNone;
+  auto spreadOf = [&](std::size_t c) -> const std::vector<double>& {
+    return c < classMisfit_.size() ? classMisfit_[c] : kNone;
+  };
+  p->classExcess = std::numeric_limits<double>::infinity();
+  for (std::size_t n = 0; n < checked; ++n) {
+    const std::size_t c = order[n];
+    p->classExcess = std::min(p->classExcess, largestExcess(kern, classResidual(p->vector, static_cast<int>(c)), variance,
+                                                            spreadOf(c), nullptr));
   }
+  if (checked == 0) p->classExcess = 0;
+  if (filtered && filtered->ownClass >= 0 && static_cast<std::size_t>(filtered->ownClass) < classMeans_.size() &&
+      !classMeans_[static_cast<std::size_t>(filtered->ownClass)].empty())
+    largestExcess(kern, classResidual(p->vector, filtered->ownClass), variance, {}, &filtered->classFiltered);
 }
 
 bool LibrarySpace::fit(const std::vector<std::vector<double>>& vectors, const std::vector<int>& labels, int classes,
@@ -387,11 +436,11 @@ bool LibrarySpace::build(const ComparisonGrid& grid, const SpaceRows& rows, int 
     return heldOut(r, f) && fitted[static_cast<std::size_t>(f)] ? &others[static_cast<std::size_t>(f)] : nullptr;
   };
   // The held-out rows as they are: the library's own misfit, point by point (the mean square of
-  // the matched filter's output beyond what their own noise gives it), and the medians that
-  // scale Q and D^2.
-  std::vector<std::vector<double>> filtered(count);
+  // the matched filter's output beyond what their own noise gives it), the spread of each class's
+  // members about their mean the same way, and the medians that scale Q and D^2.
+  std::vector<Filtered> filtered(count);
   struct Held {
-    double residual = 0, noise = 0, within = 0, excess = 0, level = 0;
+    double residual = 0, noise = 0, within = 0, excess = 0, classExcess = 0, level = 0;
     bool placed = false;
   };
   // Each noisy level draws its noise `draws` times per held-out row, so that even a small
@@ -403,30 +452,36 @@ bool LibrarySpace::build(const ComparisonGrid& grid, const SpaceRows& rows, int 
                                                     kMaxCalibrationDraws);
   std::vector<Held> held(count * kLevels * draws);
   auto heldAt = [&](std::size_t r, std::size_t l, std::size_t d) -> Held& { return held[(r * kLevels + l) * draws + d]; };
-  auto placeHeld = [&](std::size_t r, const std::vector<double>& y, std::size_t l, std::size_t d, std::vector<double>* out) {
+  auto placeHeld = [&](std::size_t r, const std::vector<double>& y, std::size_t l, std::size_t d, Filtered* out) {
     const LibrarySpace* o = spaceFor(r);
     const Placement p = o->placeFiltered(prepareSpectrum(grid_.x, y, grid_, options_, first_, last_), out);
     if (!p.placed) return;
     Held& h = heldAt(r, l, d);
-    h = {p.residual, p.noiseResidual, *std::min_element(p.within.begin(), p.within.end()), p.bandExcess, p.noiseLevel, true};
+    h = {p.residual, p.noiseResidual, *std::min_element(p.within.begin(), p.within.end()), p.bandExcess, p.classExcess,
+         p.noiseLevel, true};
   };
   parallelFor(count, [&](std::size_t r) {
     if (!spaceFor(r)) return;
     const std::vector<double> clean(rows.intensities[r].begin(), rows.intensities[r].end());
+    filtered[r].ownClass = rows.labels[r];
     placeHeld(r, clean, 0, 0, &filtered[r]);
   });
   // The misfit is the mean over held-out rows, spread over a few band widths: of a few dozen
   // rows, the points where they happen to stray would otherwise excuse exactly their own
   // residuals. For the thresholds each fold takes the misfit of the other folds' rows, so that
   // its rows' band excesses are measured as a new spectrum's are.
+  // A class's spread is its own rows' alone (of two or three rows in a small class, a rough
+  // one: the pooled threshold of the class excess takes those rows' excesses in too).
   const std::size_t reach = kernel().size();
-  auto meanMisfit = [&](int leftOut) {
+  auto meanOf = [&](int leftOut, int ofClass) {
     std::vector<double> sum(static_cast<std::size_t>(grid_.points()), 0.0);
     int rowsUsed = 0;
     for (std::size_t r = 0; r < count; ++r) {
       if (!heldAt(r, 0, 0).placed || fold[r] == leftOut) continue;
+      const std::vector<double>& f = ofClass < 0 ? filtered[r].filtered : filtered[r].classFiltered;
+      if ((ofClass >= 0 && rows.labels[r] != ofClass) || f.size() != sum.size()) continue;
       ++rowsUsed;
-      for (std::size_t i = 0; i < sum.size(); ++i) sum[i] += filtered[r][i];
+      for (std::size_t i = 0; i < sum.size(); ++i) sum[i] += f[i];
     }
     std::vector<double> running(sum.size() + 1, 0.0), out(sum.size(), 0.0);
     if (rowsUsed == 0) return out;
@@ -437,6 +492,12 @@ bool LibrarySpace::build(const ComparisonGrid& grid, const SpaceRows& rows, int 
     }
     return out;
   };
+  auto meanMisfit = [&](int leftOut) { return meanOf(leftOut, -1); };
+  auto classMisfits = [&](int leftOut) {
+    std::vector<std::vector<double>> spread(static_cast<std::size_t>(rows.classes));
+    for (int c = 0; c < rows.classes; ++c) spread[static_cast<std::size_t>(c)] = meanOf(leftOut, c);
+    return spread;
+  };
   std::vector<double> q, w;
   for (std::size_t r = 0; r < count; ++r) {
     const Held& h = heldAt(r, 0, 0);
@@ -444,11 +505,12 @@ bool LibrarySpace::build(const ComparisonGrid& grid, const SpaceRows& rows, int 
   }
   if (q.empty()) return true;  // too few rows to hold any out: every spectrum is "no match"
   misfit_ = meanMisfit(-1);
+  classMisfit_ = classMisfits(-1);
   q0_ = std::max(quantile(q, 0.5), 1e-9);
   h0_ = std::max(quantile(w, 0.5), 1e-12);
   for (int f = 0; f < kFolds; ++f) {
     LibrarySpace& o = others[static_cast<std::size_t>(f)];
-    o.q0_ = q0_, o.h0_ = h0_, o.misfit_ = meanMisfit(f);
+    o.q0_ = q0_, o.h0_ = h0_, o.misfit_ = meanMisfit(f), o.classMisfit_ = classMisfits(f);
   }
 
   // Every level, the library's scales and misfit known.
@@ -465,19 +527,21 @@ bool LibrarySpace::build(const ComparisonGrid& grid, const SpaceRows& rows, int 
     }
   });
   for (std::size_t l = 0; l < kLevels; ++l) {
-    std::vector<double> d, excess, level;
+    std::vector<double> d, excess, classExcess, level;
     for (std::size_t r = 0; r < count; ++r)
       for (std::size_t n = 0; n < draws; ++n) {
         const Held& h = heldAt(r, l, n);
         if (!h.placed) continue;
         d.push_back(h.residual / (q0_ + h.noise) + h.within / h0_), excess.push_back(h.excess), level.push_back(h.level);
+        classExcess.push_back(h.classExcess);
       }
     if (d.empty()) continue;
     const double at = quantile(level, 0.5);
     if (!levels_.empty() && at <= levels_.back()) continue;
     levels_.push_back(at);
     thresholds_.push_back(std::max(rejectionQuantile(d), thresholds_.empty() ? 0.0 : thresholds_.back()));
-    bandThresholds_.push_back(std::max(rejectionQuantile(excess), gumbelQuantile(excess)));
+    bandThresholds_.push_back(extremeQuantile(excess));
+    classThresholds_.push_back(extremeQuantile(classExcess));
   }
   return true;
 }
@@ -501,6 +565,7 @@ double interpolated(const std::vector<double>& levels, const std::vector<double>
 
 double LibrarySpace::thresholdAt(double level) const { return interpolated(levels_, thresholds_, level); }
 double LibrarySpace::bandThresholdAt(double level) const { return interpolated(levels_, bandThresholds_, level); }
+double LibrarySpace::classThresholdAt(double level) const { return interpolated(levels_, classThresholds_, level); }
 
 void LibrarySpace::write(ByteWriter& out) const {
   out.word(static_cast<std::uint64_t>(first_));
@@ -518,10 +583,13 @@ void LibrarySpace::write(ByteWriter& out) const {
   out.number(h0_);
   out.word(misfit_.empty() ? 0 : 1);
   out.numbers(misfit_);
+  out.word(classMisfit_.empty() ? 0 : 1);
+  for (const std::vector<double>& spread : classMisfit_) out.numbers(spread);
   out.word(levels_.size());
   out.numbers(levels_);
   out.numbers(thresholds_);
   out.numbers(bandThresholds_);
+  out.numbers(classThresholds_);
 }
 
 std::uint64_t LibrarySpace::maxWrittenBytes(std::uint64_t points, std::uint64_t classes, std::uint64_t components) {
@@ -533,7 +601,8 @@ std::uint64_t LibrarySpace::maxWrittenBytes(std::uint64_t points, std::uint64_t 
                         saturatingProduct(saturatingProduct(components, components), kNumber),  // within
                         3 * kNumber,                                                // gain, q0, h0
                         kWord, saturatingProduct(points, kNumber),                  // misfit
-                        kWord, 3 * kNumber * std::size(kCalibrationLevels)});      // levels, thresholds
+                        kWord, saturatingProduct(saturatingProduct(classes, points), kNumber),  // class spreads
+                        kWord, 4 * kNumber * std::size(kCalibrationLevels)});      // levels, thresholds
 }
 
 bool LibrarySpace::read(ByteReader& in, const ComparisonGrid& grid) {
@@ -556,9 +625,14 @@ bool LibrarySpace::read(ByteReader& in, const ComparisonGrid& grid) {
     if (!has) classMeans_[c].clear(), scoreMeans_[c].clear();
   }
   if (!in.numbers(k * k, &within_) || !in.number(&noiseGain_) || !in.number(&q0_) || !in.number(&h0_) ||
-      !in.word(&has, 1) || !in.numbers(has ? points : 0, &misfit_) ||
-      !in.count(&levels, std::size(kCalibrationLevels), 3 * sizeof(double)) || !in.numbers(levels, &levels_) ||
-      !in.numbers(levels, &thresholds_) || !in.numbers(levels, &bandThresholds_) || !(q0_ > 0) || !(h0_ > 0))
+      !in.word(&has, 1) || !in.numbers(has ? points : 0, &misfit_) || !in.word(&has, 1))
+    return fail();
+  classMisfit_.assign(has ? classes : 0, {});
+  for (std::vector<double>& spread : classMisfit_)
+    if (!in.numbers(points, &spread)) return fail();
+  if (!in.count(&levels, std::size(kCalibrationLevels), 4 * sizeof(double)) || !in.numbers(levels, &levels_) ||
+      !in.numbers(levels, &thresholds_) || !in.numbers(levels, &bandThresholds_) ||
+      !in.numbers(levels, &classThresholds_) || !(q0_ > 0) || !(h0_ > 0))
     return fail();
   return true;
 }

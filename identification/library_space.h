@@ -32,6 +32,20 @@
 // points, no lower than the quantile of the Gumbel distribution of the same mean and deviation.
 // A test spectrum beyond either threshold at its own noise level is farther from the library
 // than 99 % of its own spectra: "no match".
+//
+// The pooled components let through a spectrum that one class's model reaches only by a
+// combination none of its members shows (a carotenoid crystal is the pigmented coccus with its
+// protein and lipid taken away). So each spectrum is also held against the class means nearest
+// it, each class on its own, as a class model of SIMCA is (S. Wold, "Pattern recognition by
+// means of disjoint principal components models", Pattern Recognition 8, 1976), but by its
+// mean profile alone: the residual x - (x . m_c) m_c says whether the spectrum shows the bands
+// every member of class c shows, in their proportions. Its largest matched-filter excess, in
+// deviations of what the spectrum's noise and the class's own members' spread (their residuals
+// against their class mean, point by point, from the held-out rows) give there, is the class
+// excess; the smallest over the nearest classes is compared with its own threshold, the
+// kRejectionQuantile quantile of the held-out rows' class excesses, pooled over the classes
+// (each row against its own class's spread, so that every class's rows share one calibration).
+// A spectrum beyond that threshold is "no match" as well.
 
 #include <cstddef>
 #include <cstdint>
@@ -55,6 +69,8 @@ inline constexpr double kBandWidth = 16;  // cm^-1
 inline constexpr double kMaxNoiseShare = 0.5;
 // Components are fitted on at most this many rows, spread over the training rows.
 inline constexpr std::size_t kComponentRows = 600;
+// The class excess is taken over this many class means nearest a spectrum (by D^2).
+inline constexpr std::size_t kClassesChecked = 3;
 
 // Training rows: the intensities of each row on the grid (grid.points() values each) and its
 // class in 0 .. classes-1.
@@ -76,12 +92,16 @@ struct Placement {
   double threshold = 0;             // at the spectrum's noise level
   double bandExcess = 0;            // the matched filter's largest excess
   double bandThreshold = 0;         // at the spectrum's noise level
+  double classExcess = 0;           // the smallest over the nearest classes' mean profiles
+  double classThreshold = 0;        // at the spectrum's noise level
   double noiseLevel = 0;
   double signalNorm = 0;            // of the prepared, shifted spectrum over the compared points
   double noiseShare = 0;            // of the unit-length vector's square that is noise, smoothed
   double noiseResidual = 0;         // Qn: what the noise alone leaves outside the components
   int spikes = 0;
-  bool outside() const { return !placed || distance > threshold || bandExcess > bandThreshold; }
+  bool outside() const {
+    return !placed || distance > threshold || bandExcess > bandThreshold || classExcess > classThreshold;
+  }
 };
 
 // y (on the grid, prepared as `prepared`) with shot noise added, its variance proportional to
@@ -113,10 +133,11 @@ class LibrarySpace {
   // The unit-length mean vector of class c, 0 where compared points are not.
   const std::vector<double>& classMean(int c) const { return classMeans_[static_cast<std::size_t>(c)]; }
   int classes() const { return static_cast<int>(classMeans_.size()); }
-  // The rejection thresholds of the distance and the band excess at noise level `level`
-  // (interpolated between calibrated levels).
+  // The rejection thresholds of the distance, the band excess and the class excess at noise
+  // level `level` (interpolated between calibrated levels).
   double thresholdAt(double level) const;
   double bandThresholdAt(double level) const;
+  double classThresholdAt(double level) const;
   // The noisiest level calibrated: a spectrum noisier than this is not placed.
   double maxNoiseLevel() const;
 
@@ -133,12 +154,26 @@ class LibrarySpace {
   // Components (at most `components`) and class statistics from prepared vectors (no thresholds).
   bool fit(const std::vector<std::vector<double>>& vectors, const std::vector<int>& labels, int classes,
            std::size_t components);
-  // Q, D^2, d and the band excess of a placed spectrum whose noise per point of the unit-length
-  // vector is `variance`, of which the smoothing leaves `gain`; `filtered`, when given, gets the
-  // square of the matched filter's output less what the noise gives it, point by point.
-  void measure(Placement* p, const std::vector<double>& variance, double gain, std::vector<double>* filtered) const;
+  // What the calibration keeps of a held-out row placed: the square of the matched filter's
+  // output less what the noise gives it, point by point, of its residual outside the components
+  // (`filtered`) and of its residual against the mean of its own class `ownClass` (`classFiltered`).
+  struct Filtered {
+    std::vector<double> filtered, classFiltered;
+    int ownClass = -1;
+  };
+  // Q, D^2, d, the band excess and the class excess of a placed spectrum whose noise per point
+  // of the unit-length vector is `variance`, of which the smoothing leaves `gain`.
+  void measure(Placement* p, const std::vector<double>& variance, double gain, Filtered* filtered) const;
+  // The largest matched-filter output of `residual` over the compared points, in deviations of
+  // what the noise (`variance`) and `misfit` (none when empty) give it there; `filtered`, when
+  // given, gets the square of the output less what the noise gives it.
+  double largestExcess(const std::vector<double>& kern, const std::vector<double>& residual,
+                       const std::vector<double>& variance, const std::vector<double>& misfit,
+                       std::vector<double>* filtered) const;
+  // x - (x . m_c) m_c over the compared points: what of x the mean profile of class c leaves.
+  std::vector<double> classResidual(const std::vector<double>& x, int c) const;
   std::vector<double> kernel() const;
-  Placement placeFiltered(const PreparedSpectrum& prepared, std::vector<double>* filtered) const;
+  Placement placeFiltered(const PreparedSpectrum& prepared, Filtered* filtered) const;
   std::vector<double> normalised(std::vector<double> signal) const;
   double alignment(std::span<const double> signal, std::vector<double>* shifted, double* norm) const;
 
@@ -153,8 +188,10 @@ class LibrarySpace {
   double q0_ = 1, h0_ = 1;
   std::vector<double> misfit_;                   // the library's own mean square filtered residual,
                                                  // beyond the noise
+  std::vector<std::vector<double>> classMisfit_; // each class's members' mean square filtered
+                                                 // residual against their mean, beyond the noise
   std::vector<double> levels_, thresholds_;      // calibrated noise levels, ascending
-  std::vector<double> bandThresholds_;
+  std::vector<double> bandThresholds_, classThresholds_;
 };
 
 }  // namespace identification

@@ -25,7 +25,7 @@ namespace identification {
 // Changes whenever the rejection rule's calibration, the model or the file layout change, so that
 // a library cached by another version is trained again rather than misread. A change of the
 // preprocessing is told by the digest of a fixed spectrum prepared, which the file carries.
-inline constexpr std::string_view kOpenSetCacheMagic = "celvane-open-set-library 2\n";
+inline constexpr std::string_view kOpenSetCacheMagic = "celvane-open-set-library 3\n";
 inline constexpr const char* kOpenSetCacheExtension = ".open-set";
 
 // The largest grid a cache is kept for: a library whose spectra have more points is trained in
