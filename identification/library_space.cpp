@@ -54,15 +54,6 @@ double gumbelQuantile(const std::vector<double>& v) {
   return location - scale * std::log(-std::log(kRejectionQuantile));
 }
 
-// The kRejectionQuantile quantile of the largest of many values (a band or class excess is the
-// largest over the points): of a sample too small for it to lie within (fewer than
-// 1 / (1 - q) - 1 values) the Gumbel law fitted to the sample, whose every value tells, rather
-// than a line through its largest two; else the sample's own, no lower than the Gumbel law's.
-double extremeQuantile(const std::vector<double>& v) {
-  if (static_cast<double>(v.size() + 1) * (1 - kRejectionQuantile) < 1) return gumbelQuantile(v);
-  return std::max(rejectionQuantile(v), gumbelQuantile(v));
-}
-
 // Deterministic normal deviates: the standard library's distributions differ between
 // implementations, the engine does not.
 class Normal {
@@ -85,6 +76,14 @@ double dot(const std::vector<double>& a, const std::vector<double>& b) {
 }
 
 }  // namespace
+
+double extremeQuantile(const std::vector<double>& sample) {
+  // A sample too small for the quantile to lie within it (fewer than 1 / (1 - q) - 1 values)
+  // has no empirical quantile; the Gumbel law fitted to it uses every value rather than a
+  // line through its largest two.
+  if (static_cast<double>(sample.size() + 1) * (1 - kRejectionQuantile) < 1) return gumbelQuantile(sample);
+  return std::max(rejectionQuantile(sample), gumbelQuantile(sample));
+}
 
 std::vector<double> withShotNoise(std::span<const double> y, const PreparedSpectrum& prepared, double level,
                                   std::uint64_t seed) {

@@ -110,6 +110,13 @@ struct Placement {
 std::vector<double> withShotNoise(std::span<const double> y, const PreparedSpectrum& prepared, double level,
                                   std::uint64_t seed);
 
+// The kRejectionQuantile quantile of a statistic that is the largest of many values (the band
+// and the class excess, each the largest over the points), from a sample of it: the sample's
+// own by the plotting position q (n + 1), no lower than the quantile of the Gumbel distribution
+// of the sample's mean and deviation; of a sample too small to hold the quantile, the Gumbel
+// distribution's alone.
+double extremeQuantile(const std::vector<double>& sample);
+
 class LibrarySpace {
  public:
   // Builds the space over grid points first .. last from `rows`, with its thresholds when
