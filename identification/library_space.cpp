@@ -201,14 +201,23 @@ Placement LibrarySpace::placeFiltered(const PreparedSpectrum& prepared, Filtered
   return p;
 }
 
-std::vector<double> LibrarySpace::kernel() const {
+std::vector<double> LibrarySpace::kernel(double surround) const {
   const double spacing = last_ > first_ ? (grid_.x[static_cast<std::size_t>(last_)] - grid_.x[static_cast<std::size_t>(first_)]) /
                                               (last_ - first_)
                                         : 1;
-  const double sigma = std::max(kBandWidth / 2.3548 / std::max(spacing, 1e-9), 0.5);
-  const int reach = static_cast<int>(std::ceil(3 * sigma));
+  const double sigma = std::max(kBandWidth / 2.3548 / std::max(spacing, 1e-9), 0.5), outer = surround * sigma;
+  const int reach = static_cast<int>(std::ceil(3 * std::max(sigma, outer)));
   std::vector<double> k(static_cast<std::size_t>(2 * reach + 1));
   for (int j = -reach; j <= reach; ++j) k[static_cast<std::size_t>(j + reach)] = std::exp(-0.5 * j * j / (sigma * sigma));
+  if (!(surround > 1)) return k;
+  // Less the surround of the same sum: nothing of a constant or a slope passes.
+  double inner = 0, wide = 0;
+  std::vector<double> g(k.size());
+  for (int j = -reach; j <= reach; ++j) {
+    g[static_cast<std::size_t>(j + reach)] = std::exp(-0.5 * j * j / (outer * outer));
+    inner += k[static_cast<std::size_t>(j + reach)], wide += g[static_cast<std::size_t>(j + reach)];
+  }
+  for (std::size_t i = 0; i < k.size(); ++i) k[i] -= g[i] * inner / wide;
   return k;
 }
 
@@ -307,7 +316,10 @@ void LibrarySpace::measure(Placement* p, const std::vector<double>& variance, do
   const std::vector<double> kern = kernel();
   p->bandExcess = largestExcess(kern, residual, variance, misfit_, filtered ? &filtered->filtered : nullptr);
 
-  // The same against the mean profiles of the nearest classes, each with its members' spread.
+  // The same against the mean profiles of the nearest classes, each with its members' spread;
+  // by a band-pass filter, which the broad remains of a strong background's baseline (which no
+  // row of the calibration shows) do not pass, while a band of a cell's width does.
+  const std::vector<double> bandPass = kernel(kClassSurround);
   std::vector<std::size_t> order;
   for (std::size_t c = 0; c < classMeans_.size(); ++c)
     if (!classMeans_[c].empty()) order.push_back(c);
@@ -321,13 +333,13 @@ void LibrarySpace::measure(Placement* p, const std::vector<double>& variance, do
   p->classExcess = std::numeric_limits<double>::infinity();
   for (std::size_t n = 0; n < checked; ++n) {
     const std::size_t c = order[n];
-    p->classExcess = std::min(p->classExcess, largestExcess(kern, classResidual(p->vector, static_cast<int>(c)), variance,
-                                                            spreadOf(c), nullptr));
+    p->classExcess = std::min(p->classExcess, largestExcess(bandPass, classResidual(p->vector, static_cast<int>(c)),
+                                                            variance, spreadOf(c), nullptr));
   }
   if (checked == 0) p->classExcess = 0;
   if (filtered && filtered->ownClass >= 0 && static_cast<std::size_t>(filtered->ownClass) < classMeans_.size() &&
       !classMeans_[static_cast<std::size_t>(filtered->ownClass)].empty())
-    largestExcess(kern, classResidual(p->vector, filtered->ownClass), variance, {}, &filtered->classFiltered);
+    largestExcess(bandPass, classResidual(p->vector, filtered->ownClass), variance, {}, &filtered->classFiltered);
 }
 
 bool LibrarySpace::fit(const std::vector<std::vector<double>>& vectors, const std::vector<int>& labels, int classes,

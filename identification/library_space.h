@@ -61,7 +61,8 @@ namespace identification {
 inline constexpr double kMaxShift = 6;             // cm^-1
 inline constexpr std::size_t kSpaceComponents = 30;
 inline constexpr int kFolds = 5;
-// Each of the two measures refuses half a percent of the library's own spectra, together one.
+// Each of the three measures (distance, band excess, class excess) refuses about half a percent
+// of the library's own spectra, together (as they overlap) one to one and a half.
 inline constexpr double kRejectionQuantile = 0.995;
 // The full width at half height of the matched filter's kernel: a Raman band of a cell.
 inline constexpr double kBandWidth = 16;  // cm^-1
@@ -69,8 +70,11 @@ inline constexpr double kBandWidth = 16;  // cm^-1
 inline constexpr double kMaxNoiseShare = 0.5;
 // Components are fitted on at most this many rows, spread over the training rows.
 inline constexpr std::size_t kComponentRows = 600;
-// The class excess is taken over this many class means nearest a spectrum (by D^2).
+// The class excess is taken over this many class means nearest a spectrum (by D^2), by a
+// band-pass filter whose surround is this many times the band width wide (64 cm^-1 at half
+// height: the widest band of a cell, the C-H stretch, passes about half).
 inline constexpr std::size_t kClassesChecked = 3;
+inline constexpr double kClassSurround = 4;
 
 // Training rows: the intensities of each row on the grid (grid.points() values each) and its
 // class in 0 .. classes-1.
@@ -179,7 +183,9 @@ class LibrarySpace {
                        std::vector<double>* filtered) const;
   // x - (x . m_c) m_c over the compared points: what of x the mean profile of class c leaves.
   std::vector<double> classResidual(const std::vector<double>& x, int c) const;
-  std::vector<double> kernel() const;
+  // The matched filter's Gaussian of a band's width (kBandWidth at half height), less, for
+  // `surround` > 1, a Gaussian of `surround` times that width of the same sum (a band-pass).
+  std::vector<double> kernel(double surround = 0) const;
   Placement placeFiltered(const PreparedSpectrum& prepared, Filtered* filtered) const;
   std::vector<double> normalised(std::vector<double> signal) const;
   double alignment(std::span<const double> signal, std::vector<double>* shifted, double* norm) const;
