@@ -223,11 +223,41 @@ std::vector<double> LibrarySpace::kernel(double surround) const {
 
 std::vector<double> LibrarySpace::classResidual(const std::vector<double>& x, int c) const {
   const std::vector<double>& mean = classMeans_[static_cast<std::size_t>(c)];
-  const double along = dot(x, mean);
-  std::vector<double> residual(x.size(), 0.0);
+  const std::vector<double>& at = grid_.x;
+  // The profile and what an instrument does to it: moved along the axis (its first derivative),
+  // its bands wider or narrower (a Gaussian slit adds sigma^2 / 2 times the second derivative)
+  // and a spectral response tilted along the axis (the profile times a ramp). Derivatives by
+  // abscissa, none where a neighbour is not compared.
+  std::vector<std::vector<double>> basis(4, std::vector<double>(x.size(), 0.0));
+  const double middle = (at[static_cast<std::size_t>(first_)] + at[static_cast<std::size_t>(last_)]) / 2;
+  const double half = std::max((at[static_cast<std::size_t>(last_)] - at[static_cast<std::size_t>(first_)]) / 2, 1e-9);
   for (int i = first_; i <= last_; ++i) {
-    const auto at = static_cast<std::size_t>(i);
-    if (grid_.compared[at]) residual[at] = x[at] - along * mean[at];
+    const auto k = static_cast<std::size_t>(i);
+    if (!grid_.compared[k]) continue;
+    basis[0][k] = mean[k];
+    basis[3][k] = mean[k] * (at[k] - middle) / half;
+    if (i == first_ || i == last_ || !grid_.compared[k - 1] || !grid_.compared[k + 1]) continue;
+    const double before = at[k] - at[k - 1], after = at[k + 1] - at[k];
+    basis[1][k] = (mean[k + 1] - mean[k - 1]) / (before + after);
+    basis[2][k] = 2 * ((mean[k + 1] - mean[k]) / after - (mean[k] - mean[k - 1]) / before) / (before + after);
+  }
+  // Gram-Schmidt, then x less its projection on what the directions span.
+  std::vector<double> residual(x.size(), 0.0);
+  for (int i = first_; i <= last_; ++i)
+    if (grid_.compared[static_cast<std::size_t>(i)]) residual[static_cast<std::size_t>(i)] = x[static_cast<std::size_t>(i)];
+  for (std::size_t b = 0; b < basis.size(); ++b) {
+    for (std::size_t e = 0; e < b; ++e) {
+      const double overlap = dot(basis[b], basis[e]);
+      for (std::size_t k = 0; k < x.size(); ++k) basis[b][k] -= overlap * basis[e][k];
+    }
+    const double norm = std::sqrt(dot(basis[b], basis[b]));
+    if (!(norm > 1e-12)) {
+      std::fill(basis[b].begin(), basis[b].end(), 0.0);
+      continue;
+    }
+    for (double& v : basis[b]) v /= norm;
+    const double along = dot(residual, basis[b]);
+    for (std::size_t k = 0; k < x.size(); ++k) residual[k] -= along * basis[b][k];
   }
   return residual;
 }
@@ -554,6 +584,12 @@ bool LibrarySpace::build(const ComparisonGrid& grid, const SpaceRows& rows, int 
     bandThresholds_.push_back(extremeQuantile(excess));
     classThresholds_.push_back(extremeQuantile(classExcess));
   }
+  // The class excess is in deviations of the noise, so a spectrum measured with less noise can
+  // only show its class's spread larger in them: its threshold is no lower than a noisier
+  // level's (which rests on the noise drawn several times, where the rows as they are give a
+  // library of few rows only a few values).
+  for (std::size_t l = classThresholds_.size(); l-- > 1;)
+    classThresholds_[l - 1] = std::max(classThresholds_[l - 1], classThresholds_[l]);
   return true;
 }
 
