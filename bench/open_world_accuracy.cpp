@@ -26,6 +26,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <numeric>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -39,6 +40,7 @@
 #include "identification/correlation_search.h"
 #include "identification/nearest_spectrum.h"
 #include "identification/open_set_library.h"
+#include "identification/open_set_result.h"
 #include "identification/svm_method.h"
 
 namespace {
@@ -129,8 +131,11 @@ Spectrum throughTheReader(const Spectrum& s, FileForm form) {
   return {std::move(loaded->x), std::move(loaded->y)};
 }
 
+// A mixture flag is not a name: a pure cell flagged so is not named right, and an unknown so
+// flagged is not refused. The answer then is the flag's row, "possible mixture of A and B".
+
 struct Answer {
-  std::string svm, correlation, euclidean;  // the name given, "" for "no match"
+  std::string svm, correlation, euclidean;  // the name given, "" for "no match", or the mixture flag
   bool refused = false;                     // "no match" by the open-set rule (both methods)
 };
 
@@ -143,12 +148,17 @@ Answer identify(const OpenSetLibrary& lib, const std::vector<LibrarySpectrum>& r
   if (!v.noMatch()) {
     // As the method answers: the most probable class, unless even it is under the threshold.
     const std::vector<double> p = lib.probabilities(v);
-    const auto best = std::max_element(p.begin(), p.end());
-    if (best != p.end() && *best >= minimumProbabilitySetting())
-      a.svm = lib.classes()[static_cast<std::size_t>(best - p.begin())].name;
+    std::vector<int> ranked(p.size());
+    std::iota(ranked.begin(), ranked.end(), 0);
+    std::sort(ranked.begin(), ranked.end(), [&](int i, int j) { return p[i] > p[j]; });
+    if (!ranked.empty() && p[ranked[0]] >= minimumProbabilitySetting())
+      a.svm = ranked.size() > 1 && lib.looksLikeMixture(v, ranked[0], ranked[1])
+                  ? mixtureRowName(lib.classes()[static_cast<std::size_t>(ranked[0])].name,
+                                   lib.classes()[static_cast<std::size_t>(ranked[1])].name)
+                  : lib.classes()[static_cast<std::size_t>(ranked[0])].name;
   }
-  const CorrelationResult c = correlationSearch(lib, s.x, s.y, sourceOf(rows), 1);
-  if (!c.verdict.noMatch() && !c.hits.empty()) a.correlation = c.hits.front().record.name;
+  const CorrelationResult c = correlationSearch(lib, s.x, s.y, sourceOf(rows), 5);
+  if (!c.verdict.noMatch() && !c.hits.empty()) a.correlation = c.mixture() ? mixtureRowName(c.mixtureOf[0], c.mixtureOf[1]) : c.hits.front().record.name;
   // The Part's rule: the first 1404 intensities, index by index.
   std::vector<double> test(kComparedPoints, 0.0);
   std::copy_n(s.y.begin(), std::min<std::size_t>(s.y.size(), kComparedPoints), test.begin());
@@ -380,6 +390,41 @@ int blind(const fs::path& project, int drawn) {
       [](BlindKind k, double shift, Draw& d) { return blindParts(k, shift, d); }, [](auto k) { return blindName(k); });
 }
 
+// Cells that are a mix of two library types (30 to 70 % of the first, the rest of the second):
+// the share each method flags as a mixture of the two, and the share it names as one of them.
+void mixtures(const OpenSetLibrary& lib, const std::vector<LibrarySpectrum>& rows, Draw& draw) {
+  std::printf("\n%-40s %9s %12s   (share flagged \"possible mixture\" of the two / named one of them)\n",
+              "mixtures of two library types", "SVM", "Correlation");
+  const int types = datagen::kCellTypes;
+  for (double snr : {0.0, 10.0}) {
+    int svm = 0, correlation = 0, svmOne = 0, correlationOne = 0;
+    for (int n = 0; n < kPerType * types; ++n) {
+      const int a = n % types, b = (a + 1 + n / types % (types - 1)) % types;
+      const double share = draw.uniform(0.3, 0.7);
+      const Parts pa = cellParts(datagen::kTypes[static_cast<std::size_t>(a)], 0, draw);
+      const Parts pb = cellParts(datagen::kTypes[static_cast<std::size_t>(b)], 0, draw);
+      Parts mix = pa;
+      for (std::size_t i = 0; i < mix.bands.size(); ++i) {
+        mix.bands[i] = share * pa.bands[i] + (1 - share) * pb.bands[i];
+        mix.floor[i] = share * pa.floor[i] + (1 - share) * pb.floor[i];
+      }
+      Measurement m;
+      m.peakSnr = snr;
+      const Answer answer = identify(lib, rows, throughTheReader(measure(mix, m, draw), FileForm::kTabCrLf));
+      auto flagged = [&](const std::string& s) {
+        return s == mixtureRowName(typeName(a), typeName(b)) || s == mixtureRowName(typeName(b), typeName(a));
+      };
+      auto one = [&](const std::string& s) { return s == typeName(a) || s == typeName(b); };
+      svm += flagged(answer.svm), correlation += flagged(answer.correlation);
+      svmOne += one(answer.svm), correlationOne += one(answer.correlation);
+    }
+    const double total = kPerType * types;
+    const std::string label = snr > 0 ? "30-70 % of two types, SNR 10" : "30-70 % of two types";
+    std::printf("%-40s %4.3f/%4.3f %6.3f/%4.3f\n", label.c_str(), svm / total, svmOne / total, correlation / total,
+                correlationOne / total);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -410,7 +455,7 @@ int main(int argc, char** argv) {
   std::printf("%-40s %9s %12s %10s %10s   (share named right; refused by the rule)\n", "library types", "SVM", "Correlation",
               "Euclidean", "refused");
   const int types = datagen::kCellTypes;
-  std::vector<std::vector<int>> confusionSvm(types, std::vector<int>(types + 1)), confusionCorrelation = confusionSvm;
+  std::vector<std::vector<int>> confusionSvm(types, std::vector<int>(types + 2)), confusionCorrelation = confusionSvm;
   Draw draw(20261219);
   bool goal = true;
   for (const Condition& c : conditions()) {
@@ -429,7 +474,7 @@ int main(int argc, char** argv) {
         auto column = [&](const std::string& name) {
           for (int k = 0; k < types; ++k)
             if (typeName(k) == name) return k;
-          return types;
+          return name.empty() ? types : types + 1;
         };
         ++confusionSvm[static_cast<std::size_t>(t)][static_cast<std::size_t>(column(a.svm))];
         ++confusionCorrelation[static_cast<std::size_t>(t)][static_cast<std::size_t>(column(a.correlation))];
@@ -456,11 +501,12 @@ int main(int argc, char** argv) {
       const std::string label = std::string(unknownName(u)) + (snr > 0 ? ", SNR 10" : "");
       std::printf("%-40s %9.3f %12.3f\n", label.c_str(), svm / double(kPerUnknown), correlation / double(kPerUnknown));
     }
+  mixtures(lib, rows, draw);
   auto matrix = [&](const char* method, const std::vector<std::vector<int>>& m) {
-    std::printf("\nconfusion, %s, goal condition (rows: true type 1-6, columns: named 1-6, no match)\n", method);
+    std::printf("\nconfusion, %s, goal condition (rows: true type 1-6, columns: named 1-6, no match, mixture)\n", method);
     for (int t = 0; t < types; ++t) {
       std::printf("  type %d:", t + 1);
-      for (int k = 0; k <= types; ++k) std::printf(" %3d", m[static_cast<std::size_t>(t)][static_cast<std::size_t>(k)]);
+      for (int k = 0; k <= types + 1; ++k) std::printf(" %3d", m[static_cast<std::size_t>(t)][static_cast<std::size_t>(k)]);
       std::printf("\n");
     }
   };

@@ -1,6 +1,8 @@
 #include "identification/euclidean_method.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <vector>
@@ -30,6 +32,38 @@ namespace {
 // Threads the scan of the cache takes: as many as keep the memory busy.
 int cacheScanThreads() { return static_cast<int>(std::clamp(usableProcessors(), 1u, 8u)); }
 
+// Every point of the text of the row the cache names as `row`, fetched by its row key: the very
+// row the cache was made from, its record and compared numbers checked against the cache's, and
+// the library checked again to be in the cache's state once the text is in hand, so that a row
+// changed meanwhile is never drawn. nullopt when any of it fails (the caller reads the table).
+std::optional<Identification::Points> fetchByRowKey(platform::Connection& db, const SpectraCache& cache,
+                                                    std::size_t row, const StoredRecord& record,
+                                                    LibraryVersion* version) {
+  long long key = 0;
+  const char* end = record.rowId.data() + record.rowId.size();
+  const std::string& column = db.properties().rowIdColumn;
+  if (column.empty() || record.rowId.empty() || std::from_chars(record.rowId.data(), end, key).ptr != end)
+    return std::nullopt;
+  platform::Result fetched;
+  if (!db.query("select Raman, ID, Image, Rpath from data where " + column + " = ?", {platform::Value(key)}, &fetched)
+           .ok() ||
+      !fetched.next())
+    return std::nullopt;
+  const std::string raman = fetched.takeText(0);
+  if (!fetched.status().ok() || fetched.text(1) != record.id || fetched.text(2) != record.image ||
+      fetched.text(3) != record.rpath)
+    return std::nullopt;
+  fetched.close();
+  std::vector<double> kept(kComparedPoints), read(kComparedPoints);
+  readSpectrumText(raman, nullptr, read.data());
+  if (!cache.row(row, nullptr, nullptr, kept.data()).ok() ||
+      std::memcmp(kept.data(), read.data(), kept.size() * sizeof(double)) != 0)
+    return std::nullopt;
+  bool current = false, refreshed = false;
+  if (!stillCurrent(db, version, &current, &refreshed).ok() || !current) return std::nullopt;
+  return pointsOfText(raman);
+}
+
 // The nearest row from the cache file `path`, when it is there, whole and of the library as it
 // is now; nullopt means "read the table".
 std::optional<NearestMatch> nearestFromCache(platform::Connection& db, const std::string& path, const double* test) {
@@ -45,11 +79,18 @@ std::optional<NearestMatch> nearestFromCache(platform::Connection& db, const std
   match.found = nearest->found;
   match.distance = nearest->distance;
   match.uncompared = static_cast<int>(nearest->uncompared);
-  if (match.found) {
+  if (!match.found) return match;
+  if (!(*cache)->row(nearest->row, &match.record, nullptr, nullptr).ok()) return std::nullopt;
+  if ((*cache)->keepsRowKeys()) {
+    std::optional<Identification::Points> drawn = fetchByRowKey(db, **cache, nearest->row, match.record, &version);
+    if (!drawn) return std::nullopt;
+    match.points = std::move(*drawn);
+  } else {
     celvane::Expected<SpectrumPoints> whole = (*cache)->wholeSpectrum(nearest->row);
-    if (!whole || !(*cache)->row(nearest->row, &match.record, nullptr, nullptr).ok()) return std::nullopt;
+    if (!whole) return std::nullopt;
     match.points = {std::move(whole->x), std::move(whole->y)};
   }
+
   return match;
 }
 
@@ -62,15 +103,21 @@ celvane::Expected<NearestMatch> searchNearest(platform::Connection& db, const do
   platform::TableMarker before;
   const bool keep = versionBefore(db, &before).ok() && !before.text.empty();
   std::unique_ptr<SpectraCache::Writer> writer;
+  // Where a row key finds a row with one seek, the record named is drawn by it; elsewhere the
+  // cache keeps each row's text past its compared points.
+  const SpectraCache::Drawing drawing = db.properties().rowIdColumn.empty() ? SpectraCache::Drawing::kFromTail
+                                                                             : SpectraCache::Drawing::kByRowKey;
   if (keep) {
     std::error_code ignored;
     std::filesystem::create_directories(std::filesystem::path(cachePath).parent_path(), ignored);
-    if (auto made = SpectraCache::Writer::create(cachePath)) writer = std::move(*made);
+    if (auto made = SpectraCache::Writer::create(cachePath, drawing)) writer = std::move(*made);
   }
   StoredSpectra rows;
   // The rows take their cache form on the parser threads, beside the parsing.
   if (writer) {
-    rows.setRowWork(&SpectraCache::Writer::encode);
+    rows.setRowWork([drawing](std::string_view text, const double*, const double* y, std::string* out) {
+      SpectraCache::Writer::encode(text, y, drawing, out);
+    });
     rows.keepProcessors(SpectraCache::Writer::threads());
   }
   if (platform::Status s = rows.open(db); !s.ok()) return platform::toStatus(s);
@@ -88,6 +135,7 @@ celvane::Expected<NearestMatch> searchNearest(platform::Connection& db, const do
   match.distance = nearest.bestDistance();
   match.uncompared = nearest.uncompared();
   if (match.found) match.points = pointsOfText(match.record.raman);
+
   if (writer) {
     LibraryVersion version;
     bool sealed = false;

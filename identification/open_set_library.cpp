@@ -19,6 +19,12 @@ std::string quoted(const std::string& s) { return "\"" + s + "\""; }
 // The most samples the SVM of `rows` training rows learns from: each row and its noisy copies.
 std::uint64_t svmSamples(std::uint64_t rows) { return saturatingProduct(rows, 1 + std::size(kCopyLevels)); }
 
+std::vector<const std::vector<double>*> pointersTo(const std::vector<std::vector<double>>& vectors) {
+  std::vector<const std::vector<double>*> pointers;
+  for (const std::vector<double>& v : vectors) pointers.push_back(&v);
+  return pointers;
+}
+
 std::string range(std::span<const double> x) {
   const auto [low, high] = std::minmax_element(x.begin(), x.end());
   return celvane::fixedText(*low, 0) + "-" + celvane::fixedText(*high, 0) + " cm-1";
@@ -125,6 +131,7 @@ celvane::Status OpenSetLibrary::train(TrainingSet set) {
     const std::vector<float> values(rows_[i].y.begin(), rows_[i].y.end());
     rows_[i].vector = full_->space.vectorOf(values);
   });
+  full_->ownMisfit = ownMisfitOfRows();
   return celvane::Status();
 }
 
@@ -136,10 +143,12 @@ std::unique_ptr<OpenSetLibrary::RangeModel> OpenSetLibrary::buildRange(int first
   for (const LibrarySpectrum& r : rows_) training.intensities.emplace_back(r.y.begin(), r.y.end());
   if (!model->space.build(grid_, training, first, last)) return nullptr;
   model->scores.resize(rows_.size());
+  std::vector<std::vector<double>> vectors(rows_.size());
   parallelFor(rows_.size(), [&](std::size_t i) {
-    const Placement p = model->space.place(grid_.x, rows_[i].y);
-    if (p.placed) model->scores[i] = p.scores;
+    Placement p = model->space.place(grid_.x, rows_[i].y);
+    if (p.placed) model->scores[i] = std::move(p.scores), vectors[i] = std::move(p.vector);
   });
+  model->ownMisfit = ownMisfitCeilings(pointersTo(vectors), labels_, static_cast<int>(classes_.size()));
   std::vector<std::vector<double>> features;
   std::vector<int> labels;
   std::vector<std::size_t> groups;
@@ -241,9 +250,11 @@ bool OpenSetLibrary::looksLikeMixture(const OpenSetVerdict& verdict, int a, int 
   if (a >= space.classes() || b >= space.classes() || space.classMean(a).empty() || space.classMean(b).empty())
     return false;
   const Placement& p = verdict.placement;
-  double share = 0;
-  const double gain = mixtureGain(p.vector, space.classMean(a), space.classMean(b), p.noiseResidual, &share);
-  return share >= kMixtureShare && gain >= kMixtureGain;
+  const std::vector<double>& ownMisfit = rangeFor(verdict.first, verdict.last).ownMisfit;
+  double share = 0, unexplained = 0;
+  const double gain = mixtureGain(p.vector, space.classMean(a), space.classMean(b), p.noiseResidual, &share, &unexplained);
+  return share >= kMixtureShare && gain >= kMixtureGain && static_cast<std::size_t>(a) < ownMisfit.size() &&
+         unexplained > ownMisfit[static_cast<std::size_t>(a)];
 }
 
 std::string OpenSetLibrary::trainingNote() const {
@@ -356,7 +367,14 @@ bool OpenSetLibrary::read(ByteReader& in, const OpenSetShape& shape, std::uint64
     if (!in.word(&n, k) || (n != 0 && n != k) || !in.numbers(static_cast<std::size_t>(n), &scores)) return fail();
   }
   full_ = std::move(model);
+  full_->ownMisfit = ownMisfitOfRows();
   return true;
+}
+
+std::vector<double> OpenSetLibrary::ownMisfitOfRows() const {
+  std::vector<const std::vector<double>*> vectors;
+  for (const LibrarySpectrum& r : rows_) vectors.push_back(&r.vector);
+  return ownMisfitCeilings(vectors, labels_, static_cast<int>(classes_.size()));
 }
 
 std::uint64_t OpenSetLibrary::maxWrittenBytes(const OpenSetShape& shape) {
@@ -369,16 +387,18 @@ std::uint64_t OpenSetLibrary::maxWrittenBytes(const OpenSetShape& shape) {
 }
 
 double mixtureGain(std::span<const double> x, std::span<const double> meanA, std::span<const double> meanB,
-                   double noise, double* share) {
+                   double noise, double* share, double* unexplained) {
   double xa = 0, xb = 0, aa = 0, bb = 0, ab = 0, xx = 0;
   for (std::size_t i = 0; i < x.size(); ++i) {
     xa += x[i] * meanA[i], xb += x[i] * meanB[i], aa += meanA[i] * meanA[i], bb += meanB[i] * meanB[i];
     ab += meanA[i] * meanB[i], xx += x[i] * x[i];
   }
   *share = 0;
+  if (unexplained) *unexplained = 0;
   if (!(aa > 0) || !(bb > 0)) return 0;
   const double a1 = std::max(xa / aa, 0.0);
   const double single = xx - 2 * a1 * xa + a1 * a1 * aa;
+  if (unexplained) *unexplained = single - noise;
   const double det = aa * bb - ab * ab;
   if (!(det > 1e-12 * aa * bb)) return 0;
   const double a = (xa * bb - xb * ab) / det, b = (xb * aa - xa * ab) / det;
@@ -388,6 +408,46 @@ double mixtureGain(std::span<const double> x, std::span<const double> meanA, std
   if (!(left > 0)) return 0;
   *share = b * std::sqrt(bb) / (a * std::sqrt(aa) + b * std::sqrt(bb));
   return std::clamp((single - std::max(pair, noise)) / left, 0.0, 1.0);
+}
+
+std::vector<double> ownMisfitCeilings(const std::vector<const std::vector<double>*>& vectors,
+                                      const std::vector<int>& labels, int classes) {
+  const auto k = static_cast<std::size_t>(classes);
+  std::vector<std::vector<double>> sums(k);
+  std::vector<std::size_t> counts(k, 0);
+  for (std::size_t i = 0; i < vectors.size(); ++i) {
+    const std::vector<double>& v = *vectors[i];
+    if (v.empty()) continue;
+    std::vector<double>& sum = sums[static_cast<std::size_t>(labels[i])];
+    if (sum.empty()) sum.assign(v.size(), 0.0);
+    if (sum.size() != v.size()) continue;
+    for (std::size_t j = 0; j < v.size(); ++j) sum[j] += v[j];
+    ++counts[static_cast<std::size_t>(labels[i])];
+  }
+  std::vector<double> sumSquare(k, 0.0);
+  for (std::size_t c = 0; c < k; ++c)
+    for (double s : sums[c]) sumSquare[c] += s * s;
+  // With S the sum of the class's n rows, the others' sum is S - v: R1 = |v|^2 - (v.(S - v))^2 /
+  // |S - v|^2, from v.S, |S|^2 and |v|^2 alone.
+  std::vector<std::vector<double>> misfits(k);
+  for (std::size_t i = 0; i < vectors.size(); ++i) {
+    const std::vector<double>& v = *vectors[i];
+    const auto c = static_cast<std::size_t>(labels[i]);
+    if (v.empty() || counts[c] < 2 || v.size() != sums[c].size()) continue;
+    double vs = 0, vv = 0;
+    for (std::size_t j = 0; j < v.size(); ++j) vs += v[j] * sums[c][j], vv += v[j] * v[j];
+    const double along = vs - vv, others = sumSquare[c] - 2 * vs + vv;
+    misfits[c].push_back(along > 0 && others > 0 ? vv - along * along / others : vv);
+  }
+  std::vector<double> ceilings(k, 0.0);
+  for (std::size_t c = 0; c < k; ++c) {
+    std::vector<double>& m = misfits[c];
+    if (m.empty()) continue;
+    std::sort(m.begin(), m.end());
+    const auto rank = static_cast<std::size_t>(std::ceil(0.99 * static_cast<double>(m.size() + 1)));
+    ceilings[c] = m[std::min(rank, m.size()) - 1];
+  }
+  return ceilings;
 }
 
 }  // namespace identification

@@ -113,8 +113,9 @@ class OpenSetLibrary {
   // The space a verdict was placed in.
   const LibrarySpace& spaceOf(const OpenSetVerdict& verdict) const;
   // The mixture flag for a placed spectrum whose two best classes (by index) are a and b: the
-  // two are close and a non-negative mix of their class means explains the spectrum markedly
-  // better (mixtureGain, kMixtureShare, kMixtureGain). Never for a "no match" verdict.
+  // two are close, a non-negative mix of their class means explains the spectrum markedly
+  // better, and a alone explains it worse than it explains its own rows (mixtureGain,
+  // kMixtureShare, kMixtureGain, ownMisfitCeilings). Never for a "no match" verdict.
   bool looksLikeMixture(const OpenSetVerdict& verdict, int a, int b) const;
 
   // The binary form a library cache keeps (the grid, the classes, the training rows on the grid
@@ -137,6 +138,7 @@ class OpenSetLibrary {
     LibrarySpace space;
     SvmClassifier svm;
     std::vector<std::vector<double>> scores;  // of each training row
+    std::vector<double> ownMisfit;            // of each class: ownMisfitCeilings of its rows
   };
   std::unique_ptr<RangeModel> buildRange(int first, int last) const;
   // Appends, for the SVM of `model`, the scores of noisy copies of the training rows of classes
@@ -144,6 +146,10 @@ class OpenSetLibrary {
   void addNoisyCopies(const RangeModel& model, std::vector<std::vector<double>>* features, std::vector<int>* labels,
                       std::vector<std::size_t>* groups) const;
   const RangeModel& rangeFor(int first, int last) const;
+  // ownMisfitCeilings of the training rows' vectors on the whole grid: the whole grid's model
+  // takes them from the vectors a cache keeps, so a library read from its cache flags as the
+  // one trained.
+  std::vector<double> ownMisfitOfRows() const;
 
   ComparisonGrid grid_;
   std::vector<ClassInfo> classes_;
@@ -158,12 +164,23 @@ class OpenSetLibrary {
 // The share of the better single class's residual that a non-negative mix of two class means
 // explains besides, for the mixture flag: 1 - R2 / R1 with R1 = |x - a mA|^2 and R2 =
 // |x - a mA - b mB|^2 at their best a, b >= 0, both less the noise the spectrum's own noise
-// leaves (`noise`); 0 when the mix gains nothing. `share` gets b |mB| / (a |mA| + b |mB|).
+// leaves (`noise`); 0 when the mix gains nothing. `share` gets b |mB| / (a |mA| + b |mB|);
+// `unexplained`, when given, R1 less the noise.
 double mixtureGain(std::span<const double> x, std::span<const double> meanA, std::span<const double> meanB,
-                   double noise, double* share);
+                   double noise, double* share, double* unexplained = nullptr);
+
+// What the rows of each class leave outside their class's mean, R1 = |v - a m|^2 at the best
+// a >= 0 with m the mean of the class's other rows (one left out, as a new cell of the class
+// stands to the class): per class its 99th percentile by the plotting position q (n + 1), the
+// largest value where a class has fewer than 99 rows; 0 for a class of fewer than two rows.
+// `vectors` are unit-length row vectors (an empty one is left out), `labels` their classes.
+std::vector<double> ownMisfitCeilings(const std::vector<const std::vector<double>*>& vectors,
+                                      const std::vector<int>& labels, int classes);
 
 // The mixture flag: the two classes are close (the second holds at least kMixtureShare of the
-// mix) and the mix explains markedly more (at least kMixtureGain of what the first alone leaves).
+// mix), the mix explains markedly more (at least kMixtureGain of what the first alone leaves),
+// and the first alone leaves more than its own rows do (ownMisfitCeilings): the cells of a
+// class differ among themselves, and where they differ towards another class that is no mix.
 inline constexpr double kMixtureShare = 0.2;
 inline constexpr double kMixtureGain = 0.5;
 

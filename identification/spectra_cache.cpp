@@ -29,7 +29,7 @@ namespace {
 
 constexpr std::size_t kPoints = static_cast<std::size_t>(kComparedPoints);
 // Changes whenever the layout does, so that a file of another version is never misread.
-constexpr char kMagic[24] = "celvane-spectra 3\n";
+constexpr char kMagic[24] = "celvane-spectra 4\n";
 constexpr std::size_t kHeaderBytes = 4096;
 constexpr std::size_t kRowValueBytes = kPoints * sizeof(std::int32_t);
 // Powers of ten a row may be scaled by: 10^9 keeps every product of a 32-bit number exact.
@@ -39,7 +39,8 @@ constexpr double kPowersOfTen[kMaxDecimals + 1] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5,
 // this many of them is not worth caching.
 constexpr std::size_t kMaxExceptionalRows = 1 << 14;
 constexpr std::int32_t kExceptional = -1;
-// Texts a row's record keeps: ID, Name, Image, Rpath and where its spectrum text's tail lies.
+// Texts a row's record keeps: ID, Name, Image, Rpath and, in a file of row keys, the row's key,
+// else where its spectrum text's tail lies.
 constexpr std::size_t kRecordTexts = 5;
 
 // A row's text past its compared points, in the tails section (the file's last, outside the
@@ -75,6 +76,7 @@ struct Header {
   std::uint64_t exceptionsOffset, exceptions;
   std::uint64_t recordsOffset, recordsBytes;
   std::uint64_t tailsOffset, tailsBytes;
+  std::uint64_t rowKeys;  // 1: the records keep the rows' keys, and there are no tails; else 0
   std::uint64_t fileBytes;
   std::uint64_t sectionsDigest;  // of every byte after the values
   std::uint32_t markerBytes, digestBytes;
@@ -129,14 +131,29 @@ static_assert(kPoints % 4 == 0);
   return ((inexact[0] | inexact[1] | inexact[2] | inexact[3]) | (beyond[0] | beyond[1] | beyond[2] | beyond[3])) == 0;
 }
 
+// Whether y is exactly m / p with a 32-bit m rounded from y * p, as scaledExactly tells it for
+// each value.
+bool valueScaledExactly(double y, double p) {
+  const double scaled = y * p;
+  if (!(std::fabs(scaled) < 2147483647.0)) return false;
+  const double m = std::nearbyint(scaled);
+  return std::bit_cast<std::uint64_t>(m / p) == std::bit_cast<std::uint64_t>(y);
+}
+
 // The smallest number of decimals d for which every y[i] is exactly m / 10^d with a 32-bit m,
-// the m written to `out`; -1 when there is none.
+// the m written to `out`; -1 when there is none. No row needs fewer decimals than its first few
+// values do, so the row is tried from there: for the usual row, once.
 int scaleRow(const double* y, std::int32_t* out, std::uint32_t* largest) {
-  for (int d = 0; d <= kMaxDecimals; ++d) {
+  constexpr std::size_t kFirstValues = 8;
+  int d = 0;
+  for (std::size_t i = 0; i < kFirstValues && d <= kMaxDecimals; ++i)
+    while (d <= kMaxDecimals && !valueScaledExactly(y[i], kPowersOfTen[d])) ++d;
+  for (; d <= kMaxDecimals; ++d) {
     bool outOfRange = false;
     if (scaledExactly(y, kPowersOfTen[d], out, largest, &outOfRange)) return d;
-    // A value beyond a 32-bit number unscaled (or not a number) stays beyond it at every scale.
-    if (d == 0 && outOfRange) return -1;
+    // A value beyond a 32-bit number at one scale (or not a number) stays beyond it at every
+    // larger one.
+    if (outOfRange) return -1;
   }
   return -1;
 }
@@ -182,15 +199,18 @@ struct SpectraCache::Writer::State {
   std::vector<RowMeta> meta;
   std::vector<double> axes;                 // kPoints per axis
   std::unordered_multimap<std::uint64_t, std::uint32_t> axisByDigest;
+  std::uint32_t lastAxis = 0;               // of the row before
   std::vector<double> exceptions;           // kPoints per exceptional row
-  // The rows' records (ID, Name, Image, Rpath, where the tail lies), kept aside as the summaries
+  // The rows' records (ID, Name, Image, Rpath, the key or where the tail lies), kept aside as the summaries
   // are: at a million rows they would hold a hundred megabytes or more in memory.
   std::FILE* records = std::tmpfile();
   std::string recordBuffer;
   std::uint64_t recordBytes = 0;
   std::vector<std::uint64_t> recordStarts;
+  // Whether the records keep the rows' keys instead of their tails.
+  bool rowKeys = false;
   // The rows' tails, kept aside as the summaries are: they are the file's last section.
-  std::FILE* tails = std::tmpfile();
+  std::FILE* tails = nullptr;
   std::uint64_t tailBytes = 0;
   // What goes to the temporary files, not yet handed over.
   std::string summaryBuffer, tailBuffer;
@@ -240,7 +260,16 @@ struct SpectraCache::Writer::State {
       left -= n;
     }
   }
-  std::uint32_t axisOf(const double* x, std::uint64_t digest) {
+  // The index of abscissae `x` among the file's, added when new. A library's rows mostly share
+  // the axis of the row before, which is compared first; any other is found by its digest.
+  std::uint32_t axisOf(const double* x) {
+    if (!axes.empty() && std::memcmp(axes.data() + lastAxis * kPoints, x, kPoints * sizeof(double)) == 0)
+      return lastAxis;
+    lastAxis = findOrAddAxis(x);
+    return lastAxis;
+  }
+  std::uint32_t findOrAddAxis(const double* x) {
+    const std::uint64_t digest = digestOf(x, kPoints * sizeof(double));
     const auto [first, last] = axisByDigest.equal_range(digest);
     for (auto k = first; k != last; ++k)
       if (std::memcmp(axes.data() + k->second * kPoints, x, kPoints * sizeof(double)) == 0) return k->second;
@@ -260,9 +289,12 @@ int SpectraCache::Writer::threads() { return usableProcessors() >= 3 ? 1 : 0; }
 SpectraCache::Writer::Writer(std::unique_ptr<State> state) : state_(std::move(state)) {}
 SpectraCache::Writer::~Writer() = default;
 
-celvane::Expected<std::unique_ptr<SpectraCache::Writer>> SpectraCache::Writer::create(const std::string& path) {
+celvane::Expected<std::unique_ptr<SpectraCache::Writer>> SpectraCache::Writer::create(const std::string& path,
+                                                                                    Drawing drawing) {
   auto state = std::make_unique<State>();
   state->path = path;
+  state->rowKeys = drawing == Drawing::kByRowKey;
+  if (!state->rowKeys) state->tails = std::tmpfile();
   // Written as the library cache is: under a new name of its own, exclusively, renamed when whole;
   // but not waited for on its way to the disk (a first search at a million spectra would wait
   // for gigabytes), since every part of it is checked against its digest when read.
@@ -270,18 +302,17 @@ celvane::Expected<std::unique_ptr<SpectraCache::Writer>> SpectraCache::Writer::c
   if (!file) return file.status();
   state->file = std::move(*file);
   state->file->write(std::string(kHeaderBytes, '\0'));
-  if (!state->summaries || !state->tails || !state->records) state->fail("no temporary file for the rows' sections");
+  if (!state->summaries || (!state->rowKeys && !state->tails) || !state->records)
+    state->fail("no temporary file for the rows' sections");
   return std::unique_ptr<Writer>(new Writer(std::move(state)));
 }
 
 namespace {
 
-// What encode() writes: the digests of the abscissae, of the values the file keeps and of the
-// tail (made beside the parsing, so that the thread that writes the file only copies), the row's
-// form and summary, then its values (int32 each for a scaled row, double each for an exceptional
-// one).
+// What encode() writes: the digests of the values the file keeps and of the tail (made beside
+// the parsing, so that the thread that writes the file only copies), the row's form and summary,
+// then its values (int32 each for a scaled row, double each for an exceptional one).
 struct EncodedRow {
-  std::uint64_t axisDigest;
   std::uint64_t valuesDigest;
   std::uint64_t tailDigest;
   std::int32_t decimals;
@@ -310,8 +341,8 @@ RowSummary summaryOf(const double* y) {
 
 }  // namespace
 
-void SpectraCache::Writer::encode(std::string_view text, const double* x, const double* y, std::string* out) {
-  EncodedRow row{digestOf(x, kPoints * sizeof(double)), 0, 0, 0, 0, summaryOf(y)};
+void SpectraCache::Writer::encode(std::string_view text, const double* y, Drawing drawing, std::string* out) {
+  EncodedRow row{0, 0, 0, 0, summaryOf(y)};
   out->resize(sizeof row + kRowValueBytes);
   auto* values = reinterpret_cast<std::int32_t*>(out->data() + sizeof row);
   row.decimals = scaleRow(y, values, &row.largest);
@@ -323,9 +354,9 @@ void SpectraCache::Writer::encode(std::string_view text, const double* x, const 
   } else {
     row.valuesDigest = digestOf(values, kRowValueBytes);
   }
-  // The rest of the text, for drawing the whole spectrum: its lines past the compared points,
-  // after how many of those the text holds.
-  const SpectrumTail tail = spectrumTail(text);
+  // The rest of the text, for drawing the whole spectrum where no row key can fetch it: its lines
+  // past the compared points, after how many of those the text holds.
+  const SpectrumTail tail = drawing == Drawing::kFromTail ? spectrumTail(text) : SpectrumTail{};
   row.tailDigest = digestOf(tail.rest.data(), tail.rest.size());
   std::memcpy(out->data(), &row, sizeof row);
   out->append(reinterpret_cast<const char*>(&tail.lines), sizeof tail.lines);
@@ -334,7 +365,7 @@ void SpectraCache::Writer::encode(std::string_view text, const double* x, const 
 
 void SpectraCache::Writer::add(const StoredRecord& record, const double* x, const double* y) {
   std::string encoded;
-  encode(record.raman, x, y, &encoded);
+  encode(record.raman, y, state_->rowKeys ? Drawing::kByRowKey : Drawing::kFromTail, &encoded);
   addEncoded(record, x, encoded);
 }
 
@@ -347,7 +378,7 @@ void SpectraCache::Writer::addEncoded(const StoredRecord& record, const double* 
   const std::size_t valueBytes = row.decimals == kExceptional ? kPoints * sizeof(double) : kRowValueBytes;
   if (encoded.size() < sizeof row + valueBytes + sizeof(std::uint32_t)) return s.fail("a row was not encoded");
   const std::string_view rest(encoded.data() + sizeof row + valueBytes, encoded.size() - sizeof row - valueBytes);
-  RowMeta meta{s.axisOf(x, row.axisDigest), row.decimals, 0, row.largest};
+  RowMeta meta{s.axisOf(x), row.decimals, 0, row.largest};
   if (row.decimals == kExceptional) {
     if (s.exceptions.size() / kPoints >= kMaxExceptionalRows) return s.fail("too many spectra hold numbers of many digits");
     meta.exception = static_cast<std::uint32_t>(s.exceptions.size() / kPoints);
@@ -363,13 +394,17 @@ void SpectraCache::Writer::addEncoded(const StoredRecord& record, const double* 
   s.recordStarts.push_back(s.recordBytes);
   const std::size_t recordStart = s.recordBuffer.size();
   for (const std::string* text : {&record.id, &record.name, &record.image, &record.rpath}) appendText(s.recordBuffer, *text);
-  TailRef tail{s.tailBytes, 0, static_cast<std::uint32_t>(rest.size() - sizeof(std::uint32_t)), 0};
-  std::memcpy(&tail.lines, rest.data(), sizeof tail.lines);
-  const std::string_view text = rest.substr(sizeof(std::uint32_t));
-  tail.digest = row.tailDigest;
-  s.tailBuffer.append(text);
-  s.tailBytes += text.size();
-  appendText(s.recordBuffer, {reinterpret_cast<const char*>(&tail), sizeof tail});
+  if (s.rowKeys) {
+    appendText(s.recordBuffer, record.rowId);
+  } else {
+    TailRef tail{s.tailBytes, 0, static_cast<std::uint32_t>(rest.size() - sizeof(std::uint32_t)), 0};
+    std::memcpy(&tail.lines, rest.data(), sizeof tail.lines);
+    const std::string_view text = rest.substr(sizeof(std::uint32_t));
+    tail.digest = row.tailDigest;
+    s.tailBuffer.append(text);
+    s.tailBytes += text.size();
+    appendText(s.recordBuffer, {reinterpret_cast<const char*>(&tail), sizeof tail});
+  }
   s.recordBytes += s.recordBuffer.size() - recordStart;
   s.flush(false);
 }
@@ -396,6 +431,7 @@ celvane::Status SpectraCache::Writer::finish(const LibraryVersion& version) {
   h.recordsBytes = s.recordStarts.size() * sizeof(std::uint64_t) + s.recordBytes;
   h.tailsOffset = h.recordsOffset + h.recordsBytes;
   h.tailsBytes = s.tailBytes;
+  h.rowKeys = s.rowKeys ? 1 : 0;
   h.fileBytes = h.tailsOffset + h.tailsBytes;
   XXH3_state_t* sections = XXH3_createState();
   XXH3_64bits_reset(sections);
@@ -520,7 +556,8 @@ celvane::Expected<std::unique_ptr<SpectraCache>> SpectraCache::open(const std::s
       h.recordsOffset == h.exceptionsOffset + h.exceptions * kPoints * sizeof(double) &&
       h.recordsBytes >= (h.rows + 1) * sizeof(std::uint64_t) && h.recordsOffset <= size &&
       h.recordsBytes <= size - h.recordsOffset && h.tailsOffset == h.recordsOffset + h.recordsBytes &&
-      h.tailsBytes == size - h.tailsOffset && h.fileBytes == size;
+      h.tailsBytes == size - h.tailsOffset && h.fileBytes == size && h.rowKeys <= 1 &&
+      (h.rowKeys == 0 || h.tailsBytes == 0);
   if (!shaped) return refused("its layout does not hold together");
   if (digestOf(map->base + h.metaOffset, h.tailsOffset - h.metaOffset) != h.sectionsDigest) return refused("it is damaged");
   map->meta = reinterpret_cast<const RowMeta*>(map->base + h.metaOffset);
@@ -573,15 +610,19 @@ celvane::Status SpectraCache::row(std::size_t row, StoredRecord* record, double*
     record->image = texts[2];
     record->rpath = texts[3];
     record->raman.clear();
+    record->rowId = m.header.rowKeys ? std::string(texts[4]) : std::string();
   }
   return {};
 }
+
+bool SpectraCache::keepsRowKeys() const { return map_->header.rowKeys != 0; }
 
 celvane::Expected<SpectrumPoints> SpectraCache::wholeSpectrum(std::size_t row) const {
   const Map& m = *map_;
   std::string_view texts[kRecordTexts];
   TailRef tail{};
   const auto damaged = [&] { return celvane::Status::error("The spectra cache " + m.path + " is damaged"); };
+  if (m.header.rowKeys) return celvane::Status::error("The spectra cache " + m.path + " keeps no texts");
   if (row >= m.header.rows || !m.rowIntact(row) || !m.recordTexts(row, texts) || texts[4].size() != sizeof tail)
     return damaged();
   std::memcpy(&tail, texts[4].data(), sizeof tail);
@@ -595,18 +636,6 @@ celvane::Expected<SpectrumPoints> SpectraCache::wholeSpectrum(std::size_t row) c
   whole.x.insert(whole.x.begin(), x.begin(), x.begin() + tail.lines);
   whole.y.insert(whole.y.begin(), y.begin(), y.begin() + tail.lines);
   return whole;
-}
-
-std::optional<std::size_t> SpectraCache::findRecord(const std::string& id, const std::string& image,
-                                                    const std::string& rpath) const {
-  std::optional<std::size_t> found;
-  for (std::size_t r = 0; r < map_->header.rows; ++r) {
-    std::string_view texts[kRecordTexts];
-    if (!map_->recordTexts(r, texts) || texts[0] != id || texts[2] != image || texts[3] != rpath) continue;
-    if (found) return std::nullopt;
-    found = r;
-  }
-  return found;
 }
 
 // ---- the nearest row

@@ -26,7 +26,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,11 +54,20 @@ class SpectraCache {
   // Distinct abscissae a library may have for its cache; one with more gets none.
   static constexpr std::size_t kMaxAxes = 4096;
 
+  // How the record a search names is drawn whole, its points past the compared ones too: by its
+  // row key, fetching its text from the table (on a data source with row keys, where that is
+  // one seek), or from the rest of its text kept in the file (elsewhere: a search by ID makes a
+  // server read the whole table).
+  enum class Drawing { kFromTail, kByRowKey };
+
   // Writes the cache of a library read row by row, in query order.
   class Writer {
    public:
-    // Starts the file `path` (under a temporary name beside it). On failure the Status says why.
-    static celvane::Expected<std::unique_ptr<Writer>> create(const std::string& path);
+    // Starts the file `path` (under a temporary name beside it) whose records are drawn by
+    // `drawing`: kByRowKey keeps each record's rowId, kFromTail the rest of its text. On failure
+    // the Status says why.
+    static celvane::Expected<std::unique_ptr<Writer>> create(const std::string& path,
+                                                             Drawing drawing = Drawing::kFromTail);
     // Threads a writer runs beside its caller: one that writes the file where the process may
     // use three processors or more (background_writes.h), else none.
     static int threads();
@@ -68,12 +76,13 @@ class SpectraCache {
     Writer& operator=(const Writer&) = delete;
 
     // Adds the next row: its record fields, the abscissae and intensities its spectrum text
-    // gives (kComparedPoints each), and of the text itself only its lines past those points. A
-    // failure (a write error, too many axes) is kept and returned by finish().
+    // gives (kComparedPoints each), and of the text itself only its lines past those points
+    // (kFromTail) or its row key (kByRowKey). A failure (a write error, too many axes) is kept
+    // and returned by finish().
     void add(const StoredRecord& record, const double* x, const double* y);
     // The part of add() that needs no writer, for any thread: a row's intensities in the form the
-    // file keeps them, its abscissae's digest and the rest of its text (`text`), into `out`.
-    static void encode(std::string_view text, const double* x, const double* y, std::string* out);
+    // file keeps them and, for kFromTail, the rest of its text (`text`), into `out`.
+    static void encode(std::string_view text, const double* y, Drawing drawing, std::string* out);
     // add() for a row encode() has done: `x` its abscissae, `encoded` what encode() wrote.
     void addEncoded(const StoredRecord& record, const double* x, const std::string& encoded);
     // Completes the file for `version` and moves it to its name; on failure no file is left.
@@ -102,14 +111,14 @@ class SpectraCache {
   // threads. An error when a block of the file turns out damaged.
   celvane::Expected<CachedNearest> nearest(const double* test, int threads) const;
 
-  // Row `row`'s record fields (Raman empty), abscissae and intensities (either may be null);
-  // an error when the file is damaged there.
+  // Row `row`'s record fields (Raman empty; rowId where the file keeps row keys), abscissae and
+  // intensities (either may be null); an error when the file is damaged there.
   celvane::Status row(std::size_t row, StoredRecord* record, double* x, double* y) const;
+  // Whether the records keep their rows' keys (Drawing::kByRowKey) rather than their tails.
+  bool keepsRowKeys() const;
   // Every point of row `row`'s spectrum text, as allStoredPoints reads the text: the compared
-  // ones from their numbers, the rest from the text kept of them.
+  // ones from their numbers, the rest from the text kept of them; an error in a file of row keys.
   celvane::Expected<SpectrumPoints> wholeSpectrum(std::size_t row) const;
-  // The one row whose ID, Image and Rpath are these; nullopt when none or several are.
-  std::optional<std::size_t> findRecord(const std::string& id, const std::string& image, const std::string& rpath) const;
 
  private:
   struct Map;

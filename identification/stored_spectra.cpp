@@ -15,7 +15,7 @@
 namespace identification {
 
 namespace {
-enum Column { kRaman = 0, kId = 1, kName = 2, kImage = 3, kRpath = 4 };
+enum Column { kRaman = 0, kId = 1, kName = 2, kImage = 3, kRpath = 4, kRowId = 5 };
 
 constexpr const char* kLibraryChanged =
     "The library changed during the search: another program changed the table each time the "
@@ -66,6 +66,11 @@ class StoredSpectra::AxisMemo {
   std::size_t next_ = 0;
 };
 
+std::string storedSpectraQuery(const platform::DataSourceProperties& source) {
+  if (source.rowIdColumn.empty()) return kStoredSpectraQuery;
+  return "select Raman, ID, Name, Image, Rpath, " + source.rowIdColumn + " from data";
+}
+
 int StoredSpectra::readerThreads() {
   // Each reader wants parsers beside it. Three readers scan a file in the page cache about twice
   // as fast as one; more are no faster, the memory being the limit then.
@@ -113,7 +118,6 @@ void StoredSpectra::stopThreads() {
 bool StoredSpectra::planStripes(platform::Connection& db) {
   stripes_ = 0;
   const platform::DataSourceProperties& source = db.properties();
-  rowId_ = source.rowIdColumn;
   // The smallest and largest row key come from the two ends of the table's tree, without
   // reading the table; read as the rows will be, so within the snapshot they will be read in.
   platform::Result extent;
@@ -177,13 +181,15 @@ void StoredSpectra::endSnapshot(Reader& reader) {
 std::string StoredSpectra::stripeQuery(long long stripe) const {
   const long long from = firstRowid_ + stripe * kStripeRowids;
   const long long to = lastRowid_ - from < kStripeRowids ? lastRowid_ : from + kStripeRowids - 1;
-  return std::string(kStoredSpectraQuery) + " where " + rowId_ + " >= " + std::to_string(from) +
+  return query_ + " where " + rowId_ + " >= " + std::to_string(from) +
          " and " + rowId_ + " <= " + std::to_string(to);
 }
 
 platform::Status StoredSpectra::open(platform::Connection& db, int readers) {
   readers_.push_back(std::make_unique<Reader>());
   readers_[0]->db = &db;
+  query_ = storedSpectraQuery(db.properties());
+  rowId_ = db.properties().rowIdColumn;
   // Stripes need readers beside the caller's connection, a row key to cut the table by, and
   // snapshots that show every reader the same table.
   const platform::DataSourceProperties& source = db.properties();
@@ -212,7 +218,7 @@ platform::Status StoredSpectra::open(platform::Connection& db, int readers) {
   }
   if (stripes_ == 0) {
     // One reader, one statement over the whole table, run here so that its failure is open()'s.
-    openStatus_ = db.readTable(kStoredSpectraQuery, &readers_[0]->result);
+    openStatus_ = db.readTable(query_, &readers_[0]->result);
     if (!openStatus_.ok()) return openStatus_;
   } else {
     endBatch_ = stripes_ * kBatchesPerStripe;
@@ -272,6 +278,7 @@ bool StoredSpectra::fillBatch(Reader& reader, Batch& batch) {
     result.swapText(kName, row.name);
     result.swapText(kImage, row.image);
     result.swapText(kRpath, row.rpath);
+    if (!rowId_.empty()) result.swapText(kRowId, row.rowId);
     if (!result.status().ok()) return false;
     ++batch.rows;
   }

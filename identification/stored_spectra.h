@@ -51,8 +51,11 @@
 
 namespace identification {
 
-// The query: every field the identification shows, from the row the spectrum comes from.
+// The query: every field the identification shows, from the row the spectrum comes from; where
+// the data source has a row key, the key follows (storedSpectraQuery).
 inline constexpr const char* kStoredSpectraQuery = "select Raman, ID, Name, Image, Rpath from data";
+// The query with the row key of `source` after the fields, where it has one.
+std::string storedSpectraQuery(const platform::DataSourceProperties& source);
 
 // One stored record as the identification shows it.
 struct StoredRecord {
@@ -61,6 +64,7 @@ struct StoredRecord {
   std::string image;  // column Image: path of the record's picture
   std::string rpath;  // column Rpath: path of the file the spectrum came from
   std::string raman;  // column Raman: the spectrum text
+  std::string rowId;  // the data source's row key as text, where it has one; "" elsewhere
 };
 
 class StoredSpectra {
@@ -193,6 +197,7 @@ class StoredSpectra {
   Batch* held_ = nullptr;  // the batch of the current row, the caller's until released
   std::size_t heldRow_ = 0;
 
+  std::string query_;         // storedSpectraQuery of the data source
   std::string rowId_;         // the data source's row key column
   long long firstRowid_ = 0;  // of the first stripe
   long long lastRowid_ = 0;

@@ -198,7 +198,7 @@ TEST_P(BatchTest, SvmNamesByAbscissaRefusesWhatTheLibraryCannotKnowAndFlagsAMixt
       double y = 600 + static_cast<double>((i * 7919) % 61);
       for (const double c : {520.0, 780.0, 1160.0, 1880.0, 2230.0}) y += 4000 / (1 + (x - c) * (x - c) / 36);
       out << x << '\t' << y << "\r\n";
-      mix << x << '\t' << 0.7 * y3 + 0.3 * y6 << "\r\n";
+      mix << x << '\t' << 0.3 * y3 + 0.7 * y6 << "\r\n";
     }
   }
 
@@ -216,7 +216,7 @@ TEST_P(BatchTest, SvmNamesByAbscissaRefusesWhatTheLibraryCannotKnowAndFlagsAMixt
     EXPECT_NE(first.find(",type 2,"), std::string::npos) << first;
     EXPECT_EQ(second.rfind(foreign.string() + ",,no match (farther from the library than 99 % of its own spectra),0.", 0), 0u)
         << second;
-    EXPECT_EQ(third.rfind(mixed.string() + ",,possible mixture of type 3 and type 6,0.", 0), 0u) << third;
+    EXPECT_EQ(third.rfind(mixed.string() + ",,possible mixture of type 6 and type 3,0.", 0), 0u) << third;
     EXPECT_NE(run.err.find("3 of 3 rows of \"tagged\""), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("(\"tagged\" has only 3)\n"), std::string::npos) << run.err;
   }

@@ -1,5 +1,5 @@
 // The open-set identification without a window: the Platt sigmoid, the SVM's independence of the
-// C library's random state, the balanced training rows, Pearson's r, the mixture gain, and the
+// C library's random state, the balanced training rows, Pearson's r, the mixture gain and flag, and the
 // rejection threshold and correlation search on a small library of synthetic spectra, each
 // against values worked out here (by hand, or by a different route).
 
@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <random>
 #include <vector>
@@ -96,6 +97,57 @@ TEST(MixtureGain, IsWhatTheSecondClassExplainsOfWhatTheFirstLeaves) {
   EXPECT_NEAR(mixtureGain(std::vector<double>{0.8, 0.2, 0.1}, a, b, 0.01, &share), 1.0, 1e-12);
   // A negative part of b is no mixture.
   EXPECT_EQ(mixtureGain(std::vector<double>{0.8, -0.2, 0.1}, a, b, 0, &share), 0);
+}
+
+TEST(OwnMisfitCeilings, AreTheLargestResidualOfARowAgainstTheMeanOfItsClassesOtherRows) {
+  // Class 0, three unit rows in the plane, each against the others' mean, by hand:
+  //   (1, 0) against (1.4, 1.4): 1 - (1.4)^2 / 3.92 = 0.5;
+  //   (0.6, 0.8) against (1.8, 0.6): 1 - 1.56^2 / 3.6 = 0.324;
+  //   (0.8, 0.6) against (1.6, 0.8): 1 - 1.76^2 / 3.2 = 0.032.
+  // Class 1, a single row: nothing to measure it against. Class 2, two opposite rows: the best
+  // non-negative multiple of the other is 0, which leaves each whole.
+  const std::vector<std::vector<double>> rows = {{1, 0}, {0.6, 0.8}, {0.8, 0.6}, {0, 1}, {1, 0}, {-1, 0}, {}};
+  const std::vector<int> labels = {0, 0, 0, 1, 2, 2, 0};
+  std::vector<const std::vector<double>*> vectors;
+  for (const auto& r : rows) vectors.push_back(&r);
+  const std::vector<double> ceilings = ownMisfitCeilings(vectors, labels, 3);
+  ASSERT_EQ(ceilings.size(), 3u);
+  EXPECT_NEAR(ceilings[0], 0.5, 1e-12);
+  EXPECT_EQ(ceilings[1], 0);
+  EXPECT_NEAR(ceilings[2], 1, 1e-12);
+}
+
+TEST(OpenSetLibraryMixture, NoStoredCellIsFlaggedAsAMixtureOfItsClassAndAnother) {
+  // The sixty cells of data/, each identified against the library it is in: a cell lies among
+  // its class's own rows, however far towards another class their composition varies.
+  std::vector<LibrarySpectrum> stored;
+  for (int file = 1; file <= 60; ++file) {
+    std::ifstream in("data/rm_signal/" + std::to_string(file) + ".txt", std::ios::binary);
+    LibrarySpectrum row;
+    row.id = std::to_string(file);
+    row.name = "type " + std::to_string((file - 1) % 6 + 1);
+    for (double x, y; in >> x >> y;) row.x.push_back(x), row.y.push_back(y);
+    ASSERT_EQ(row.x.size(), 1581u) << file;
+    stored.push_back(std::move(row));
+  }
+  std::size_t next = 0;
+  OpenSetLibrary library;
+  ASSERT_TRUE(library.train([&](LibrarySpectrum* out) { return next < stored.size() && (*out = stored[next++], true); }).ok());
+  for (const LibrarySpectrum& cell : stored) {
+    SCOPED_TRACE(cell.id);
+    const OpenSetVerdict v = library.place(cell.x, cell.y);
+    ASSERT_FALSE(v.noMatch());
+    const std::vector<double> p = library.probabilities(v);
+    std::vector<int> ranked = {0, 1, 2, 3, 4, 5};
+    std::sort(ranked.begin(), ranked.end(), [&](int a, int b) { return p[a] > p[b]; });
+    EXPECT_EQ(library.classes()[static_cast<std::size_t>(ranked[0])].name, cell.name);
+    EXPECT_FALSE(library.looksLikeMixture(v, ranked[0], ranked[1]));
+    std::size_t offered = 0;
+    const CorrelationResult c = correlationSearch(
+        library, cell.x, cell.y,
+        [&](LibrarySpectrum* out) { return offered < stored.size() && (*out = stored[offered++], true); }, 5);
+    EXPECT_FALSE(c.mixture()) << c.mixtureOf[0] << " and " << c.mixtureOf[1];
+  }
 }
 
 // A library of two kinds of synthetic spectrum on one axis: bands at different places, each

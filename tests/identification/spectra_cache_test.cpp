@@ -63,12 +63,14 @@ class SpectraCacheTest : public ::testing::Test {
     r.name = "name of " + id;
     r.image = "C:\\Picture\\" + id + ".bmp";
     r.rpath = "C:\\Spectrum\\" + id + ".txt";
+    r.rowId = std::to_string(100 + library_.records.size());
     library_.records.push_back(r);
   }
 
   // Writes the cache of the library from its texts, as the reading of the table would.
-  void write(const LibraryVersion& version = {"marker", ""}) {
-    auto writer = SpectraCache::Writer::create(path_);
+  void write(const LibraryVersion& version = {"marker", ""},
+             SpectraCache::Drawing drawing = SpectraCache::Drawing::kFromTail) {
+    auto writer = SpectraCache::Writer::create(path_, drawing);
     ASSERT_TRUE(writer.ok()) << writer.message();
     std::vector<double> x(kPoints), y(kPoints);
     for (std::size_t r = 0; r < library_.texts.size(); ++r) {
@@ -143,6 +145,36 @@ TEST_F(SpectraCacheTest, GivesBackEveryNumberOfTheTextsToTheBit) {
     }
     EXPECT_EQ(record.id, library_.records[r].id);
     EXPECT_EQ(record.rpath, library_.records[r].rpath);
+  }
+}
+
+// The record a search names is drawn whole: from the rest of its text the file keeps, or, in a
+// file of row keys, from the table by the key it keeps instead.
+TEST_F(SpectraCacheTest, DrawsTheRecordFromItsTailOrKeepsItsRowKey) {
+  add(spectrum(1, 2), "a");
+  add("1\t2\r\n3\t4", "short");
+  add(spectrum(2, 1).substr(0, 1404 * 15), "cut within the compared points");
+  for (std::size_t r = 0; r < library_.texts.size(); ++r) library_.records[r].raman = library_.texts[r];
+  std::uintmax_t withTails = 0;
+  for (SpectraCache::Drawing drawing : {SpectraCache::Drawing::kFromTail, SpectraCache::Drawing::kByRowKey}) {
+    write({"marker", ""}, drawing);
+    auto cache = SpectraCache::open(path_);
+    ASSERT_TRUE(cache.ok()) << cache.message();
+    const bool keys = drawing == SpectraCache::Drawing::kByRowKey;
+    EXPECT_EQ((*cache)->keepsRowKeys(), keys);
+    for (std::size_t r = 0; r < library_.texts.size(); ++r) {
+      StoredRecord record;
+      ASSERT_TRUE((*cache)->row(r, &record, nullptr, nullptr).ok());
+      EXPECT_EQ(record.rowId, keys ? library_.records[r].rowId : "");
+      auto whole = (*cache)->wholeSpectrum(r);
+      EXPECT_EQ(whole.ok(), !keys);
+      if (!whole) continue;
+      const SpectrumPoints expected = allStoredPoints(library_.texts[r]);
+      EXPECT_EQ(whole->x, expected.x) << r;
+      EXPECT_EQ(whole->y, expected.y) << r;
+    }
+    if (!keys) withTails = fs::file_size(path_);
+    else EXPECT_LT(fs::file_size(path_) + (1581 - 1404) * 15, withTails) << "no tail is kept";
   }
 }
 

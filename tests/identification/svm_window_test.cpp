@@ -309,17 +309,18 @@ TEST_P(SvmWindowTest, WhatTheLibraryCannotKnowIsNoMatchAndAFewRowedClassIsNamedW
 TEST_P(SvmWindowTest, ACellSeenThroughAnotherIsFlaggedAsAPossibleMixture) {
   insertLibrary();
   openDatabase();
-  // Seven parts of a type 3 cell to three of a type 6 cell: no row of the library is such a mix.
-  const Points mix = mixOf(3, 6, 0.7);
+  // Seven parts of a type 6 cell to three of a type 3 cell: no row of the library is such a mix,
+  // and type 6 alone leaves more of it than of any of its own rows.
+  const Points mix = mixOf(6, 3, 0.7);
   queueTestFile("mixed.txt", workstationSpectrumText(mix.x, mix.y));
   identifyBySvm();
   ASSERT_TRUE(prompts->messages.empty()) << prompts->messages.front().text;
   ASSERT_EQ(dlg->m_ListResult->itemCount(), 4) << resultRow(0)[1];
   EXPECT_EQ(resultRow(0)[0], "");
-  EXPECT_EQ(resultRow(0)[1], "possible mixture of type 3 and type 6");
+  EXPECT_EQ(resultRow(0)[1], "possible mixture of type 6 and type 3");
   EXPECT_EQ(resultRow(0)[2], resultRow(1)[2]);
-  expectClassRows(1, "type 3");
-  EXPECT_EQ(resultRow(2)[1], "type 6");
+  expectClassRows(1, "type 6");
+  EXPECT_EQ(resultRow(2)[1], "type 3");
 }
 
 TEST_P(SvmWindowTest, ALibraryThatCannotBeTrainedGivesAClearMessage) {
