@@ -38,14 +38,16 @@
 // protein and lipid taken away). So each spectrum is also held against the class means nearest
 // it, each class on its own, as a class model of SIMCA is (S. Wold, "Pattern recognition by
 // means of disjoint principal components models", Pattern Recognition 8, 1976), but by its
-// mean profile alone: the residual x - (x . m_c) m_c says whether the spectrum shows the bands
-// every member of class c shows, in their proportions. Its largest matched-filter excess, in
+// mean profile m_c alone, with what an instrument does to a profile (moved along the axis, its
+// bands wider or narrower, a tilted spectral response: m_c's first and second derivatives and
+// m_c times a ramp): what x keeps outside those four directions says whether the spectrum shows
+// the bands every member of class c shows, in their proportions. Its largest band-pass excess, in
 // deviations of what the spectrum's noise and the class's own members' spread (their residuals
 // against their class mean, point by point, from the held-out rows) give there, is the class
 // excess; the smallest over the nearest classes is compared with its own threshold, the
 // kRejectionQuantile quantile of the held-out rows' class excesses, pooled over the classes
-// (each row against its own class's spread, so that every class's rows share one calibration).
-// A spectrum beyond that threshold is "no match" as well.
+// (each row against its own class's spread, so that every class's rows share one calibration),
+// no lower at a level than at a noisier one. A spectrum beyond it is "no match" as well.
 
 #include <cstddef>
 #include <cstdint>
@@ -181,7 +183,8 @@ class LibrarySpace {
   double largestExcess(const std::vector<double>& kern, const std::vector<double>& residual,
                        const std::vector<double>& variance, const std::vector<double>& misfit,
                        std::vector<double>* filtered) const;
-  // x - (x . m_c) m_c over the compared points: what of x the mean profile of class c leaves.
+  // What x keeps, over the compared points, outside the mean profile of class c, its first and
+  // second derivatives by abscissa and the profile times a ramp along the axis.
   std::vector<double> classResidual(const std::vector<double>& x, int c) const;
   // The matched filter's Gaussian of a band's width (kBandWidth at half height), less, for
   // `surround` > 1, a Gaussian of `surround` times that width of the same sum (a band-pass).
