@@ -262,8 +262,26 @@ std::vector<double> LibrarySpace::classResidual(const std::vector<double>& x, in
   return residual;
 }
 
+std::vector<double> LibrarySpace::filteredNoise(const std::vector<double>& kern, const std::vector<double>& variance) const {
+  const int reach = static_cast<int>(kern.size() / 2);
+  std::vector<double> spread(variance.size(), 0.0);
+  for (int i = first_; i <= last_; ++i) {
+    const auto at = static_cast<std::size_t>(i);
+    if (!grid_.compared[at]) continue;
+    double sum = 0;
+    for (int j = std::max(i - reach, first_); j <= std::min(i + reach, last_); ++j) {
+      const auto from = static_cast<std::size_t>(j);
+      if (!grid_.compared[from]) continue;
+      const double w = kern[static_cast<std::size_t>(j - i + reach)];
+      sum += w * w * variance[from];
+    }
+    spread[at] = sum;
+  }
+  return spread;
+}
+
 double LibrarySpace::largestExcess(const std::vector<double>& kern, const std::vector<double>& residual,
-                                   const std::vector<double>& variance, const std::vector<double>& misfit,
+                                   const std::vector<double>& noise, const std::vector<double>& misfit,
                                    std::vector<double>* filtered) const {
   const int reach = static_cast<int>(kern.size() / 2);
   if (filtered) filtered->assign(residual.size(), 0.0);
@@ -271,16 +289,14 @@ double LibrarySpace::largestExcess(const std::vector<double>& kern, const std::v
   for (int i = first_; i <= last_; ++i) {
     const auto at = static_cast<std::size_t>(i);
     if (!grid_.compared[at]) continue;
-    double value = 0, spreadOfNoise = 0;
+    double value = 0;
     for (int j = std::max(i - reach, first_); j <= std::min(i + reach, last_); ++j) {
       const auto from = static_cast<std::size_t>(j);
       if (!grid_.compared[from]) continue;
-      const double w = kern[static_cast<std::size_t>(j - i + reach)];
-      value += w * residual[from];
-      spreadOfNoise += w * w * variance[from];
+      value += kern[static_cast<std::size_t>(j - i + reach)] * residual[from];
     }
-    if (filtered) (*filtered)[at] = value * value - spreadOfNoise;
-    const double expected = spreadOfNoise + (misfit.empty() ? 0.0 : misfit[at]);
+    if (filtered) (*filtered)[at] = value * value - noise[at];
+    const double expected = noise[at] + (misfit.empty() ? 0.0 : misfit[at]);
     if (expected > 0) largest = std::max(largest, std::abs(value) / std::sqrt(expected));
   }
   return largest;
@@ -344,12 +360,12 @@ void LibrarySpace::measure(Placement* p, const std::vector<double>& variance, do
   // The matched filter: the residual smoothed over a band's width, against the deviation the
   // noise (and the library's own misfit) gives the smoothed value at each point.
   const std::vector<double> kern = kernel();
-  p->bandExcess = largestExcess(kern, residual, variance, misfit_, filtered ? &filtered->filtered : nullptr);
+  p->bandExcess = largestExcess(kern, residual, filteredNoise(kern, variance), misfit_, filtered ? &filtered->filtered : nullptr);
 
   // The same against the mean profiles of the nearest classes, each with its members' spread;
   // by a band-pass filter, which the broad remains of a strong background's baseline (which no
   // row of the calibration shows) do not pass, while a band of a cell's width does.
-  const std::vector<double> bandPass = kernel(kClassSurround);
+  const std::vector<double> bandPass = kernel(kClassSurround), bandPassNoise = filteredNoise(bandPass, variance);
   std::vector<std::size_t> order;
   for (std::size_t c = 0; c < classMeans_.size(); ++c)
     if (!classMeans_[c].empty()) order.push_back(c);
@@ -364,12 +380,12 @@ void LibrarySpace::measure(Placement* p, const std::vector<double>& variance, do
   for (std::size_t n = 0; n < checked; ++n) {
     const std::size_t c = order[n];
     p->classExcess = std::min(p->classExcess, largestExcess(bandPass, classResidual(p->vector, static_cast<int>(c)),
-                                                            variance, spreadOf(c), nullptr));
+                                                            bandPassNoise, spreadOf(c), nullptr));
   }
   if (checked == 0) p->classExcess = 0;
   if (filtered && filtered->ownClass >= 0 && static_cast<std::size_t>(filtered->ownClass) < classMeans_.size() &&
       !classMeans_[static_cast<std::size_t>(filtered->ownClass)].empty())
-    largestExcess(bandPass, classResidual(p->vector, filtered->ownClass), variance, {}, &filtered->classFiltered);
+    largestExcess(bandPass, classResidual(p->vector, filtered->ownClass), bandPassNoise, {}, &filtered->classFiltered);
 }
 
 bool LibrarySpace::fit(const std::vector<std::vector<double>>& vectors, const std::vector<int>& labels, int classes,

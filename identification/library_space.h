@@ -177,11 +177,14 @@ class LibrarySpace {
   // Q, D^2, d, the band excess and the class excess of a placed spectrum whose noise per point
   // of the unit-length vector is `variance`, of which the smoothing leaves `gain`.
   void measure(Placement* p, const std::vector<double>& variance, double gain, Filtered* filtered) const;
-  // The largest matched-filter output of `residual` over the compared points, in deviations of
-  // what the noise (`variance`) and `misfit` (none when empty) give it there; `filtered`, when
-  // given, gets the square of the output less what the noise gives it.
+  // What noise of `variance` point by point gives the output of the filter `kern` at each
+  // compared point: the sum of w^2 v over its reach.
+  std::vector<double> filteredNoise(const std::vector<double>& kern, const std::vector<double>& variance) const;
+  // The largest output of the filter `kern` on `residual` over the compared points, in
+  // deviations of what the noise (`noise`, from filteredNoise) and `misfit` (none when empty)
+  // give it there; `filtered`, when given, gets the square of the output less the noise's.
   double largestExcess(const std::vector<double>& kern, const std::vector<double>& residual,
-                       const std::vector<double>& variance, const std::vector<double>& misfit,
+                       const std::vector<double>& noise, const std::vector<double>& misfit,
                        std::vector<double>* filtered) const;
   // What x keeps, over the compared points, outside the mean profile of class c, its first and
   // second derivatives by abscissa and the profile times a ramp along the axis.
