@@ -10,13 +10,16 @@
 // refused by it.
 //
 // Not a timed benchmark: it prints its tables.
-//   open_world_accuracy [PROJECT_FOLDER] [--drawn ROWS] [--held-out | --unseen | --blind | --against-every-row] [--why]
+//   open_world_accuracy [PROJECT_FOLDER] [--drawn ROWS]
+//       [--held-out | --unseen | --blind | --blind-kinds | --against-every-row] [--why]
 // The library is the sixty cell signals of data/, or with --drawn ROWS as many cells drawn
 // from the model with seeds of their own (the detector's noise included). --held-out measures
 // instead the kinds of open_world_held_out.h, which the rule was not developed on, and a library
-// of unequal class sizes; --unseen the second set of such cases, open_world_unseen.h; --blind
-// the third, library cells measured in ways no other set contains (open_world_blind.h). --why
-// says, under each row of library cells, why the cells "SVM" did not name right were lost.
+// of unequal class sizes; --unseen the second set of such cases, open_world_unseen.h; --blind the
+// third set of library cells measured in ways no other set contains (open_world_blind.h), and
+// --blind-kinds the third set of kinds the library lacks (open_world_blind_kinds.h); --unseen and
+// --blind-kinds with that library and with the unequal one. --why says, under each row of
+// library cells, why the cells "SVM" did not name right were lost.
 // --against-every-row compares the library trained on its bounded set with the library trained
 // on every row (a library larger than the bound: --drawn 1800).
 
@@ -34,6 +37,7 @@
 #include <vector>
 
 #include "bench/open_world_blind.h"
+#include "bench/open_world_blind_kinds.h"
 #include "bench/open_world_cases.h"
 #include "bench/open_world_held_out.h"
 #include "bench/open_world_unseen.h"
@@ -141,6 +145,7 @@ struct Answer {
   // Why "SVM" gave no name: the rule's distance, its band excess, both, not placed (noisier
   // than calibrated, or too little signal), or under the probability threshold; "" if named.
   const char* refusal = "";
+  bool refused = false;  // "no match" by the open-set rule (both methods)
 };
 
 // With --why, each row of library cells is followed by why the cells "SVM" did not name right
@@ -163,9 +168,11 @@ struct Losses {
 
 Answer identify(const OpenSetLibrary& lib, const std::vector<LibrarySpectrum>& rows, const Spectrum& s) {
   Answer a;
+  a.refused = true;
   if (s.x.empty()) return a;  // refused by the reader: named by none
   const OpenSetVerdict v = lib.place(s.x, s.y);
   const Placement& where = v.placement;
+  a.refused = v.noMatch();
   if (!v.noMatch()) {
     // As the method answers: the most probable class, unless even it is under the threshold.
     const std::vector<double> p = lib.probabilities(v);
@@ -277,6 +284,33 @@ void refusedKinds(const char* title, const Kinds& kinds, PartsOf partsOf, NameOf
     }
 }
 
+// Library cells of every type, kPerType of each, drawn by `spectrumOf(type, draw)`: the share
+// named right by each method and the share the open-set rule refuses.
+template <typename SpectrumOf>
+void libraryCells(const char* name, const OpenSetLibrary& lib, const std::vector<LibrarySpectrum>& rows, Draw& draw,
+                  SpectrumOf spectrumOf) {
+  int svm = 0, correlation = 0, refused = 0;
+  Losses losses;
+  const int types = datagen::kCellTypes, total = kPerType * types;
+  for (int n = 0; n < total; ++n) {
+    const int t = n % types;
+    const Answer a = identify(lib, rows, spectrumOf(t, draw));
+    svm += a.svm == typeName(t);
+    correlation += a.correlation == typeName(t);
+    refused += a.refused;
+    losses.add(a, typeName(t));
+  }
+  std::printf("%-40s %9.3f %12.3f %10.3f\n", name, svm / double(total), correlation / double(total), refused / double(total));
+  losses.print();
+}
+
+void libraryCellsTitle(const char* title) {
+  std::printf("%-40s %9s %12s %10s   (share named right; refused by the rule)\n", title, "SVM", "Correlation", "refused");
+}
+
+// A library of unequal class sizes, drawn from the model.
+std::vector<LibrarySpectrum> unequalLibrary(const fs::path& project) { return library(project, 0, {40, 25, 12, 6, 4, 3}); }
+
 void heldOutKinds(const OpenSetLibrary& lib, const std::vector<LibrarySpectrum>& rows, Draw& draw) {
   refusedKinds("held-out kinds the library lacks", kHeldOutKinds,
                [](HeldOutKind k, double shift, Draw& d) { return heldOutParts(k, shift, d); },
@@ -290,25 +324,18 @@ int heldOut(const fs::path& project, int drawn) {
   std::printf("library: %zu rows (%s)\n\n", rows.size(), drawn ? "drawn from the model" : "data/");
   Draw draw(0xD1FFE7E17ull);
   heldOutKinds(lib, rows, draw);
-  // A library of unequal class sizes, drawn from the model.
-  const std::vector<LibrarySpectrum> unequal = library(project, 0, {40, 25, 12, 6, 4, 3});
+  const std::vector<LibrarySpectrum> unequal = unequalLibrary(project);
   OpenSetLibrary small;
   if (celvane::Status s = small.train(sourceOf(unequal)); !s.ok()) return std::fprintf(stderr, "%s\n", s.message().c_str()), 1;
   std::printf("\nlibrary of unequal classes: %s\n", small.trainingNote().c_str());
-  std::printf("%-40s %9s %12s   (share named right)\n", "library types", "SVM", "Correlation");
+  libraryCellsTitle("library types");
   for (const Condition& c : conditions()) {
     if (c.m.peakSnr != 10 && c.m.maxShift == 0 && c.m.maxRays == 0) continue;
-    int svm = 0, correlation = 0;
-    const int types = datagen::kCellTypes;
-    for (int n = 0; n < kPerType * types; ++n) {
-      const int t = n % types;
-      Parts p = cellParts(datagen::kTypes[static_cast<std::size_t>(t)], draw.uniform(-c.m.maxShift, c.m.maxShift), draw);
-      addFluorescence(p, c.m.fluorescence, draw);
-      const Answer a = identify(small, unequal, throughTheReader(measure(p, c.m, draw), c.form));
-      svm += a.svm == typeName(t);
-      correlation += a.correlation == typeName(t);
-    }
-    std::printf("%-40s %9.3f %12.3f\n", c.name, svm / double(kPerType * types), correlation / double(kPerType * types));
+    libraryCells(c.name, small, unequal, draw, [&](int t, Draw& d) {
+      Parts p = cellParts(datagen::kTypes[static_cast<std::size_t>(t)], d.uniform(-c.m.maxShift, c.m.maxShift), d);
+      addFluorescence(p, c.m.fluorescence, d);
+      return throughTheReader(measure(p, c.m, d), c.form);
+    });
   }
   std::printf("\n");
   heldOutKinds(small, unequal, draw);
@@ -370,58 +397,60 @@ int againstEveryRow(const fs::path& project, int drawn) {
   return 0;
 }
 
-// Library cells measured in other ways: per way, the share of cells of each type named right.
-// `measureOf(way, type, draw)` measures one cell, `nameOf(way)` names the way.
-template <typename Ways, typename MeasureOf, typename NameOf>
-void namedRight(const char* title, const Ways& ways, MeasureOf measureOf, NameOf nameOf, const OpenSetLibrary& lib,
-                const std::vector<LibrarySpectrum>& rows, Draw& draw) {
-  const int types = datagen::kCellTypes;
-  std::printf("%-40s %9s %12s   (share named right)\n", title, "SVM", "Correlation");
-  for (const auto way : ways) {
-    int svm = 0, correlation = 0;
-    Losses losses;
-    for (int n = 0; n < kPerType * types; ++n) {
-      const int t = n % types;
-      const Answer a = identify(lib, rows, throughTheReader(measureOf(way, t, draw), FileForm::kTabCrLf));
-      svm += a.svm == typeName(t);
-      correlation += a.correlation == typeName(t);
-      losses.add(a, typeName(t));
-    }
-    std::printf("%-40s %9.3f %12.3f\n", nameOf(way), svm / double(kPerType * types), correlation / double(kPerType * types));
-    losses.print();
+// Library cells measured in ways no condition holds (share named right) and kinds the library
+// lacks (share "no match"), as measured and at a peak SNR of 10, with the library of `drawn`
+// rows (or data/) and with the library of unequal classes. `measured(m, t, draw)` measures a
+// cell of type t in way m, `partsOf(kind, shift, draw)` draws a kind.
+template <typename Measurements, typename Measured, typename Kinds, typename PartsOf, typename NameOf>
+int anotherSet(const fs::path& project, int drawn, const char* what, const Measurements& measurements, Measured measured,
+               const Kinds& kinds, PartsOf partsOf, NameOf nameOf) {
+  const std::vector<LibrarySpectrum> rows = library(project, drawn), unequal = unequalLibrary(project);
+  const char* names[] = {drawn ? "drawn from the model" : "data/", "unequal classes"};
+  int which = 0;
+  for (const std::vector<LibrarySpectrum>* set : {&rows, &unequal}) {
+    OpenSetLibrary lib;
+    if (celvane::Status s = lib.train(sourceOf(*set)); !s.ok()) return std::fprintf(stderr, "%s\n", s.message().c_str()), 1;
+    std::printf("library: %zu rows (%s)\n\n", set->size(), names[which++]);
+    Draw draw(0x5EC0DD5E7ull);
+    libraryCellsTitle("library types, measured otherwise");
+    for (const auto m : measurements)
+      libraryCells(nameOf(m), lib, *set, draw,
+                   [&](int t, Draw& d) { return throughTheReader(measured(m, t, d), FileForm::kTabCrLf); });
+    std::printf("\n");
+    refusedKinds(what, kinds, partsOf, nameOf, lib, *set, draw);
+    std::printf("\n");
   }
+  return 0;
 }
 
-// The third set held out: library cells measured in ways no other set contains (share named
-// right). Run once, at the end of a round of changes, so that it stays blind.
+int unseen(const fs::path& project, int drawn) {
+  return anotherSet(
+      project, drawn, "unseen kinds the library lacks", kUnseenMeasurements,
+      [](UnseenMeasurement m, int t, Draw& d) { return measureUnseen(m, t, d); }, kUnseenKinds,
+      [](UnseenKind k, double shift, Draw& d) { return unseenParts(k, shift, d); },
+      [](auto k) { return unseenName(k); });
+}
+
+// The third set held out for the naming: library cells measured in ways no other set contains
+// (share named right). Run once, at the end of a round of changes, so that it stays blind.
 int blind(const fs::path& project, int drawn) {
   const std::vector<LibrarySpectrum> rows = library(project, drawn);
   OpenSetLibrary lib;
   if (celvane::Status s = lib.train(sourceOf(rows)); !s.ok()) return std::fprintf(stderr, "%s\n", s.message().c_str()), 1;
   std::printf("library: %zu rows (%s)\n\n", rows.size(), drawn ? "drawn from the model" : "data/");
   Draw draw(0xB11DCE115ull);
-  namedRight("library types, blind measurements", kBlindMeasurements,
-             [](BlindMeasurement m, int t, Draw& d) { return measureBlind(m, t, d); },
-             [](BlindMeasurement m) { return blindName(m); }, lib, rows, draw);
+  libraryCellsTitle("library types, blind measurements");
+  for (const BlindMeasurement m : kBlindMeasurements)
+    libraryCells(blindName(m), lib, rows, draw,
+                 [&](int t, Draw& d) { return throughTheReader(measureBlind(m, t, d), FileForm::kTabCrLf); });
   return 0;
 }
 
-// The second set of cases held out: library cells measured in unseen ways (share named right)
-// and unseen kinds (share "no match"), as measured and at a peak SNR of 10.
-int unseen(const fs::path& project, int drawn) {
-  const std::vector<LibrarySpectrum> rows = library(project, drawn);
-  OpenSetLibrary lib;
-  if (celvane::Status s = lib.train(sourceOf(rows)); !s.ok()) return std::fprintf(stderr, "%s\n", s.message().c_str()), 1;
-  std::printf("library: %zu rows (%s)\n\n", rows.size(), drawn ? "drawn from the model" : "data/");
-  Draw draw(0x5EC0DD5E7ull);
-  namedRight("library types, unseen measurements", kUnseenMeasurements,
-             [](UnseenMeasurement m, int t, Draw& d) { return measureUnseen(m, t, d); },
-             [](UnseenMeasurement m) { return unseenName(m); }, lib, rows, draw);
-  std::printf("\n");
-  refusedKinds("unseen kinds the library lacks", kUnseenKinds,
-               [](UnseenKind k, double shift, Draw& d) { return unseenParts(k, shift, d); },
-               [](UnseenKind k) { return unseenName(k); }, lib, rows, draw);
-  return 0;
+int blindKinds(const fs::path& project, int drawn) {
+  return anotherSet(
+      project, drawn, "blind kinds the library lacks", kBlindSurroundings,
+      [](BlindSurrounding m, int t, Draw& d) { return measureSurrounded(m, t, d); }, kBlindKinds,
+      [](BlindKind k, double shift, Draw& d) { return blindParts(k, shift, d); }, [](auto k) { return blindName(k); });
 }
 
 // Cells that are a mix of two library types (30 to 70 % of the first, the rest of the second):
@@ -464,19 +493,23 @@ void mixtures(const OpenSetLibrary& lib, const std::vector<LibrarySpectrum>& row
 int main(int argc, char** argv) {
   fs::path project = fs::path(__FILE__).parent_path().parent_path();
   int drawn = 0;
-  bool held = false, second = false, third = false, everyRow = false;
+  bool held = false, second = false, third = false, thirdKinds = false, everyRow = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--drawn") == 0 && i + 1 < argc) drawn = std::atoi(argv[++i]);
     else if (std::strcmp(argv[i], "--held-out") == 0) held = true;
     else if (std::strcmp(argv[i], "--unseen") == 0) second = true;
     else if (std::strcmp(argv[i], "--blind") == 0) third = true;
+    else if (std::strcmp(argv[i], "--blind-kinds") == 0) thirdKinds = true;
     else if (std::strcmp(argv[i], "--why") == 0) showWhy = true;
     else if (std::strcmp(argv[i], "--against-every-row") == 0) everyRow = true;
     else project = argv[i];
   }
   if (everyRow) return againstEveryRow(project, drawn);
-  if (held || second || third) {
-    const int status = held ? heldOut(project, drawn) : second ? unseen(project, drawn) : blind(project, drawn);
+  if (held || second || third || thirdKinds) {
+    const int status = held     ? heldOut(project, drawn)
+                       : second ? unseen(project, drawn)
+                       : third  ? blind(project, drawn)
+                                : blindKinds(project, drawn);
     fs::remove(scratchFile());
     return status;
   }
@@ -487,13 +520,14 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("library: %zu rows (%s), %s\n\n", rows.size(), drawn ? "drawn from the model" : "data/", lib.trainingNote().c_str());
-  std::printf("%-40s %9s %12s %10s   (share named right)\n", "library types", "SVM", "Correlation", "Euclidean");
+  std::printf("%-40s %9s %12s %10s %10s   (share named right; refused by the rule)\n", "library types", "SVM", "Correlation",
+              "Euclidean", "refused");
   const int types = datagen::kCellTypes;
   std::vector<std::vector<int>> confusionSvm(types, std::vector<int>(types + 2)), confusionCorrelation = confusionSvm;
   Draw main(20261219), ingredients(0x1A6BED1E47ull);
   bool goal = true, pastGoal = false;
   for (const Condition& c : conditions()) {
-    int svm = 0, correlation = 0, euclidean = 0;
+    int svm = 0, correlation = 0, euclidean = 0, refused = 0;
     Losses losses;
     const bool last = std::strncmp(c.name, "goal", 4) == 0;
     // The rows --why adds after the goal condition draw their own cells, so that the cells of
@@ -509,6 +543,7 @@ int main(int argc, char** argv) {
       correlation += a.correlation == typeName(t);
       euclidean += a.euclidean == typeName(t);
       losses.add(a, typeName(t));
+      refused += a.refused;
       if (last) {
         auto column = [&](const std::string& name) {
           for (int k = 0; k < types; ++k)
@@ -520,7 +555,8 @@ int main(int argc, char** argv) {
       }
     }
     const double total = kPerType * types;
-    std::printf("%-40s %9.3f %12.3f %10.3f\n", c.name, svm / total, correlation / total, euclidean / total);
+    std::printf("%-40s %9.3f %12.3f %10.3f %10.3f\n", c.name, svm / total, correlation / total, euclidean / total,
+                refused / total);
     losses.print();
     if (last) goal = goal && svm / total >= 0.95 && correlation / total >= 0.95;
   }

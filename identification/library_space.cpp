@@ -77,6 +77,14 @@ double dot(const std::vector<double>& a, const std::vector<double>& b) {
 
 }  // namespace
 
+double extremeQuantile(const std::vector<double>& sample) {
+  // A sample too small for the quantile to lie within it (fewer than 1 / (1 - q) - 1 values)
+  // has no empirical quantile; the Gumbel law fitted to it uses every value rather than a
+  // line through its largest two.
+  if (static_cast<double>(sample.size() + 1) * (1 - kRejectionQuantile) < 1) return gumbelQuantile(sample);
+  return std::max(rejectionQuantile(sample), gumbelQuantile(sample));
+}
+
 std::vector<double> withShotNoise(std::span<const double> y, const PreparedSpectrum& prepared, double level,
                                   std::uint64_t seed) {
   std::vector<double> noisy(y.begin(), y.end());
@@ -164,12 +172,13 @@ Placement LibrarySpace::place(std::span<const double> x, std::span<const double>
 
 Placement LibrarySpace::place(const PreparedSpectrum& prepared) const { return placeFiltered(prepared, nullptr); }
 
-Placement LibrarySpace::placeFiltered(const PreparedSpectrum& prepared, std::vector<double>* filtered) const {
+Placement LibrarySpace::placeFiltered(const PreparedSpectrum& prepared, Filtered* filtered) const {
   Placement p;
   p.noiseLevel = prepared.noiseLevel();
   p.spikes = prepared.spikes;
   p.threshold = thresholdAt(p.noiseLevel);
   p.bandThreshold = bandThresholdAt(p.noiseLevel);
+  p.classThreshold = classThresholdAt(p.noiseLevel);
   // Noisier than any level calibrated, a spectrum shows too little of its bands to be told
   // from the library's or from none.
   if (!built() || !prepared.covered() || !(prepared.peak > 0) ||
@@ -215,19 +224,108 @@ std::vector<double> LibrarySpace::responseOf(const std::vector<double>& vector) 
   return responseMultiplier(vector, *nearest, grid_.x, use, options_.responseDegree);
 }
 
-std::vector<double> LibrarySpace::kernel() const {
+std::vector<double> LibrarySpace::kernel(double surround) const {
   const double spacing = last_ > first_ ? (grid_.x[static_cast<std::size_t>(last_)] - grid_.x[static_cast<std::size_t>(first_)]) /
                                               (last_ - first_)
                                         : 1;
-  const double sigma = std::max(kBandWidth / 2.3548 / std::max(spacing, 1e-9), 0.5);
-  const int reach = static_cast<int>(std::ceil(3 * sigma));
+  const double sigma = std::max(kBandWidth / 2.3548 / std::max(spacing, 1e-9), 0.5), outer = surround * sigma;
+  const int reach = static_cast<int>(std::ceil(3 * std::max(sigma, outer)));
   std::vector<double> k(static_cast<std::size_t>(2 * reach + 1));
   for (int j = -reach; j <= reach; ++j) k[static_cast<std::size_t>(j + reach)] = std::exp(-0.5 * j * j / (sigma * sigma));
+  if (!(surround > 1)) return k;
+  // Less the surround of the same sum: nothing of a constant or a slope passes.
+  double inner = 0, wide = 0;
+  std::vector<double> g(k.size());
+  for (int j = -reach; j <= reach; ++j) {
+    g[static_cast<std::size_t>(j + reach)] = std::exp(-0.5 * j * j / (outer * outer));
+    inner += k[static_cast<std::size_t>(j + reach)], wide += g[static_cast<std::size_t>(j + reach)];
+  }
+  for (std::size_t i = 0; i < k.size(); ++i) k[i] -= g[i] * inner / wide;
   return k;
 }
 
-void LibrarySpace::measure(Placement* p, const std::vector<double>& variance, double gain,
-                           std::vector<double>* filtered) const {
+std::vector<double> LibrarySpace::classResidual(const std::vector<double>& x, int c) const {
+  const std::vector<double>& mean = classMeans_[static_cast<std::size_t>(c)];
+  const std::vector<double>& at = grid_.x;
+  // The profile and what an instrument does to it: moved along the axis (its first derivative),
+  // its bands wider or narrower (a Gaussian slit adds sigma^2 / 2 times the second derivative)
+  // and a spectral response tilted along the axis (the profile times a ramp). Derivatives by
+  // abscissa, none where a neighbour is not compared.
+  std::vector<std::vector<double>> basis(4, std::vector<double>(x.size(), 0.0));
+  const double middle = (at[static_cast<std::size_t>(first_)] + at[static_cast<std::size_t>(last_)]) / 2;
+  const double half = std::max((at[static_cast<std::size_t>(last_)] - at[static_cast<std::size_t>(first_)]) / 2, 1e-9);
+  for (int i = first_; i <= last_; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    if (!grid_.compared[k]) continue;
+    basis[0][k] = mean[k];
+    basis[3][k] = mean[k] * (at[k] - middle) / half;
+    if (i == first_ || i == last_ || !grid_.compared[k - 1] || !grid_.compared[k + 1]) continue;
+    const double before = at[k] - at[k - 1], after = at[k + 1] - at[k];
+    basis[1][k] = (mean[k + 1] - mean[k - 1]) / (before + after);
+    basis[2][k] = 2 * ((mean[k + 1] - mean[k]) / after - (mean[k] - mean[k - 1]) / before) / (before + after);
+  }
+  // Gram-Schmidt, then x less its projection on what the directions span.
+  std::vector<double> residual(x.size(), 0.0);
+  for (int i = first_; i <= last_; ++i)
+    if (grid_.compared[static_cast<std::size_t>(i)]) residual[static_cast<std::size_t>(i)] = x[static_cast<std::size_t>(i)];
+  for (std::size_t b = 0; b < basis.size(); ++b) {
+    for (std::size_t e = 0; e < b; ++e) {
+      const double overlap = dot(basis[b], basis[e]);
+      for (std::size_t k = 0; k < x.size(); ++k) basis[b][k] -= overlap * basis[e][k];
+    }
+    const double norm = std::sqrt(dot(basis[b], basis[b]));
+    if (!(norm > 1e-12)) {
+      std::fill(basis[b].begin(), basis[b].end(), 0.0);
+      continue;
+    }
+    for (double& v : basis[b]) v /= norm;
+    const double along = dot(residual, basis[b]);
+    for (std::size_t k = 0; k < x.size(); ++k) residual[k] -= along * basis[b][k];
+  }
+  return residual;
+}
+
+std::vector<double> LibrarySpace::filteredNoise(const std::vector<double>& kern, const std::vector<double>& variance) const {
+  const int reach = static_cast<int>(kern.size() / 2);
+  std::vector<double> spread(variance.size(), 0.0);
+  for (int i = first_; i <= last_; ++i) {
+    const auto at = static_cast<std::size_t>(i);
+    if (!grid_.compared[at]) continue;
+    double sum = 0;
+    for (int j = std::max(i - reach, first_); j <= std::min(i + reach, last_); ++j) {
+      const auto from = static_cast<std::size_t>(j);
+      if (!grid_.compared[from]) continue;
+      const double w = kern[static_cast<std::size_t>(j - i + reach)];
+      sum += w * w * variance[from];
+    }
+    spread[at] = sum;
+  }
+  return spread;
+}
+
+double LibrarySpace::largestExcess(const std::vector<double>& kern, const std::vector<double>& residual,
+                                   const std::vector<double>& noise, const std::vector<double>& misfit,
+                                   std::vector<double>* filtered) const {
+  const int reach = static_cast<int>(kern.size() / 2);
+  if (filtered) filtered->assign(residual.size(), 0.0);
+  double largest = 0;
+  for (int i = first_; i <= last_; ++i) {
+    const auto at = static_cast<std::size_t>(i);
+    if (!grid_.compared[at]) continue;
+    double value = 0;
+    for (int j = std::max(i - reach, first_); j <= std::min(i + reach, last_); ++j) {
+      const auto from = static_cast<std::size_t>(j);
+      if (!grid_.compared[from]) continue;
+      value += kern[static_cast<std::size_t>(j - i + reach)] * residual[from];
+    }
+    if (filtered) (*filtered)[at] = value * value - noise[at];
+    const double expected = noise[at] + (misfit.empty() ? 0.0 : misfit[at]);
+    if (expected > 0) largest = std::max(largest, std::abs(value) / std::sqrt(expected));
+  }
+  return largest;
+}
+
+void LibrarySpace::measure(Placement* p, const std::vector<double>& variance, double gain, Filtered* filtered) const {
   p->scores = components_.project(std::span<const double>(p->vector));
   const std::size_t k = p->scores.size(), dims = p->vector.size();
   const std::vector<double>& mean = components_.mean();
@@ -285,24 +383,32 @@ void LibrarySpace::measure(Placement* p, const std::vector<double>& variance, do
   // The matched filter: the residual smoothed over a band's width, against the deviation the
   // noise (and the library's own misfit) gives the smoothed value at each point.
   const std::vector<double> kern = kernel();
-  const int reach = static_cast<int>(kern.size() / 2);
-  if (filtered) filtered->assign(dims, 0.0);
-  p->bandExcess = 0;
-  for (int i = first_; i <= last_; ++i) {
-    const auto at = static_cast<std::size_t>(i);
-    if (!grid_.compared[at]) continue;
-    double value = 0, spreadOfNoise = 0;
-    for (int j = std::max(i - reach, first_); j <= std::min(i + reach, last_); ++j) {
-      const auto from = static_cast<std::size_t>(j);
-      if (!grid_.compared[from]) continue;
-      const double w = kern[static_cast<std::size_t>(j - i + reach)];
-      value += w * residual[from];
-      spreadOfNoise += w * w * variance[from];
-    }
-    if (filtered) (*filtered)[at] = value * value - spreadOfNoise;
-    const double expected = spreadOfNoise + (misfit_.empty() ? 0.0 : misfit_[at]);
-    if (expected > 0) p->bandExcess = std::max(p->bandExcess, std::abs(value) / std::sqrt(expected));
+  p->bandExcess = largestExcess(kern, residual, filteredNoise(kern, variance), misfit_, filtered ? &filtered->filtered : nullptr);
+
+  // The same against the mean profiles of the nearest classes, each with its members' spread;
+  // by a band-pass filter, which the broad remains of a strong background's baseline (which no
+  // row of the calibration shows) do not pass, while a band of a cell's width does.
+  const std::vector<double> bandPass = kernel(kClassSurround), bandPassNoise = filteredNoise(bandPass, variance);
+  std::vector<std::size_t> order;
+  for (std::size_t c = 0; c < classMeans_.size(); ++c)
+    if (!classMeans_[c].empty()) order.push_back(c);
+  const std::size_t checked = std::min(order.size(), kClassesChecked);
+  std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(checked), order.end(),
+                    [&](std::size_t a, std::size_t b) { return p->within[a] < p->within[b]; });
+  static const std::vector<double> kNone;
+  auto spreadOf = [&](std::size_t c) -> const std::vector<double>& {
+    return c < classMisfit_.size() ? classMisfit_[c] : kNone;
+  };
+  p->classExcess = std::numeric_limits<double>::infinity();
+  for (std::size_t n = 0; n < checked; ++n) {
+    const std::size_t c = order[n];
+    p->classExcess = std::min(p->classExcess, largestExcess(bandPass, classResidual(p->vector, static_cast<int>(c)),
+                                                            bandPassNoise, spreadOf(c), nullptr));
   }
+  if (checked == 0) p->classExcess = 0;
+  if (filtered && filtered->ownClass >= 0 && static_cast<std::size_t>(filtered->ownClass) < classMeans_.size() &&
+      !classMeans_[static_cast<std::size_t>(filtered->ownClass)].empty())
+    largestExcess(bandPass, classResidual(p->vector, filtered->ownClass), bandPassNoise, {}, &filtered->classFiltered);
 }
 
 bool LibrarySpace::fit(const std::vector<std::vector<double>>& vectors, const std::vector<int>& labels, int classes,
@@ -410,11 +516,11 @@ bool LibrarySpace::build(const ComparisonGrid& grid, const SpaceRows& rows, int 
     return heldOut(r, f) && fitted[static_cast<std::size_t>(f)] ? &others[static_cast<std::size_t>(f)] : nullptr;
   };
   // The held-out rows as they are: the library's own misfit, point by point (the mean square of
-  // the matched filter's output beyond what their own noise gives it), and the medians that
-  // scale Q and D^2.
-  std::vector<std::vector<double>> filtered(count);
+  // the matched filter's output beyond what their own noise gives it), the spread of each class's
+  // members about their mean the same way, and the medians that scale Q and D^2.
+  std::vector<Filtered> filtered(count);
   struct Held {
-    double residual = 0, noise = 0, within = 0, excess = 0, level = 0;
+    double residual = 0, noise = 0, within = 0, excess = 0, classExcess = 0, level = 0;
     bool placed = false;
   };
   // Each noisy level draws its noise `draws` times per held-out row, so that even a small
@@ -426,30 +532,36 @@ bool LibrarySpace::build(const ComparisonGrid& grid, const SpaceRows& rows, int 
                                                     kMaxCalibrationDraws);
   std::vector<Held> held(count * kLevels * draws);
   auto heldAt = [&](std::size_t r, std::size_t l, std::size_t d) -> Held& { return held[(r * kLevels + l) * draws + d]; };
-  auto placeHeld = [&](std::size_t r, const std::vector<double>& y, std::size_t l, std::size_t d, std::vector<double>* out) {
+  auto placeHeld = [&](std::size_t r, const std::vector<double>& y, std::size_t l, std::size_t d, Filtered* out) {
     const LibrarySpace* o = spaceFor(r);
     const Placement p = o->placeFiltered(prepareSpectrum(grid_.x, y, grid_, options_, first_, last_), out);
     if (!p.placed) return;
     Held& h = heldAt(r, l, d);
-    h = {p.residual, p.noiseResidual, *std::min_element(p.within.begin(), p.within.end()), p.bandExcess, p.noiseLevel, true};
+    h = {p.residual, p.noiseResidual, *std::min_element(p.within.begin(), p.within.end()), p.bandExcess, p.classExcess,
+         p.noiseLevel, true};
   };
   parallelFor(count, [&](std::size_t r) {
     if (!spaceFor(r)) return;
     const std::vector<double> clean(rows.intensities[r].begin(), rows.intensities[r].end());
+    filtered[r].ownClass = rows.labels[r];
     placeHeld(r, clean, 0, 0, &filtered[r]);
   });
   // The misfit is the mean over held-out rows, spread over a few band widths: of a few dozen
   // rows, the points where they happen to stray would otherwise excuse exactly their own
   // residuals. For the thresholds each fold takes the misfit of the other folds' rows, so that
   // its rows' band excesses are measured as a new spectrum's are.
+  // A class's spread is its own rows' alone (of two or three rows in a small class, a rough
+  // one: the pooled threshold of the class excess takes those rows' excesses in too).
   const std::size_t reach = kernel().size();
-  auto meanMisfit = [&](int leftOut) {
+  auto meanOf = [&](int leftOut, int ofClass) {
     std::vector<double> sum(static_cast<std::size_t>(grid_.points()), 0.0);
     int rowsUsed = 0;
     for (std::size_t r = 0; r < count; ++r) {
       if (!heldAt(r, 0, 0).placed || fold[r] == leftOut) continue;
+      const std::vector<double>& f = ofClass < 0 ? filtered[r].filtered : filtered[r].classFiltered;
+      if ((ofClass >= 0 && rows.labels[r] != ofClass) || f.size() != sum.size()) continue;
       ++rowsUsed;
-      for (std::size_t i = 0; i < sum.size(); ++i) sum[i] += filtered[r][i];
+      for (std::size_t i = 0; i < sum.size(); ++i) sum[i] += f[i];
     }
     std::vector<double> running(sum.size() + 1, 0.0), out(sum.size(), 0.0);
     if (rowsUsed == 0) return out;
@@ -460,6 +572,12 @@ bool LibrarySpace::build(const ComparisonGrid& grid, const SpaceRows& rows, int 
     }
     return out;
   };
+  auto meanMisfit = [&](int leftOut) { return meanOf(leftOut, -1); };
+  auto classMisfits = [&](int leftOut) {
+    std::vector<std::vector<double>> spread(static_cast<std::size_t>(rows.classes));
+    for (int c = 0; c < rows.classes; ++c) spread[static_cast<std::size_t>(c)] = meanOf(leftOut, c);
+    return spread;
+  };
   std::vector<double> q, w;
   for (std::size_t r = 0; r < count; ++r) {
     const Held& h = heldAt(r, 0, 0);
@@ -467,11 +585,12 @@ bool LibrarySpace::build(const ComparisonGrid& grid, const SpaceRows& rows, int 
   }
   if (q.empty()) return true;  // too few rows to hold any out: every spectrum is "no match"
   misfit_ = meanMisfit(-1);
+  classMisfit_ = classMisfits(-1);
   q0_ = std::max(quantile(q, 0.5), 1e-9);
   h0_ = std::max(quantile(w, 0.5), 1e-12);
   for (int f = 0; f < kFolds; ++f) {
     LibrarySpace& o = others[static_cast<std::size_t>(f)];
-    o.q0_ = q0_, o.h0_ = h0_, o.misfit_ = meanMisfit(f);
+    o.q0_ = q0_, o.h0_ = h0_, o.misfit_ = meanMisfit(f), o.classMisfit_ = classMisfits(f);
   }
 
   // Every level, the library's scales and misfit known.
@@ -488,20 +607,28 @@ bool LibrarySpace::build(const ComparisonGrid& grid, const SpaceRows& rows, int 
     }
   });
   for (std::size_t l = 0; l < kLevels; ++l) {
-    std::vector<double> d, excess, level;
+    std::vector<double> d, excess, classExcess, level;
     for (std::size_t r = 0; r < count; ++r)
       for (std::size_t n = 0; n < draws; ++n) {
         const Held& h = heldAt(r, l, n);
         if (!h.placed) continue;
         d.push_back(h.residual / (q0_ + h.noise) + h.within / h0_), excess.push_back(h.excess), level.push_back(h.level);
+        classExcess.push_back(h.classExcess);
       }
     if (d.empty()) continue;
     const double at = quantile(level, 0.5);
     if (!levels_.empty() && at <= levels_.back()) continue;
     levels_.push_back(at);
     thresholds_.push_back(std::max(rejectionQuantile(d), thresholds_.empty() ? 0.0 : thresholds_.back()));
-    bandThresholds_.push_back(std::max(rejectionQuantile(excess), gumbelQuantile(excess)));
+    bandThresholds_.push_back(extremeQuantile(excess));
+    classThresholds_.push_back(extremeQuantile(classExcess));
   }
+  // The class excess is in deviations of the noise, so a spectrum measured with less noise can
+  // only show its class's spread larger in them: its threshold is no lower than a noisier
+  // level's (which rests on the noise drawn several times, where the rows as they are give a
+  // library of few rows only a few values).
+  for (std::size_t l = classThresholds_.size(); l-- > 1;)
+    classThresholds_[l - 1] = std::max(classThresholds_[l - 1], classThresholds_[l]);
   return true;
 }
 
@@ -524,6 +651,7 @@ double interpolated(const std::vector<double>& levels, const std::vector<double>
 
 double LibrarySpace::thresholdAt(double level) const { return interpolated(levels_, thresholds_, level); }
 double LibrarySpace::bandThresholdAt(double level) const { return interpolated(levels_, bandThresholds_, level); }
+double LibrarySpace::classThresholdAt(double level) const { return interpolated(levels_, classThresholds_, level); }
 
 void LibrarySpace::write(ByteWriter& out) const {
   out.word(static_cast<std::uint64_t>(first_));
@@ -541,10 +669,13 @@ void LibrarySpace::write(ByteWriter& out) const {
   out.number(h0_);
   out.word(misfit_.empty() ? 0 : 1);
   out.numbers(misfit_);
+  out.word(classMisfit_.empty() ? 0 : 1);
+  for (const std::vector<double>& spread : classMisfit_) out.numbers(spread);
   out.word(levels_.size());
   out.numbers(levels_);
   out.numbers(thresholds_);
   out.numbers(bandThresholds_);
+  out.numbers(classThresholds_);
 }
 
 std::uint64_t LibrarySpace::maxWrittenBytes(std::uint64_t points, std::uint64_t classes, std::uint64_t components) {
@@ -556,7 +687,8 @@ std::uint64_t LibrarySpace::maxWrittenBytes(std::uint64_t points, std::uint64_t 
                         saturatingProduct(saturatingProduct(components, components), kNumber),  // within
                         3 * kNumber,                                                // gain, q0, h0
                         kWord, saturatingProduct(points, kNumber),                  // misfit
-                        kWord, 3 * kNumber * std::size(kCalibrationLevels)});      // levels, thresholds
+                        kWord, saturatingProduct(saturatingProduct(classes, points), kNumber),  // class spreads
+                        kWord, 4 * kNumber * std::size(kCalibrationLevels)});      // levels, thresholds
 }
 
 bool LibrarySpace::read(ByteReader& in, const ComparisonGrid& grid) {
@@ -579,9 +711,14 @@ bool LibrarySpace::read(ByteReader& in, const ComparisonGrid& grid) {
     if (!has) classMeans_[c].clear(), scoreMeans_[c].clear();
   }
   if (!in.numbers(k * k, &within_) || !in.number(&noiseGain_) || !in.number(&q0_) || !in.number(&h0_) ||
-      !in.word(&has, 1) || !in.numbers(has ? points : 0, &misfit_) ||
-      !in.count(&levels, std::size(kCalibrationLevels), 3 * sizeof(double)) || !in.numbers(levels, &levels_) ||
-      !in.numbers(levels, &thresholds_) || !in.numbers(levels, &bandThresholds_) || !(q0_ > 0) || !(h0_ > 0))
+      !in.word(&has, 1) || !in.numbers(has ? points : 0, &misfit_) || !in.word(&has, 1))
+    return fail();
+  classMisfit_.assign(has ? classes : 0, {});
+  for (std::vector<double>& spread : classMisfit_)
+    if (!in.numbers(points, &spread)) return fail();
+  if (!in.count(&levels, std::size(kCalibrationLevels), 4 * sizeof(double)) || !in.numbers(levels, &levels_) ||
+      !in.numbers(levels, &thresholds_) || !in.numbers(levels, &bandThresholds_) ||
+      !in.numbers(levels, &classThresholds_) || !(q0_ > 0) || !(h0_ > 0))
     return fail();
   return true;
 }

@@ -112,6 +112,9 @@ TEST(OpenSetCacheFile, ALibraryReadBackAnswersAsTheTrainedOneAndEveryCraftedFaul
       std::vector<double> y = kindSpectrum(kind, random);
       const OpenSetVerdict a = library.place(gridX(), y), b = read.place(gridX(), y);
       EXPECT_EQ(a.placement.distance, b.placement.distance);
+      EXPECT_EQ(std::tie(a.placement.bandExcess, a.placement.bandThreshold, a.placement.classExcess, a.placement.classThreshold),
+                std::tie(b.placement.bandExcess, b.placement.bandThreshold, b.placement.classExcess, b.placement.classThreshold));
+      EXPECT_GT(b.placement.classThreshold, 0);
       EXPECT_EQ(library.probabilities(a), read.probabilities(b));
       EXPECT_EQ(library.nearestRow(a, kind), read.nearestRow(b, kind));
       EXPECT_FALSE(b.noMatch());

@@ -313,6 +313,54 @@ TEST_F(OpenSetLibraryTest, ANoisierSpectrumOfALibraryKindIsNamedAndABandOfItsOwn
   }
 }
 
+TEST_F(OpenSetLibraryTest, ASpectrumLackingABandEveryMemberOfItsClassShowsIsRefusedByTheClassCheck) {
+  // Kind A's bands at 600 and 1000 without the one at 1450 that every row of A shows at 2700 to
+  // 3300 counts (the noise 20): beyond the class check's threshold. Fresh rows of both kinds
+  // are within it (it refuses about half a percent of them).
+  std::mt19937_64 random(77);
+  std::normal_distribution<double> gauss(0, 20);
+  for (int n = 0; n < 5; ++n) {
+    std::vector<double> y(synthetic.x.size());
+    for (std::size_t i = 0; i < y.size(); ++i) {
+      y[i] = 500 + 0.2 * synthetic.x[i] + gauss(random);
+      for (double centre : {600.0, 1000.0}) {
+        const double d = (synthetic.x[i] - centre) / 12;
+        y[i] += 3000 / (1 + d * d);
+      }
+    }
+    const OpenSetVerdict v = library.place(synthetic.x, y);
+    ASSERT_TRUE(v.compared);
+    EXPECT_GT(v.placement.classExcess, v.placement.classThreshold) << n;
+    EXPECT_TRUE(v.noMatch()) << n;
+  }
+  int beyond = 0;
+  for (int n = 0; n < 20; ++n) {
+    const OpenSetVerdict v = library.place(synthetic.x, synthetic.spectrum(n % 2, random, 20));
+    ASSERT_TRUE(v.placement.placed);
+    EXPECT_GT(v.placement.classThreshold, 0);
+    beyond += v.placement.classExcess > v.placement.classThreshold;
+  }
+  EXPECT_LE(beyond, 1);
+}
+
+TEST(ExtremeQuantile, IsTheGumbelLawsQuantileOfASampleDrawnFromIt) {
+  // The Gumbel law of location 2 and scale 0.5, sampled at evenly spread probabilities: its
+  // 99.5th percentile is 2 - 0.5 ln(-ln 0.995) = 4.6479. Of 60 values (too few to hold it) the
+  // law fitted to them gives it within 1 %; the line through the largest two would give 4.78.
+  const double expected = 2 - 0.5 * std::log(-std::log(0.995));
+  for (int n : {60, 2000}) {
+    std::vector<double> sample;
+    for (int i = 0; i < n; ++i) sample.push_back(2 - 0.5 * std::log(-std::log((i + 0.5) / n)));
+    std::shuffle(sample.begin(), sample.end(), std::mt19937_64(3));
+    EXPECT_NEAR(extremeQuantile(sample), expected, 0.05) << n;
+  }
+  // Of many values, a tail heavier than the Gumbel law's is the sample's own: 1000 values of
+  // which the largest ten are 20, the 99.5th percentile by the plotting position is 20.
+  std::vector<double> heavy(990, 1.0);
+  heavy.insert(heavy.end(), 10, 20.0);
+  EXPECT_NEAR(extremeQuantile(heavy), 20, 1e-9);
+}
+
 TEST(OpenSetLibraryShift, ASpectrumShiftedTowardsTheEndOfTheAxisIsAlignedAndKept) {
   // Two kinds that share a strong band 25 cm^-1 below the top of the axis, whose wing reaches
   // the last points: a calibration drift of 3.5 to 4 cm^-1 upwards moves it towards the end.
