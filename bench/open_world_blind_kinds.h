@@ -86,13 +86,6 @@ inline Parts blindParts(BlindKind kind, double shift, Draw& draw) {
     for (std::size_t i = 0; i < p.floor.size(); ++i) p.floor[i] += level * (1 - 0.1 * (x[i] - 1500) / 1500);
     return p;
   };
-  auto libraryCellWith = [&](const std::vector<datagen::Band>& extra, double low, double high) {
-    const datagen::CellType& like = datagen::kTypes[static_cast<std::size_t>(draw.integer(0, datagen::kCellTypes - 1))];
-    p = cellParts(like, shift, draw);
-    const std::vector<double> more = bandsOf(x, extra, like.bandScale * draw.uniform(low, high));
-    for (std::size_t i = 0; i < more.size(); ++i) p.bands[i] += more[i];
-    return p;
-  };
   switch (kind) {
     case BlindKind::kChitin: return particle(kChitin, 1200);
     case BlindKind::kBarite: return particle(kBarite, 400);
@@ -108,10 +101,10 @@ inline Parts blindParts(BlindKind kind, double shift, Draw& draw) {
       for (std::size_t i = 0; i < protein.size(); ++i) p.bands[i] += protein[i];
       return p;
     }
-    case BlindKind::kNitrileTaggedCell: return libraryCellWith(kNitrile, 0.3, 0.8);
+    case BlindKind::kNitrileTaggedCell: return libraryCellWith(kNitrile, 0.3, 0.8, shift, draw);
     // The 12C band's height of a cell's protein is about 0.85 of its band scale: a labelled
     // share of 0.3 to 0.8 of it.
-    case BlindKind::kCarbon13Cell: return libraryCellWith(kPhenylalanine13C, 0.25, 0.7);
+    case BlindKind::kCarbon13Cell: return libraryCellWith(kPhenylalanine13C, 0.25, 0.7, shift, draw);
     case BlindKind::kOleaginousYeast: {
       datagen::CellType yeast = datagen::kTypes[2];
       yeast.amount[static_cast<std::size_t>(datagen::Group::kLipid)] = draw.uniform(3, 5);

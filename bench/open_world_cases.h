@@ -82,6 +82,16 @@ inline Parts cellParts(const datagen::CellType& type, double shift, Draw& draw) 
   return p;
 }
 
+// A cell of a library type drawn at random, shifted by `shift`, with the bands `extra` added at
+// `low` to `high` times its type's band scale: a library cell with something of its own.
+inline Parts libraryCellWith(const std::vector<datagen::Band>& extra, double low, double high, double shift, Draw& draw) {
+  const datagen::CellType& like = datagen::kTypes[static_cast<std::size_t>(draw.integer(0, datagen::kCellTypes - 1))];
+  Parts p = cellParts(like, shift, draw);
+  const std::vector<double> more = bandsOf(axisShiftedBy(shift), extra, like.bandScale * draw.uniform(low, high));
+  for (std::size_t i = 0; i < more.size(); ++i) p.bands[i] += more[i];
+  return p;
+}
+
 inline void addFluorescence(Parts& p, Measurement::Fluorescence kind, Draw& draw) {
   if (kind == Measurement::Fluorescence::kNone) return;
   const auto x = datagen::ramanShift();

@@ -67,22 +67,15 @@ inline Parts unseenParts(UnseenKind kind, double shift, Draw& draw) {
     for (std::size_t i = 0; i < p.floor.size(); ++i) p.floor[i] += level * (1 + 0.15 * (x[i] - 1500) / 1500);
     return p;
   };
-  auto libraryCellWith = [&](const std::vector<datagen::Band>& extra, double low, double high) {
-    const datagen::CellType& like = datagen::kTypes[static_cast<std::size_t>(draw.integer(0, datagen::kCellTypes - 1))];
-    p = cellParts(like, shift, draw);
-    const std::vector<double> more = bandsOf(x, extra, like.bandScale * draw.uniform(low, high));
-    for (std::size_t i = 0; i < more.size(); ++i) p.bands[i] += more[i];
-    return p;
-  };
   switch (kind) {
     case UnseenKind::kGypsum: return particle(kGypsum, 700);
     case UnseenKind::kCalcite: return particle(kCalcite, 500);
     case UnseenKind::kSilicon: return particle(kSilicon, 300);
     case UnseenKind::kStarch: return particle(kStarch, 1200);
     case UnseenKind::kErythrocyte: return particle(kHaemoglobin, 2500);
-    case UnseenKind::kSulfurCell: return libraryCellWith(kSulfur, 0.4, 1.0);
-    case UnseenKind::kPolyphosphateCell: return libraryCellWith(kPolyphosphate, 0.3, 0.8);
-    case UnseenKind::kDeuteratedCell: return libraryCellWith(kCarbonDeuterium, 0.3, 0.8);
+    case UnseenKind::kSulfurCell: return libraryCellWith(kSulfur, 0.4, 1.0, shift, draw);
+    case UnseenKind::kPolyphosphateCell: return libraryCellWith(kPolyphosphate, 0.3, 0.8, shift, draw);
+    case UnseenKind::kDeuteratedCell: return libraryCellWith(kCarbonDeuterium, 0.3, 0.8, shift, draw);
   }
   return p;
 }
