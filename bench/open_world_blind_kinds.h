@@ -80,11 +80,7 @@ inline Parts blindParts(BlindKind kind, double shift, Draw& draw) {
   const auto x = axisShiftedBy(shift);
   Parts p;
   auto particle = [&](const std::vector<datagen::Band>& bands, double fluorescence) {
-    p.bands = bandsOf(x, bands, draw.uniform(2500, 6000));
-    p.floor = datagen::substrateSignal(x, draw.random(), 0.35);
-    const double level = fluorescence * draw.uniform(0.5, 1.5);
-    for (std::size_t i = 0; i < p.floor.size(); ++i) p.floor[i] += level * (1 - 0.1 * (x[i] - 1500) / 1500);
-    return p;
+    return particleParts(bands, fluorescence, 0.1, shift, draw);
   };
   switch (kind) {
     case BlindKind::kChitin: return particle(kChitin, 1200);
@@ -96,7 +92,7 @@ inline Parts blindParts(BlindKind kind, double shift, Draw& draw) {
     case BlindKind::kQuartz: return particle(kQuartz, 300);
     case BlindKind::kDnaDebris: {
       // Nucleic acid with a little protein left on it, no membrane.
-      particle(kDna, 1500);
+      p = particle(kDna, 1500);
       const std::vector<double> protein = bandsOf(x, datagen::kProtein, draw.uniform(0.1, 0.3) * largestBand(p.bands));
       for (std::size_t i = 0; i < protein.size(); ++i) p.bands[i] += protein[i];
       return p;

@@ -82,6 +82,20 @@ inline Parts cellParts(const datagen::CellType& type, double shift, Draw& draw) 
   return p;
 }
 
+// A particle that is no cell: bands of its own at 2500 to 6000 counts on the slide, over a
+// fluorescence of about `fluorescence` counts that falls (or, for a negative `slope`, rises) by
+// `slope` of itself from 1500 to 3000 cm-1.
+inline Parts particleParts(const std::vector<datagen::Band>& bands, double fluorescence, double slope, double shift,
+                           Draw& draw) {
+  const auto x = axisShiftedBy(shift);
+  Parts p;
+  p.bands = bandsOf(x, bands, draw.uniform(2500, 6000));
+  p.floor = datagen::substrateSignal(x, draw.random(), 0.35);
+  const double level = fluorescence * draw.uniform(0.5, 1.5);
+  for (std::size_t i = 0; i < p.floor.size(); ++i) p.floor[i] += level * (1 - slope * (x[i] - 1500) / 1500);
+  return p;
+}
+
 // A cell of a library type drawn at random, shifted by `shift`, with the bands `extra` added at
 // `low` to `high` times its type's band scale: a library cell with something of its own.
 inline Parts libraryCellWith(const std::vector<datagen::Band>& extra, double low, double high, double shift, Draw& draw) {

@@ -58,11 +58,7 @@ inline Parts heldOutParts(HeldOutKind kind, double shift, Draw& draw) {
   const auto x = axisShiftedBy(shift);
   Parts p;
   auto particle = [&](const std::vector<datagen::Band>& bands, double fluorescence) {
-    p.bands = bandsOf(x, bands, draw.uniform(2500, 6000));
-    p.floor = datagen::substrateSignal(x, draw.random(), 0.35);
-    const double level = fluorescence * draw.uniform(0.5, 1.5);
-    for (std::size_t i = 0; i < p.floor.size(); ++i) p.floor[i] += level * (1 - 0.2 * (x[i] - 1500) / 1500);
-    return p;
+    return particleParts(bands, fluorescence, 0.2, shift, draw);
   };
   switch (kind) {
     case HeldOutKind::kSpore: return particle(kDipicolinate, 1500);

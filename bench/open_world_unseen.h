@@ -58,14 +58,8 @@ inline const std::vector<datagen::Band> kStarch = {
 inline const std::vector<datagen::Band> kCarbonDeuterium = {{2120, 50, 0.6}, {2185, 60, 1.0}};
 
 inline Parts unseenParts(UnseenKind kind, double shift, Draw& draw) {
-  const auto x = axisShiftedBy(shift);
-  Parts p;
   auto particle = [&](const std::vector<datagen::Band>& bands, double fluorescence) {
-    p.bands = bandsOf(x, bands, draw.uniform(2500, 6000));
-    p.floor = datagen::substrateSignal(x, draw.random(), 0.35);
-    const double level = fluorescence * draw.uniform(0.5, 1.5);
-    for (std::size_t i = 0; i < p.floor.size(); ++i) p.floor[i] += level * (1 + 0.15 * (x[i] - 1500) / 1500);
-    return p;
+    return particleParts(bands, fluorescence, -0.15, shift, draw);
   };
   switch (kind) {
     case UnseenKind::kGypsum: return particle(kGypsum, 700);
@@ -77,7 +71,7 @@ inline Parts unseenParts(UnseenKind kind, double shift, Draw& draw) {
     case UnseenKind::kPolyphosphateCell: return libraryCellWith(kPolyphosphate, 0.3, 0.8, shift, draw);
     case UnseenKind::kDeuteratedCell: return libraryCellWith(kCarbonDeuterium, 0.3, 0.8, shift, draw);
   }
-  return p;
+  return {};
 }
 
 // Library cells measured in ways the tuned conditions do not contain.
